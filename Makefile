@@ -1,0 +1,29 @@
+# Thin wrappers around CMake; every target installs what is missing first.
+BUILD := build
+JOBS := $(shell nproc)
+
+.PHONY: deps build run test bench format clean
+
+deps:
+	@bash scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j$(JOBS)
+
+run: build
+	@[ -e $(BUILD)/links.txt ] || cp dist/links.txt $(BUILD)/links.txt
+	./$(BUILD)/murrowen
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+
+bench: build
+	@[ -e $(BUILD)/bench-links.txt ] || ./$(BUILD)/murrowen-bench gen 1000000 $(BUILD)/bench-links.txt
+	./$(BUILD)/murrowen-bench links $(BUILD)/bench-links.txt tag1 wiki news
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf $(BUILD)

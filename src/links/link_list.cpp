@@ -1,0 +1,126 @@
+#include "links/link_list.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "text/text.h"
+
+const char* findBytes(const char* hay, size_t hayLen, std::string_view needle) {
+    return static_cast<const char*>(memmem(hay, hayLen, needle.data(), needle.size()));
+}
+
+std::string_view LinkList::upperLine(int i) const {
+    const size_t b = upperStart_[static_cast<size_t>(i)];
+    const size_t e = upperStart_[static_cast<size_t>(i) + 1] - 1;  // without the '\n'
+    return std::string_view(upper_).substr(b, e - b);
+}
+
+int LinkList::lineAt(size_t offset) const {
+    const auto it = std::upper_bound(upperStart_.begin(), upperStart_.end(), offset);
+    return static_cast<int>(it - upperStart_.begin()) - 1;
+}
+
+void LinkList::rebuildUpper() {
+    upper_.clear();
+    upperStart_.clear();
+    upperStart_.reserve(lines_.size() + 1);
+    size_t total = 0;
+    for (const auto& l : lines_) total += l.size() + 1;
+    upper_.reserve(total + total / 16);
+    for (const auto& l : lines_) {
+        upperStart_.push_back(upper_.size());
+        text::appendUpper(l, upper_);
+        upper_ += '\n';
+    }
+    upperStart_.push_back(upper_.size());
+}
+
+void LinkList::assign(std::vector<std::string> lines) {
+    lines_ = std::move(lines);
+    rebuildUpper();
+}
+
+void LinkList::append(std::string line) {
+    if (upperStart_.empty()) upperStart_.push_back(0);
+    text::appendUpper(line, upper_);
+    upper_ += '\n';
+    upperStart_.push_back(upper_.size());
+    lines_.push_back(std::move(line));
+}
+
+void LinkList::replace(int i, std::string line) {
+    if (!valid(i)) return;
+    std::string up = text::toUpper(line);
+    up += '\n';
+    const size_t b = upperStart_[static_cast<size_t>(i)];
+    const size_t oldLen = upperStart_[static_cast<size_t>(i) + 1] - b;
+    upper_.replace(b, oldLen, up);
+    const int64_t delta = static_cast<int64_t>(up.size()) - static_cast<int64_t>(oldLen);
+    if (delta != 0)
+        for (size_t k = static_cast<size_t>(i) + 1; k < upperStart_.size(); ++k)
+            upperStart_[k] = static_cast<uint64_t>(static_cast<int64_t>(upperStart_[k]) + delta);
+    lines_[static_cast<size_t>(i)] = std::move(line);
+}
+
+void LinkList::remove(int i) {
+    if (!valid(i)) return;
+    const size_t b = upperStart_[static_cast<size_t>(i)];
+    const size_t len = upperStart_[static_cast<size_t>(i) + 1] - b;
+    upper_.erase(b, len);
+    upperStart_.erase(upperStart_.begin() + i);
+    for (size_t k = static_cast<size_t>(i); k < upperStart_.size(); ++k) upperStart_[k] -= len;
+    lines_.erase(lines_.begin() + i);
+}
+
+void LinkList::reorder(const std::vector<uint32_t>& order) {
+    std::vector<std::string> lines(order.size());
+    std::string upper;
+    upper.reserve(upper_.size());
+    std::vector<uint64_t> starts;
+    starts.reserve(order.size() + 1);
+    for (size_t k = 0; k < order.size(); ++k) {
+        const size_t from = order[k];
+        lines[k] = std::move(lines_[from]);
+        starts.push_back(upper.size());
+        upper.append(upper_, upperStart_[from], upperStart_[from + 1] - upperStart_[from]);
+    }
+    starts.push_back(upper.size());
+    lines_ = std::move(lines);
+    upper_ = std::move(upper);
+    upperStart_ = std::move(starts);
+}
+
+FavRecord LinkList::readLink(int i) const {
+    if (!valid(i)) return {};
+    return splitLine(lines_[static_cast<size_t>(i)]);
+}
+
+int LinkList::findByField(std::string_view textIn, int field) const {
+    std::string want;
+    text::appendUpper(textIn, want);
+    // The upper-cased line splits at the same "^" as the line itself: no upper-casing
+    // turns a character into or out of "^".
+    for (int i = size() - 1; i >= 0; --i)
+        if (fieldOf(upperLine(i), field) == want) return i;
+    return -1;
+}
+
+int LinkList::findByPath(std::string_view text) const { return findByField(text, 0); }
+int LinkList::findByTag(std::string_view text) const { return findByField(text, 1); }
+
+std::string LinkList::valueOf(std::string_view key) const {
+    const int i = findByTag(key);
+    return i < 0 ? std::string() : std::string(fieldOf(line(i), 0));
+}
+
+std::string LinkList::translate(std::string_view name) const {
+    std::string key = "-translation-";
+    key += name;
+    return valueOf(key);
+}
+
+std::vector<int> LinkList::indexesContaining(std::string_view upperNeedle) const {
+    std::vector<int> out;
+    forEachContaining(upperNeedle, [&](int i) { out.push_back(i); });
+    return out;
+}

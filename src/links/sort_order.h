@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class LinkList;
+
+enum class SortKey { Path, Tag, Count, DateA, DateM };
+
+// "path", "tag", "count", "datea", "datem"; anything else is no key.
+std::optional<SortKey> sortKeyFromText(std::string_view text);
+const char* sortKeyText(SortKey key);
+
+// Stands in for an empty date and follows every date, so undated lines sort as if dated
+// just before 1 January 2020.
+inline constexpr std::string_view kDateFiller = "20.01.01 ";
+
+// The order of LinkList for a key: new position k holds old line result[k]. Equal dates come
+// out in an order drawn from tieSeed, fixed within this one sort.
+std::vector<uint32_t> sortOrder(const LinkList& links, SortKey key, uint64_t tieSeed);
+
+// Sorts in place and returns nothing; the caller re-runs the search.
+void sortLinks(LinkList& links, SortKey key, uint64_t tieSeed);
+
+// Captions of the five sort header panels, the active one in its marker form.
+struct SortLabels {
+    std::string path, tag, count, dateA, dateM;
+};
+SortLabels sortLabels(const LinkList& links, SortKey active);

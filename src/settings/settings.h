@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QColor>
+#include <QStringList>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class LinkList;
+
+using Rgb = QRgb;  // 0xffRRGGBB; colours are 24-bit, alpha is always opaque
+
+constexpr Rgb rgbOf(int r, int g, int b) { return qRgb(r, g, b); }
+constexpr Rgb kWhite = 0xffffffff;
+constexpr Rgb kBlack = 0xff000000;
+
+// The values the program reads from the settings lines of links.txt.
+struct Settings {
+    Rgb colorFolder = kWhite, colorLine = kWhite, colorLineLight = kWhite, colorRow = kWhite,
+        colorMain = kWhite, colorMainText = kWhite, colorTag = kWhite, colorNumber = kWhite,
+        colorTopText = kWhite;
+    Rgb colorAudio = kWhite, colorImage = kWhite, colorVideo = kWhite, colorArchive = kWhite,
+        colorDocument = kWhite, colorOtherFile = kWhite;
+    int fontSize = 0;
+    int sizeLine = 0;
+    int sizeRow = 0;
+    int sizeMainWindow = 80;
+    int sizeTop = 42;
+    std::string fontName;
+    std::string hotCornerSetting;
+    std::string notifySetting;
+    std::string redirect1From, redirect1To, redirect2From, redirect2To;
+
+    bool hotCornerOn() const { return hotCornerSetting == "yes"; }
+    bool notifyOn() const { return notifySetting == "yes"; }
+};
+
+namespace keys {
+inline constexpr const char* kColorFolder = "-settings-Color-Folder";
+inline constexpr const char* kColorLine = "-settings-Color-Line";
+inline constexpr const char* kColorRow = "-settings-Color-Row";
+inline constexpr const char* kColorMain = "-settings-Color-Main";
+inline constexpr const char* kColorMainText = "-settings-Color-Main-Text";
+inline constexpr const char* kColorTag = "-settings-Color-Tag";
+inline constexpr const char* kColorNumber = "-settings-Color-Number";
+inline constexpr const char* kColorTopText = "-settings-Color-Top-Text";
+inline constexpr const char* kFontSize = "-settings-Font-Size";
+inline constexpr const char* kSizeLine = "-settings-Size-Line";
+inline constexpr const char* kSizeRow = "-settings-Size-Row";
+inline constexpr const char* kSizeMainWindow = "-settings-Size-Main-Window";
+inline constexpr const char* kFontName = "-settings-Font-Name";
+inline constexpr const char* kHotCorner = "-settings-Enable-Hot-Corner";
+inline constexpr const char* kNotifications = "-settings-Enable-Notifications";
+inline constexpr const char* kSizeTop = "-settings-Size-Top";
+inline constexpr const char* kRedirect1 = "-settings-Redirect1";
+inline constexpr const char* kRedirect2 = "-settings-Redirect2";
+inline constexpr const char* kSearchPrefix = "-settings-Search-F";  // followed by 1..4
+}  // namespace keys
+
+// The fixed file-type colours.
+inline constexpr const char* kColorAudioText = "#F9B571";
+inline constexpr const char* kColorImageText = "#9FE18C";
+inline constexpr const char* kColorVideoText = "#FF6F6F";
+inline constexpr const char* kColorArchiveText = "#C66FFF";
+inline constexpr const char* kColorDocumentText = "#B7B7FF";
+inline constexpr const char* kColorOtherFileText = "#EAEAEA";
+
+inline constexpr const char* kFallbackFont = "Segoe UI";
+
+// installedFamilies: the font families the platform lists; the choice falls back to
+// "Segoe UI" when the named one is not among them.
+Settings readSettings(const LinkList& links, const QStringList& installedFamilies);
+
+Rgb colorFromHtml(std::string_view text);
+std::string colorToHtml(Rgb c);
+Rgb shiftColor(Rgb c, int amount);
+
+// A decimal whole number with an optional minus sign, or nothing.
+std::optional<int> parseWholeNumber(std::string_view s);
+
+// A "from*to" value split into its two texts; both empty unless there is exactly one "*".
+std::pair<std::string, std::string> splitRedirect(std::string_view value);
+
+std::string resolveFontName(const std::string& name, const QStringList& installedFamilies);
