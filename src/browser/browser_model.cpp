@@ -1,0 +1,167 @@
+#include "browser/browser_model.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+#include "links/link_file.h"
+#include "text/text.h"
+
+BrowserModel::BrowserModel() {
+    hooks.isFolder = [](const std::string& p) { return QFileInfo(text::qs(p)).isDir(); };
+    hooks.isFile = [](const std::string& p) { return QFileInfo(text::qs(p)).isFile(); };
+}
+
+bool BrowserModel::loadLinks() {
+    LoadResult r = loadLinksFile(linkFilePath);
+    if (r.status == LoadResult::Failed) {
+        lastError = r.error;
+        return false;
+    }
+    if (r.status == LoadResult::Missing) return true;
+    links.assign(std::move(r.lines));
+    sortLinks();
+    return true;
+}
+
+bool BrowserModel::saveLinks() {
+    if (!links.empty()) {
+        const std::string error = saveLinksFile(linkFilePath, links.lines());
+        if (!error.empty()) {
+            lastError = error;
+            hooks.saveFailed(error);
+            return false;
+        }
+    }
+    memoPath.clear();
+    memoTag.clear();
+    sortLinks();
+    return true;
+}
+
+void BrowserModel::setSortKey(std::string_view key) { sortKey = std::string(key); }
+
+void BrowserModel::sortLinks() {
+    const std::optional<SortKey> key = sortKeyFromText(sortKey);
+    if (!key) {
+        sortKey = "datea";
+        sortLinks();
+        return;
+    }
+    std::string remembered;
+    const bool byPath = *key == SortKey::Path;
+    if (byPath && links.valid(selectedLink)) remembered = links.line(selectedLink);
+    ::sortLinks(links, *key, hooks.random());
+    searchLinks(searchText);
+    selectRow(byPath ? rowOfLine(remembered) : 0);
+    labels = sortLabels(links, *key);
+}
+
+bool BrowserModel::isFileSearch(std::string_view t) {
+    return t.size() >= 2 && t.substr(t.size() - 2) == "-f";
+}
+
+void BrowserModel::searchLinks(std::string_view textIn) {
+    const std::string trimmed(text::trimControl(textIn));
+    searchText = trimmed;
+    if (trimmed.empty() || trimmed == "Search") {
+        results = links.lines();
+        selectRow(selectedRow);
+        return;
+    }
+    if (trimmed.size() < 3 || links.size() <= 5) return;
+    if (isFileSearch(trimmed)) {
+        std::string_view rest = std::string_view(trimmed).substr(0, trimmed.size() - 2);
+        // A space before the "-f" goes with it.
+        if (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
+        hooks.fileSearch(std::string(rest));
+        return;
+    }
+    const std::string needle = text::toUpper(trimmed);
+    results.clear();
+    links.forEachContaining(needle, [&](int i) { results.push_back(links.line(i)); });
+    if (!results.empty())
+        selectRow(0);
+    else
+        hooks.paint();
+    countCaption = "[ESC] [X] " + links.translate("items-found") + ": " +
+                   std::to_string(results.size());
+}
+
+void BrowserModel::selectRow(int row) {
+    if (results.empty()) return;
+    const int last = resultCount() - 1;
+    if (row > last)
+        row = 0;
+    else if (row < 0)
+        row = last;
+    selectedRow = row;
+    const int margin = static_cast<int>(std::nearbyint(visibleRows * 0.85));
+    if (topRow + margin < row || row < topRow) topRow = row - 8;
+    selectLink(linkIndexOfLine(results[static_cast<size_t>(row)]));
+    hooks.paint();
+}
+
+void BrowserModel::selectLink(int index) {
+    if (index > links.size() - 1 || index < 0) index = links.size() - 1;
+    selectedLink = index;
+    const FavRecord r = links.readLink(index);
+    memoPath = r.path;
+    memoTag = r.tag;
+}
+
+FavRecord BrowserModel::readRow(int row) const {
+    if (row < 0 || row >= resultCount()) return {};
+    return splitLine(results[static_cast<size_t>(row)]);
+}
+
+int BrowserModel::rowOfLine(std::string_view line) const {
+    for (int r = resultCount() - 1; r >= 0; --r)
+        if (results[static_cast<size_t>(r)] == line) return r;
+    return -1;
+}
+
+int BrowserModel::linkIndexOfLine(std::string_view line) const {
+    for (int i = links.size() - 1; i >= 0; --i)
+        if (links.line(i) == line) return i;
+    return -1;
+}
+
+int BrowserModel::folderStartRow() const {
+    int firstDir = -1;
+    for (int r = 0; r < resultCount(); ++r) {
+        const std::string_view row = results[static_cast<size_t>(r)];
+        if (fieldOf(row, 1) != ".dir") continue;
+        if (firstDir < 0) firstDir = r;
+        std::string_view path = fieldOf(row, 0);
+        const size_t slash = path.rfind('/');
+        const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        if (text::toUpper(last) == "DOWNLOADS") return r;
+    }
+    return firstDir;
+}
+
+void BrowserModel::showFolderView() {
+    sortKey = "path";
+    sortLinks();
+    searchText = ".dir";
+    searchLinks(searchText);
+    selectRow(folderStartRow());
+}
+
+void BrowserModel::showNoteView() {
+    sortKey = "tag";
+    sortLinks();
+    searchText = ".text";
+    searchLinks(searchText);
+    selectRow(0);
+}
+
+void BrowserModel::showSettingsView() {
+    sortKey = "tag";
+    sortLinks();
+    searchText = "-settings";
+    searchLinks(searchText);
+    selectRow(0);
+}
+
+std::string BrowserModel::now() const { return text::timestamp(hooks.now()); }

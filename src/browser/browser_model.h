@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QDateTime>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "links/fav_record.h"
+#include "links/link_list.h"
+#include "links/sort_order.h"
+#include "settings/settings.h"
+
+// The link browser's state and rules: LinkList, the search result, the selection, the sort
+// and every operation on links. It knows no widgets; the window mirrors the texts it holds
+// (search box, path and tag boxes, captions) and paints through the paint hook.
+class BrowserModel {
+public:
+    struct Hooks {
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+        std::function<uint64_t()> random = [] { return 0; };
+        // Repaints the link list; the painter writes rowHeight, visibleRows and topRow back.
+        std::function<void()> paint = [] {};
+        // A search text ending in "-f" goes to the explorer's file search.
+        std::function<void(const std::string&)> fileSearch = [](const std::string&) {};
+        // links.txt could not be written; the change stays in memory.
+        std::function<void(const std::string&)> saveFailed = [](const std::string&) {};
+        // Desktop hand-over for OpenLink; return false when the platform refused.
+        std::function<bool(const std::string&)> openUrl = [](const std::string&) { return false; };
+        std::function<bool(const std::string&)> openDocument = [](const std::string&) {
+            return false;
+        };
+        // Existence tests, so tests can run without touching the disk.
+        std::function<bool(const std::string&)> isFolder;
+        std::function<bool(const std::string&)> isFile;
+        // A short refused-operation notice on the link list ("Undeletable settings line").
+        std::function<void(const std::string&)> notice = [](const std::string&) {};
+    };
+
+    BrowserModel();
+
+    Hooks hooks;
+    Settings settings;
+
+    // --- state shared with the window ---
+    LinkList links;
+    std::vector<std::string> results;  // ResultList: copies of matching lines, LinkList order
+    int selectedRow = 0;
+    int selectedLink = 0;
+    int topRow = 0;
+    int visibleRows = 0;
+    int rowHeight = 0;
+    std::string sortKey;        // "path", "tag", "count", "datea", "datem"; "" at start
+    std::string searchText;     // what the search box shows
+    std::string memoPath;       // what the path box of the link editor shows
+    std::string memoTag;        // what the tag box shows
+    std::string countCaption;   // caption of the count bar
+    SortLabels labels;          // captions of the sort header
+    std::string linkFilePath;   // links.txt beside the executable
+    std::string lastError;      // why the last load or save failed
+
+    // --- links.txt ---
+    // False when the file exists but cannot be read (lastError says why).
+    bool loadLinks();
+    // The commit chain: write the file (unless LinkList is empty), empty the editor boxes,
+    // sort, search, select. False when the write failed; the change stays in memory.
+    bool saveLinks();
+
+    // --- sort, search and selection ---
+    void sortLinks();
+    void setSortKey(std::string_view key);
+    void searchLinks(std::string_view text);
+    void selectRow(int row);
+    void selectLink(int index);
+    FavRecord readRow(int row) const;
+    FavRecord selectedRecord() const { return links.readLink(selectedLink); }
+    int rowOfLine(std::string_view line) const;
+    int linkIndexOfLine(std::string_view line) const;
+    int folderStartRow() const;
+    int resultCount() const { return static_cast<int>(results.size()); }
+
+    // The three fixed views: sort, then search for a marker text.
+    void showFolderView();    // path order, ".dir", the downloads folder first
+    void showNoteView();      // tag order, ".text"
+    void showSettingsView();  // tag order, "-settings"
+
+    // --- link operations ---
+    static bool isWebAddress(std::string_view text);
+    std::string now() const;
+    void setPath(int i, const std::string& path);
+    void setTag(int i, const std::string& tag);
+    void setCount(int i, const std::string& count);
+    void countOpen(int i);
+    void addWebLink(const std::string& url);
+    void addItem(const std::string& path, const std::string& tag);
+    void addFolder(const std::string& path);
+    void addFile(const std::string& path);
+    void removeMissingFolders();
+    void deleteSelected();
+    void openLink(const std::string& text);
+    // The text OpenLink hands over after both redirect pairs.
+    std::string redirected(const std::string& text) const;
+    // True when the file search was handed the text instead of the link filter.
+    static bool isFileSearch(std::string_view trimmed);
+
+private:
+    void replaceLine(int i, FavRecord r);
+};

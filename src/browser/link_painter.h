@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <string>
+#include <vector>
+
+#include "settings/settings.h"
+
+// Everything PaintLinkList draws from besides the rows themselves.
+struct LinkPaintInput {
+    const std::vector<std::string>* results = nullptr;  // ResultList
+    int selectedRow = 0;
+    int topRow = 0;
+    int width = 0;           // W: width of the ImageSearch control (the bitmap may be larger)
+    int height = 0;          // HI: height of the ImageSearch control
+    int widthUnit = 0;       // U: window width div 42
+    int heightUnit = 0;      // H: window height div 23
+    int titleBarHeight = 0;  // T: height of PanelTop
+    QFont font;              // main font: family FontName, pixel height FontHeight
+    const Settings* settings = nullptr;
+    int previousRowHeight = 0;    // kept when the result is empty
+    int previousVisibleRows = 0;
+};
+
+struct LinkPaintOutput {
+    int rowHeight = 0;
+    int visibleRows = 0;
+    int topRow = 0;  // clamped
+};
+
+// Redraws the whole picture from TopRow; only the visible rows are split and drawn.
+LinkPaintOutput paintLinkList(QImage& image, const LinkPaintInput& in);
+
+// A framed message over a list picture, gone at that list's next repaint.
+void paintNoticeBanner(QImage& image, int width, int height, const std::string& message,
+                       int rowHeight, const QFont& mainFont, const Settings& settings);
