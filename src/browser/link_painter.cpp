@@ -53,6 +53,8 @@ TreeParts splitTreePath(std::string_view path) {
     t.parent = slash == std::string_view::npos ? std::string_view{} : p.substr(0, slash + 1);
     t.name = slash == std::string_view::npos ? p : p.substr(slash + 1);
     if (t.name.empty()) t.name = p;
+    // The root folder strips down to nothing; show it as written rather than as a blank row.
+    if (t.name.empty()) t.name = path;
     const std::string_view last = slash == std::string_view::npos ? p : p.substr(slash + 1);
     const size_t dot = last.rfind('.');
     if (dot != std::string_view::npos) t.ext = last.substr(dot);
