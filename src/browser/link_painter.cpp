@@ -1,12 +1,193 @@
 #include "browser/link_painter.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
+#include <string_view>
 
-// Placeholder until the full painter lands: background only.
-LinkPaintOutput paintLinkList(QImage& image, const LinkPaintInput& in) {
-    QPainter p(&image);
-    p.fillRect(image.rect(), QColor::fromRgb(in.settings->colorMain));
-    return {in.previousRowHeight, in.previousVisibleRows, in.topRow};
+#include "browser/file_types.h"
+#include "links/fav_record.h"
+#include "text/text.h"
+
+namespace {
+
+// num / den rounded to the nearest whole number, halves to even, in exact integer arithmetic
+// (30.3 × U or 0.05 × H in floating point can land a hair off a half).
+long long roundDiv(long long num, long long den) {
+    if (den < 0) num = -num, den = -den;
+    long long q = num / den;
+    long long r = num % den;
+    if (r < 0) r += den, --q;  // floor division
+    const long long twice = 2 * r;
+    if (twice > den || (twice == den && (q % 2 != 0))) ++q;
+    return q;
 }
 
-void paintNoticeBanner(QImage&, int, int, const std::string&, int, const QFont&, const Settings&) {}
+// Rectangles and lines use the classic canvas rule: the right and bottom ends are exclusive.
+void fillBox(QPainter& p, int x1, int y1, int x2, int y2, Rgb color) {
+    if (x2 <= x1 || y2 <= y1) return;
+    p.fillRect(QRect(x1, y1, x2 - x1, y2 - y1), QColor::fromRgb(color));
+}
+void hLine(QPainter& p, int x1, int x2, int y, Rgb color) { fillBox(p, x1, y, x2, y + 1, color); }
+void vLine(QPainter& p, int x, int y1, int y2, Rgb color) { fillBox(p, x, y1, x + 1, y2, color); }
+
+// Text placed by its top-left corner, as the rows are laid out.
+void textOut(QPainter& p, int x, int y, std::string_view s, Rgb color) {
+    if (s.empty()) return;
+    p.setPen(QColor::fromRgb(color));
+    p.drawText(QPoint(x, y + p.fontMetrics().ascent()), text::qs(s));
+}
+
+struct TreeParts {
+    std::string_view parent;  // up to and including the last "/"
+    std::string_view name;
+    std::string_view ext;     // from the last "." of the name, dot included
+};
+
+TreeParts splitTreePath(std::string_view path) {
+    std::string_view p = path;
+    if (!p.empty() && p.back() == '/') p.remove_suffix(1);
+    const size_t slash = p.rfind('/');
+    TreeParts t;
+    t.parent = slash == std::string_view::npos ? std::string_view{} : p.substr(0, slash + 1);
+    t.name = slash == std::string_view::npos ? p : p.substr(slash + 1);
+    if (t.name.empty()) t.name = p;
+    // The root folder strips down to nothing; show it as written rather than as a blank row.
+    if (t.name.empty()) t.name = path;
+    const std::string_view last = slash == std::string_view::npos ? p : p.substr(slash + 1);
+    const size_t dot = last.rfind('.');
+    if (dot != std::string_view::npos) t.ext = last.substr(dot);
+    return t;
+}
+
+}  // namespace
+
+LinkPaintOutput paintLinkList(QImage& image, const LinkPaintInput& in) {
+    LinkPaintOutput out{in.previousRowHeight, in.previousVisibleRows, in.topRow};
+    static const Settings defaults;
+    const Settings& s = in.settings ? *in.settings : defaults;
+
+    QPainter p(&image);
+    p.fillRect(image.rect(), QColor::fromRgb(s.colorMain));
+
+    const int count = in.results ? static_cast<int>(in.results->size()) : 0;
+    if (count == 0) return out;
+
+    const int U = in.widthUnit;
+    const int H = in.heightUnit;
+    const int W = in.width;
+    const int HI = in.height;
+    const int T = in.titleBarHeight;
+
+    const int xNumber = U / 4;
+    const int xPath = static_cast<int>(roundDiv(18LL * U, 10));
+    const int xTag = 21 * U + 8;
+    const int xCount = static_cast<int>(roundDiv(303LL * U, 10));
+    const int xDateA = 32 * U;
+    const int xDateM = 37 * U;
+    const int clearLeft = 21 * U;
+    const int clearRight = W - 2 * U - 8;
+    const int indentBase = U / 4;
+
+    QFont regular = in.font;
+    regular.setBold(false);
+    QFont bold = in.font;
+    bold.setBold(true);
+    p.setFont(regular);
+
+    // Measured once per paint from a fixed sample, never per row.
+    const int textHeight = QFontMetrics(regular, &image).height();
+    const int rowHeight = static_cast<int>(roundDiv(12LL * textHeight, 10)) + s.sizeRow;
+    const int rowPitch = rowHeight + s.sizeRow;
+    const int visibleRows = rowPitch > 0 ? HI / rowPitch + 1 : 1;
+    out.rowHeight = rowHeight;
+    out.visibleRows = visibleRows;
+
+    int top = in.topRow;
+    if (top > count - 10) top = count - 10;
+    if (top < 0) top = 0;
+    out.topRow = top;
+
+    int n = visibleRows;
+    if (top + n > count - 1) n = count - 1 - top;
+    if (n < 0) n = 0;
+
+    const int separatorLift = static_cast<int>(roundDiv(H, 20));     // 0.05 × H
+    const int underlineLift = static_cast<int>(roundDiv(8LL * H, 100));  // 0.08 × H
+
+    // All row text is opaque on ColorMain, so each later text hides the overflow before it.
+    p.setBackgroundMode(Qt::OpaqueMode);
+    p.setBackground(QColor::fromRgb(s.colorMain));
+
+    for (int i = top; i <= top + n; ++i) {
+        const int k = i - top;
+        const int y = k * rowHeight;
+        const std::string_view line = (*in.results)[static_cast<size_t>(i)];
+        const std::string_view tag = fieldOf(line, 1);
+        const std::string_view path = fieldOf(line, 0);
+        p.setFont(i == in.selectedRow ? bold : regular);
+
+        if (tag != ".dir") {
+            textOut(p, xNumber, y, std::to_string(i + 1), s.colorNumber);
+            textOut(p, xPath, y, path, s.colorMainText);
+            fillBox(p, clearLeft, y, clearRight, y + rowHeight - 2, s.colorMain);
+            textOut(p, xTag, y, tag, s.colorTag);
+            textOut(p, xCount, y, fieldOf(line, 2), s.colorTag);
+            textOut(p, xDateA, y, fieldOf(line, 3), s.colorTag);
+            textOut(p, xDateM, y, fieldOf(line, 4), s.colorTag);
+        } else {
+            fillBox(p, indentBase, y, clearRight, y + rowHeight - 2, s.colorMain);
+            const TreeParts t = splitTreePath(path);
+            const std::string parent = t.parent.empty() ? std::string("/") : std::string(t.parent);
+            const int indent = p.fontMetrics().horizontalAdvance(text::qs(parent)) / 3 + indentBase;
+            textOut(p, indent, y, t.name, treeNameColor(t.ext, s));
+            vLine(p, indent - 4, y, y + rowHeight, s.colorNumber);
+        }
+
+        if (s.colorMain != s.colorRow) {
+            const int yb = (k + 1) * rowHeight - separatorLift;
+            hLine(p, 0, W - 2 * U - 2, yb, s.colorRow);
+        }
+        if (i == in.selectedRow) {
+            const int ys = (k + 1) * rowHeight - underlineLift;
+            hLine(p, 0, W - T, ys, s.colorLine);
+        }
+    }
+
+    // 64-bit product: a tall image times a long list overflows 32 bits.
+    const int thumb = static_cast<int>(static_cast<long long>(HI) * top / count);
+    vLine(p, W - T, 0, HI, s.colorLine);
+    fillBox(p, W - T + 1, thumb, W, thumb + s.sizeLine, s.colorMainText);
+    return out;
+}
+
+void paintNoticeBanner(QImage& image, int width, int height, const std::string& message,
+                       int rowHeight, const QFont& mainFont, const Settings& settings) {
+    QFont font = mainFont;
+    // The main font is normally pixel-sized; a point-sized one is converted first.
+    font.setPixelSize((mainFont.pixelSize() > 0 ? mainFont.pixelSize()
+                                                : QFontInfo(mainFont).pixelSize()) + 2);
+
+    QPainter p(&image);
+    p.setFont(font);
+    const QString msg = text::qs(message);
+    const int tw = p.fontMetrics().horizontalAdvance(msg);
+    const int bw = static_cast<int>(roundDiv(14LL * tw, 10));
+    const int left = (width - bw) / 2;
+    const int right = (width + bw) / 2;
+    const int top = height / 2;
+    const int bottom = top + 3 * rowHeight;
+
+    fillBox(p, left, top, right, bottom, settings.colorMain);
+    if (right > left && bottom > top) {
+        // One-pixel outline inside the box's exclusive right and bottom edges.
+        hLine(p, left, right, top, settings.colorLine);
+        hLine(p, left, right, bottom - 1, settings.colorLine);
+        vLine(p, left, top, bottom, settings.colorLine);
+        vLine(p, right - 1, top, bottom, settings.colorLine);
+    }
+
+    p.setBackgroundMode(Qt::TransparentMode);
+    textOut(p, (bw - tw) / 2 + left, top + rowHeight, message, settings.colorTopText);
+}
