@@ -1,0 +1,87 @@
+#include "browser/key_table.h"
+
+#include <Qt>
+
+namespace {
+
+KeyCommand cmd(Command c, int n = 0) { return {c, n}; }
+const KeyCommand kNothing{};
+
+}  // namespace
+
+KeyCommand dispatchKey(int key, bool alt, const PanelState& s) {
+    const bool editing = s.info || s.filesBottom;
+    switch (key) {
+        case Qt::Key_Escape: return cmd(Command::CloseTopPopup);
+        case Qt::Key_Right:
+            if (editing || s.imageViewer) return kNothing;
+            return s.selectedIsDir ? cmd(Command::OpenFromLink) : kNothing;
+        case Qt::Key_Left:
+            if (editing || s.imageViewer) return kNothing;
+            return s.files ? cmd(Command::HideExplorer) : kNothing;
+        case Qt::Key_Backspace:
+            if (editing) return kNothing;
+            return s.files ? cmd(Command::ExplorerUp) : kNothing;
+        case Qt::Key_Down:
+        case Qt::Key_Up: {
+            if (editing) return kNothing;
+            const bool down = key == Qt::Key_Down;
+            if (s.imageViewer) return cmd(down ? Command::NextImage : Command::PreviousImage);
+            if (s.files) return cmd(down ? Command::NextEntry : Command::PreviousEntry);
+            if (s.resultEmpty) return kNothing;
+            return cmd(down ? Command::NextRow : Command::PreviousRow);
+        }
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (editing) return kNothing;
+            return cmd(s.files ? Command::OpenEntry : Command::OpenSelectedRow);
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (editing || !s.files) return kNothing;
+            return cmd(key == Qt::Key_Home ? Command::FirstEntry : Command::LastEntry);
+        case Qt::Key_F1: return cmd(Command::WebSearchBox, 1);
+        case Qt::Key_F2:
+            return s.files ? cmd(Command::FileDetails) : cmd(Command::WebSearchBox, 2);
+        case Qt::Key_F3: return cmd(Command::WebSearchBox, 3);
+        case Qt::Key_F4: return cmd(Command::WebSearchBox, 4);
+        case Qt::Key_F5: return cmd(s.files ? Command::ReloadFolder : Command::FolderView);
+        case Qt::Key_F6: return cmd(Command::SettingsView);
+        case Qt::Key_F11: return cmd(Command::ResizeToggle);
+        case Qt::Key_Control:
+            if (s.imageViewer || s.textViewer) return cmd(Command::CloseTopPopup);
+            if (editing || !s.files) return kNothing;
+            return cmd(Command::OpenViewer);
+        default: break;
+    }
+    if (!alt) return kNothing;
+    switch (key) {
+        case Qt::Key_1:
+        case Qt::Key_2:
+        case Qt::Key_3:
+        case Qt::Key_4: return cmd(Command::WebSearchClipboard, key - Qt::Key_0);
+        case Qt::Key_D: return cmd(Command::AddFolder);
+        case Qt::Key_F: return cmd(Command::AddFile);
+        case Qt::Key_C: return cmd(Command::ResetCount);
+        case Qt::Key_X: return cmd(Command::OpenAndRemove);
+        case Qt::Key_Z: return s.files ? cmd(Command::MoveEntry) : kNothing;
+        case Qt::Key_T: return cmd(Command::AddNote);
+        case Qt::Key_E: return cmd(Command::EditLink);
+        case Qt::Key_Q: return s.memoTagFocused && s.info ? cmd(Command::DeleteLink) : kNothing;
+        case Qt::Key_J: return cmd(Command::ExportJpeg);
+        case Qt::Key_K: return cmd(Command::ExportPng);
+        case Qt::Key_P: return cmd(Command::PopularTags);
+        case Qt::Key_M: return cmd(Command::RandomImage);
+        default: return kNothing;
+    }
+}
+
+Popup topPopup(const PanelState& s) {
+    if (s.popular) return Popup::Popular;
+    if (s.textViewer) return Popup::TextViewer;
+    if (s.imageViewer) return Popup::ImageViewer;
+    if (s.filesBottom) return Popup::FilesBottom;
+    if (s.files) return Popup::Files;
+    if (s.info) return Popup::Info;
+    if (s.message) return Popup::Message;
+    return Popup::None;
+}

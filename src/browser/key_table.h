@@ -1,0 +1,69 @@
+#pragma once
+
+// The window's one key dispatch as data: which command a key press means, given which
+// panels are visible. The first row that names the key decides; when its condition fails the
+// key does nothing. The focused control still receives every key afterwards.
+
+struct PanelState {
+    bool popular = false;       // MemoPopular
+    bool textViewer = false;    // PanelTextViewer
+    bool imageViewer = false;   // PanelImageViewer
+    bool filesBottom = false;   // PanelFilesBottom
+    bool files = false;         // PanelFiles
+    bool info = false;          // PanelInfo
+    bool message = false;       // PanelMessage
+    bool memoTagFocused = false;
+    bool selectedIsDir = false;  // Tag of SelectedLink is exactly ".dir"
+    bool resultEmpty = false;
+};
+
+enum class Command {
+    None,
+    CloseTopPopup,
+    OpenFromLink,      // Right on a ".dir" link
+    HideExplorer,      // Left
+    ExplorerUp,        // Backspace with the explorer open
+    NextImage,
+    PreviousImage,
+    NextEntry,
+    PreviousEntry,
+    NextRow,
+    PreviousRow,
+    OpenEntry,         // Enter in the explorer
+    OpenSelectedRow,   // Enter on the link list
+    FirstEntry,
+    LastEntry,
+    WebSearchBox,      // F1..F4 (number = n)
+    WebSearchClipboard,  // Alt+1..4 (number = n)
+    FileDetails,       // F2 with the explorer open
+    ReloadFolder,      // F5 with the explorer open
+    FolderView,        // F5 otherwise
+    SettingsView,      // F6
+    ResizeToggle,      // F11
+    AddFolder,         // Alt+D
+    AddFile,           // Alt+F
+    ResetCount,        // Alt+C
+    OpenAndRemove,     // Alt+X
+    MoveEntry,         // Alt+Z
+    AddNote,           // Alt+T
+    EditLink,          // Alt+E
+    DeleteLink,        // Alt+Q
+    ExportJpeg,        // Alt+J
+    ExportPng,         // Alt+K
+    PopularTags,       // Alt+P (after CloseTopPopup)
+    RandomImage,       // Alt+M
+    OpenViewer,        // Ctrl with the explorer open
+};
+
+struct KeyCommand {
+    Command command = Command::None;
+    int number = 0;
+    bool operator==(const KeyCommand&) const = default;
+};
+
+// key is a Qt::Key value; only Alt of the modifiers matters.
+KeyCommand dispatchKey(int key, bool alt, const PanelState& s);
+
+// What Esc closes first, one layer per press.
+enum class Popup { Popular, TextViewer, ImageViewer, FilesBottom, Files, Info, Message, None };
+Popup topPopup(const PanelState& s);

@@ -1,0 +1,103 @@
+# Shared set-up for the end-to-end tests: the real program under its own Xvfb display, in a
+# fresh folder with its own links.txt, and a fake xdg-open first on PATH that records what
+# the program asked the desktop to open. Source it; call e2e_start with the binary's path.
+set -u
+
+E2E_SKIP=77
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    e2e_dump
+    exit 1
+}
+
+e2e_dump() {
+    [ -n "${E2E_DIR:-}" ] || return 0
+    echo "--- links.txt ---" >&2
+    cat "$E2E_DIR/app/links.txt" 2>/dev/null >&2 || true
+    echo "--- opened ---" >&2
+    cat "$E2E_DIR/opened.txt" 2>/dev/null >&2 || true
+    echo "--- program output ---" >&2
+    tail -n 30 "$E2E_DIR/program.log" 2>/dev/null >&2 || true
+}
+
+e2e_cleanup() {
+    [ -n "${E2E_APP_PID:-}" ] && kill "$E2E_APP_PID" 2>/dev/null
+    [ -n "${E2E_XVFB_PID:-}" ] && kill "$E2E_XVFB_PID" 2>/dev/null
+    wait 2>/dev/null
+    [ -n "${E2E_DIR:-}" ] && rm -rf "$E2E_DIR"
+}
+
+# Starts Xvfb on a free display number; exits with the skip code when none can start.
+e2e_start_display() {
+    for tool in Xvfb xdotool xdpyinfo; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed" >&2; exit $E2E_SKIP; }
+    done
+    local n
+    for n in $(seq $((100 + $$ % 300)) $((140 + $$ % 300))); do
+        [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >"$E2E_DIR/xvfb.log" 2>&1 &
+        E2E_XVFB_PID=$!
+        for _ in $(seq 50); do
+            if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+                export DISPLAY=":$n"
+                return 0
+            fi
+            kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$E2E_XVFB_PID" 2>/dev/null
+        E2E_XVFB_PID=
+    done
+    echo "SKIP: Xvfb could not start a display here" >&2
+    exit $E2E_SKIP
+}
+
+# e2e_start BINARY [LINKS_FILE]: copies the program into a fresh folder with the given
+# links.txt (none when omitted), starts it and waits for the "Bookmarks" window.
+e2e_start() {
+    local binary=$1 links=${2:-}
+    E2E_DIR=$(mktemp -d /tmp/murrowen-e2e.XXXXXX)
+    trap e2e_cleanup EXIT
+    mkdir -p "$E2E_DIR/app" "$E2E_DIR/bin"
+    cp "$binary" "$E2E_DIR/app/murrowen"
+    [ -n "$links" ] && cp "$links" "$E2E_DIR/app/links.txt"
+    cat >"$E2E_DIR/bin/xdg-open" <<SCRIPT
+#!/bin/sh
+printf '%s\n' "\$*" >> "$E2E_DIR/opened.txt"
+SCRIPT
+    chmod +x "$E2E_DIR/bin/xdg-open"
+    e2e_start_display
+    # Started from another folder: the program must use the links.txt beside itself.
+    (cd / && env -u WAYLAND_DISPLAY -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION \
+        PATH="$E2E_DIR/bin:$PATH" QT_QPA_PLATFORM=xcb "$E2E_DIR/app/murrowen" \
+        >"$E2E_DIR/program.log" 2>&1) &
+    E2E_APP_PID=$!
+    for _ in $(seq 100); do
+        E2E_WIN=$(xdotool search --name '^Bookmarks$' 2>/dev/null | head -n 1)
+        [ -n "$E2E_WIN" ] && break
+        sleep 0.1
+    done
+    [ -n "$E2E_WIN" ] || e2e_fail "the Bookmarks window did not appear"
+    xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || true
+    sleep 0.5
+}
+
+e2e_links() { cat "$E2E_DIR/app/links.txt" 2>/dev/null; }
+e2e_opened() { cat "$E2E_DIR/opened.txt" 2>/dev/null; }
+
+# e2e_wait_for SECONDS COMMAND...: polls until the command succeeds.
+e2e_wait_for() {
+    local seconds=$1
+    shift
+    local i
+    for i in $(seq $((seconds * 10))); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+e2e_focus() { xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || true; }
+e2e_type() { e2e_focus; xdotool type --delay 40 "$1"; }
+e2e_key() { e2e_focus; xdotool key --delay 60 "$@"; }

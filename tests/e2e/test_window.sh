@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The window opens at 80 % of the work area, centred, and typing filters the list: Enter then
+# opens the one matching link through the desktop's handler.
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+
+links=$(mktemp)
+cat "$here/../../dist/links.txt" >"$links"
+cat >>"$links" <<'LINES'
+https://example.org/alpha^tag1^0^22.01.01 10:00:00^22.01.01 10:00:00
+https://example.org/wikipedia-zebra^tag1^0^22.01.02 10:00:00^22.01.02 10:00:00
+https://example.org/gamma^news^0^22.01.03 10:00:00^22.01.03 10:00:00
+LINES
+e2e_start "$1" "$links"
+rm -f "$links"
+
+eval "$(xdotool getwindowgeometry --shell "$E2E_WIN")"
+# Xvfb has no panels: the work area is the whole 1920 x 1080 screen.
+[ "$WIDTH" = 1536 ] && [ "$HEIGHT" = 864 ] || e2e_fail "window is ${WIDTH}x${HEIGHT}, expected 1536x864"
+[ "$X" = 192 ] && [ "$Y" = 108 ] || e2e_fail "window is at ($X,$Y), expected (192,108)"
+
+e2e_type "zebra"
+sleep 0.5
+e2e_key Return
+e2e_wait_for 5 grep -q 'https://example.org/wikipedia-zebra' "$E2E_DIR/opened.txt" ||
+    e2e_fail "Enter did not open the filtered link"
+[ "$(wc -l <"$E2E_DIR/opened.txt")" = 1 ] || e2e_fail "expected exactly one opening"
+# The opening is counted in links.txt.
+e2e_wait_for 5 grep -q '^https://example.org/wikipedia-zebra^tag1^1^' "$E2E_DIR/app/links.txt" ||
+    e2e_fail "the counter of the opened link was not raised"
+echo "PASS: window geometry, filter and open"

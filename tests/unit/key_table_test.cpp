@@ -1,0 +1,128 @@
+#include "browser/key_table.h"
+
+#include <gtest/gtest.h>
+
+#include <Qt>
+
+namespace {
+
+PanelState with(std::initializer_list<bool PanelState::*> flags) {
+    PanelState s;
+    for (auto f : flags) s.*f = true;
+    return s;
+}
+
+struct KeyCase {
+    const char* name;
+    int key;
+    bool alt;
+    PanelState state;
+    KeyCommand expected;
+};
+
+using C = Command;
+using P = PanelState;
+
+const KeyCase kCases[] = {
+    {"esc always closes", Qt::Key_Escape, false, with({&P::info, &P::files}), {C::CloseTopPopup}},
+    {"right on dir opens", Qt::Key_Right, false, with({&P::selectedIsDir}), {C::OpenFromLink}},
+    {"right on other link", Qt::Key_Right, false, {}, {}},
+    {"right blocked by editor", Qt::Key_Right, false, with({&P::selectedIsDir, &P::info}), {}},
+    {"right blocked by details", Qt::Key_Right, false, with({&P::selectedIsDir, &P::filesBottom}), {}},
+    {"right blocked by image viewer", Qt::Key_Right, false, with({&P::selectedIsDir, &P::imageViewer}), {}},
+    {"left hides explorer", Qt::Key_Left, false, with({&P::files}), {C::HideExplorer}},
+    {"left without explorer", Qt::Key_Left, false, {}, {}},
+    {"left blocked by image viewer", Qt::Key_Left, false, with({&P::files, &P::imageViewer}), {}},
+    {"backspace goes up", Qt::Key_Backspace, false, with({&P::files}), {C::ExplorerUp}},
+    {"backspace without explorer", Qt::Key_Backspace, false, {}, {}},
+    {"backspace blocked by editor", Qt::Key_Backspace, false, with({&P::files, &P::info}), {}},
+    {"down on list", Qt::Key_Down, false, {}, {C::NextRow}},
+    {"down on empty list", Qt::Key_Down, false, with({&P::resultEmpty}), {}},
+    {"down in explorer", Qt::Key_Down, false, with({&P::files}), {C::NextEntry}},
+    {"down in image viewer", Qt::Key_Down, false, with({&P::files, &P::imageViewer}), {C::NextImage}},
+    {"down behind text viewer", Qt::Key_Down, false, with({&P::files, &P::textViewer}), {C::NextEntry}},
+    {"down blocked by editor", Qt::Key_Down, false, with({&P::info}), {}},
+    {"up on list", Qt::Key_Up, false, {}, {C::PreviousRow}},
+    {"up in explorer", Qt::Key_Up, false, with({&P::files}), {C::PreviousEntry}},
+    {"up in image viewer", Qt::Key_Up, false, with({&P::imageViewer}), {C::PreviousImage}},
+    {"up blocked by details", Qt::Key_Up, false, with({&P::filesBottom}), {}},
+    {"enter opens row", Qt::Key_Return, false, {}, {C::OpenSelectedRow}},
+    {"alt enter is enter", Qt::Key_Return, true, {}, {C::OpenSelectedRow}},
+    {"enter in explorer", Qt::Key_Return, false, with({&P::files}), {C::OpenEntry}},
+    {"enter while editing", Qt::Key_Return, false, with({&P::info}), {}},
+    {"enter with details", Qt::Key_Return, false, with({&P::files, &P::filesBottom}), {}},
+    {"home in explorer", Qt::Key_Home, false, with({&P::files}), {C::FirstEntry}},
+    {"home on list", Qt::Key_Home, false, {}, {}},
+    {"end in explorer", Qt::Key_End, false, with({&P::files}), {C::LastEntry}},
+    {"end blocked by editor", Qt::Key_End, false, with({&P::files, &P::info}), {}},
+    {"f1 from box", Qt::Key_F1, false, with({&P::info, &P::imageViewer}), {C::WebSearchBox, 1}},
+    {"alt f1 is f1", Qt::Key_F1, true, {}, {C::WebSearchBox, 1}},
+    {"f2 from box", Qt::Key_F2, false, {}, {C::WebSearchBox, 2}},
+    {"f2 in explorer", Qt::Key_F2, false, with({&P::files}), {C::FileDetails}},
+    {"f3", Qt::Key_F3, false, {}, {C::WebSearchBox, 3}},
+    {"f4", Qt::Key_F4, false, with({&P::files}), {C::WebSearchBox, 4}},
+    {"alt 1", Qt::Key_1, true, {}, {C::WebSearchClipboard, 1}},
+    {"alt 4", Qt::Key_4, true, with({&P::info}), {C::WebSearchClipboard, 4}},
+    {"plain 1", Qt::Key_1, false, {}, {}},
+    {"f5 folder view", Qt::Key_F5, false, {}, {C::FolderView}},
+    {"f5 reload", Qt::Key_F5, false, with({&P::files}), {C::ReloadFolder}},
+    {"f6 settings", Qt::Key_F6, false, with({&P::files}), {C::SettingsView}},
+    {"f7 nothing", Qt::Key_F7, false, {}, {}},
+    {"f10 nothing", Qt::Key_F10, false, {}, {}},
+    {"f11 resize", Qt::Key_F11, false, {}, {C::ResizeToggle}},
+    {"alt d", Qt::Key_D, true, {}, {C::AddFolder}},
+    {"plain d", Qt::Key_D, false, {}, {}},
+    {"alt f", Qt::Key_F, true, {}, {C::AddFile}},
+    {"alt c", Qt::Key_C, true, {}, {C::ResetCount}},
+    {"alt x", Qt::Key_X, true, {}, {C::OpenAndRemove}},
+    {"alt z in explorer", Qt::Key_Z, true, with({&P::files}), {C::MoveEntry}},
+    {"alt z without explorer", Qt::Key_Z, true, {}, {}},
+    {"alt t", Qt::Key_T, true, {}, {C::AddNote}},
+    {"alt e", Qt::Key_E, true, {}, {C::EditLink}},
+    {"alt q editing tag", Qt::Key_Q, true, with({&P::info, &P::memoTagFocused}), {C::DeleteLink}},
+    {"alt q tag not focused", Qt::Key_Q, true, with({&P::info}), {}},
+    {"alt q editor hidden", Qt::Key_Q, true, with({&P::memoTagFocused}), {}},
+    {"alt i nothing", Qt::Key_I, true, {}, {}},
+    {"alt o nothing", Qt::Key_O, true, {}, {}},
+    {"alt j", Qt::Key_J, true, {}, {C::ExportJpeg}},
+    {"alt k", Qt::Key_K, true, {}, {C::ExportPng}},
+    {"alt p", Qt::Key_P, true, with({&P::popular}), {C::PopularTags}},
+    {"alt m", Qt::Key_M, true, {}, {C::RandomImage}},
+    {"ctrl closes image viewer", Qt::Key_Control, false, with({&P::imageViewer, &P::info}), {C::CloseTopPopup}},
+    {"ctrl closes text viewer", Qt::Key_Control, false, with({&P::textViewer}), {C::CloseTopPopup}},
+    {"ctrl opens viewer", Qt::Key_Control, false, with({&P::files}), {C::OpenViewer}},
+    {"ctrl without explorer", Qt::Key_Control, false, {}, {}},
+    {"ctrl blocked by editor", Qt::Key_Control, false, with({&P::files, &P::info}), {}},
+    {"other key", Qt::Key_A, false, {}, {}},
+};
+
+class KeyTable : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyTable, DispatchesFirstMatchingRow) {
+    const KeyCase& c = GetParam();
+    const KeyCommand got = dispatchKey(c.key, c.alt, c.state);
+    EXPECT_EQ(static_cast<int>(got.command), static_cast<int>(c.expected.command)) << c.name;
+    EXPECT_EQ(got.number, c.expected.number) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, KeyTable, ::testing::ValuesIn(kCases));
+
+TEST(TopPopup, EscWalksOutwardOneLayerAtATime) {
+    PanelState s = with({&P::popular, &P::textViewer, &P::imageViewer, &P::filesBottom,
+                         &P::files, &P::info, &P::message});
+    const Popup order[] = {Popup::Popular, Popup::TextViewer, Popup::ImageViewer,
+                           Popup::FilesBottom, Popup::Files, Popup::Info, Popup::Message};
+    bool PanelState::*flags[] = {&P::popular, &P::textViewer, &P::imageViewer, &P::filesBottom,
+                                 &P::files, &P::info, &P::message};
+    for (size_t k = 0; k < 7; ++k) {
+        EXPECT_EQ(topPopup(s), order[k]);
+        s.*flags[k] = false;
+    }
+    EXPECT_EQ(topPopup(s), Popup::None);
+}
+
+TEST(TopPopup, ExplorerClosesBeforeEditor) {
+    EXPECT_EQ(topPopup(with({&P::files, &P::info})), Popup::Files);
+}
+
+}  // namespace
