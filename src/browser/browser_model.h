@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,24 +87,39 @@ public:
     void showSettingsView();  // tag order, "-settings"
 
     // --- link operations ---
+    // Every operation that writes a line refuses a text the line format cannot hold (see
+    // links/field_text.h): it calls hooks.notice and returns false without changing anything.
     static bool isWebAddress(std::string_view text);
     std::string now() const;
-    void setPath(int i, const std::string& path);
-    void setTag(int i, const std::string& tag);
-    void setCount(int i, const std::string& count);
+    // Path and Tag come from one-line editor boxes: only the first line is used.
+    bool setPath(int i, const std::string& path);
+    bool setTag(int i, const std::string& tag);
+    bool setCount(int i, const std::string& count);
     void countOpen(int i);
-    void addWebLink(const std::string& url);
-    void addItem(const std::string& path, const std::string& tag);
-    void addFolder(const std::string& path);
-    void addFile(const std::string& path);
+    bool addWebLink(const std::string& url);
+    bool addItem(const std::string& path, const std::string& tag);
+    // A note from the search box (Alt+T): its text when 1 to 149 bytes, else "new line";
+    // line breaks become spaces.
+    bool addNote(std::string_view searchBoxText);
+    bool addFolder(const std::string& path);
+    bool addFile(const std::string& path);
     void removeMissingFolders();
-    void deleteSelected();
+    // Refused: the line is protected and the notice was shown. The window hides the link
+    // editor unless the result is Nothing.
+    enum class DeleteResult { Nothing, Refused, Deleted };
+    DeleteResult deleteSelected();
     void openLink(const std::string& text);
+    // Alt+X: deletes the selected web link, then opens it without counting. nullopt when the
+    // selected Path is no web address (the window says "nope").
+    std::optional<DeleteResult> openAndRemove();
     // The text OpenLink hands over after both redirect pairs.
     std::string redirected(const std::string& text) const;
     // True when the file search was handed the text instead of the link filter.
     static bool isFileSearch(std::string_view trimmed);
 
 private:
+    bool refuseUnstorable(std::string_view text);
     void replaceLine(int i, FavRecord r);
+    // Hands the redirected text to the desktop; true when something was handed over.
+    bool openWithoutCount(const std::string& text);
 };

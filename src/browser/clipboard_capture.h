@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class BrowserModel;
+class QMimeData;
+
+// MIME type password managers set on what they copy; its value "secret" marks content we
+// must neither store nor show.
+inline constexpr const char* kPasswordHintMime = "x-kde-passwordManagerHint";
+bool isSecretClipboard(const QMimeData* data);
+
+// The web address a clipboard text stands for, or nothing. One final line break (as copied
+// from a terminal or an editor line) is dropped; a line break anywhere else means the text is
+// no address, since a bookmark is one line.
+std::optional<std::string> clipboardAddress(std::string_view clipText);
+
+// Caption of the title bar for a text that is not captured.
+std::string clipboardCaption(std::string_view clipText);
+inline constexpr const char* kHiddenCaption = "Clipboard text: <hidden>";
+
+// What one 800 ms tick of TimerClip decided.
+struct ClipTick {
+    bool setCaption = false;  // false on the tick that adds a link: the caption stays
+    std::string caption;
+    bool added = false;       // a new link was added (and saved)
+    bool notify = false;      // show the tray notice with the address
+    std::string address;
+};
+
+// One tick: clipText is the clipboard's text ("" when it holds none), secret whether the
+// content is marked as a password.
+ClipTick clipboardTick(BrowserModel& model, std::string_view clipText, bool secret);
