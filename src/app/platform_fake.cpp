@@ -1,0 +1,30 @@
+#include "app/platform_fake.h"
+
+bool FakePlatform::openUrl(const std::string& text) {
+    openedUrls.push_back(text);
+    return openSucceeds;
+}
+
+bool FakePlatform::openDocument(const std::string& path) {
+    openedDocuments.push_back(path);
+    return openSucceeds;
+}
+
+std::optional<std::string> FakePlatform::inputText(const std::string&, const std::string&,
+                                                   const std::string& prefill) {
+    inputPrefills.push_back(prefill);
+    return take(inputAnswers);
+}
+
+std::optional<Rgb> FakePlatform::chooseColor(Rgb) { return take(colorAnswers); }
+
+std::optional<std::string> FakePlatform::chooseFont(const std::string&) {
+    return take(fontAnswers);
+}
+
+uint64_t FakePlatform::random() {
+    if (randoms.empty()) return 0;
+    const uint64_t v = randoms.front();
+    randoms.pop_front();
+    return v;
+}
