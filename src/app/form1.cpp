@@ -236,9 +236,9 @@ void TForm1::TimerStartTimer() {
     FilesTop = 0;
     if (!model.loadLinks()) {
         platform.messageBox("Could not read " + model.linkFilePath + ": " + model.lastError);
-        syncFromModel();
         return;
     }
+    syncFromModel();
     model.settings = readSettings(model.links, platform.fontFamilies());
     ApplyWindowSize(static_cast<float>(model.settings.sizeMainWindow) / 100.0f);
     MemoSearch->setFocus();
