@@ -109,7 +109,6 @@ void TForm1::buildControls() {
     MemoPopular = new Memo(PanelLists, "MemoPopular", 40, 33);
 
     PanelInfo = freePanel(PanelMain, "PanelInfo", 296, 24);
-    PanelInfo->setProperty("murrowenHasDocks", true);
     PanelInfoLT = panel(PanelInfo, "PanelInfoLT", 296, 2, Dock::Top);
     MemoTag = new Memo(PanelInfo, "MemoTag", 296, 20);
     MemoTag->setTextAlignment(Qt::AlignHCenter);

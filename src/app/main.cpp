@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <cstdlib>
 
 #include "app/form1.h"
 #include "app/platform_qt.h"
@@ -10,6 +9,10 @@ int main(int argc, char** argv) {
                          qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
     if (wayland && qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+
+    // Layout sizes come from the window size alone; no extra density scaling on top.
+    if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 
     QApplication app(argc, argv);
     QtPlatform platform;

@@ -157,3 +157,14 @@ TEST_F(FormTest, CloseButtonClosesTheWindowWithAnyButton) {
     press(form->PanelClose, Qt::RightButton);
     EXPECT_FALSE(form->isVisible());
 }
+
+TEST_F(FormTest, StartsWithTheDeliveredLinksFile) {
+    ASSERT_TRUE(QFile::copy(SOURCE_DIR "/dist/links.txt", QString::fromStdString(linkPath())));
+    start();
+    EXPECT_EQ(form->geometry(), QRect(192, 105, 1536, 840));
+    EXPECT_EQ(form->PanelShowDirs->caption(), "Folders");
+    EXPECT_EQ(form->PanelShowSettings->caption(), "Settings");
+    EXPECT_EQ(form->PanelTopLB->height(), 1);
+    EXPECT_EQ(form->model.resultCount(), form->model.links.size());
+    EXPECT_TRUE(platform.messages.empty());
+}

@@ -72,7 +72,7 @@ TEST_F(FormTest, ThemeSizesTheControlsOfTheWorkedExample) {
     EXPECT_EQ(form->PanelMessageBottom->font().pixelSize(), 22);
     EXPECT_EQ(form->PanelSite->caption(), "Murrowen 2022.05.27 (May)");
     EXPECT_EQ(form->PanelTextViewer->geometry(), QRect(0, 0, 1536, 840));
-    // The default font is not installed here, so the fallback family is asked for.
+    // Without a font setting the fallback family is asked for.
     EXPECT_EQ(form->mainFont().family(), "Segoe UI");
 }
 
