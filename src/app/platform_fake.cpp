@@ -10,15 +10,21 @@ bool FakePlatform::openDocument(const std::string& path) {
     return openSucceeds;
 }
 
-std::optional<std::string> FakePlatform::inputText(const std::string&, const std::string&,
+std::optional<std::string> FakePlatform::inputText(const std::string& caption,
+                                                   const std::string& prompt,
                                                    const std::string& prefill) {
+    inputCaptions.emplace_back(caption, prompt);
     inputPrefills.push_back(prefill);
     return take(inputAnswers);
 }
 
-std::optional<Rgb> FakePlatform::chooseColor(Rgb) { return take(colorAnswers); }
+std::optional<Rgb> FakePlatform::chooseColor(Rgb initial) {
+    colorInitials.push_back(initial);
+    return take(colorAnswers);
+}
 
-std::optional<std::string> FakePlatform::chooseFont(const std::string&) {
+std::optional<std::string> FakePlatform::chooseFont(const std::string& family) {
+    fontInitials.push_back(family);
     return take(fontAnswers);
 }
 

@@ -26,6 +26,9 @@ public:
     std::vector<std::pair<std::string, int>> balloons;
     std::vector<std::string> messages;
     std::vector<std::string> inputPrefills;
+    std::vector<std::pair<std::string, std::string>> inputCaptions;  // caption, prompt
+    std::vector<Rgb> colorInitials;
+    std::vector<std::string> fontInitials;
     std::vector<uint64_t> seeds;
 
     std::deque<std::optional<std::string>> inputAnswers;

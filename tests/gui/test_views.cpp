@@ -72,7 +72,9 @@ TEST_F(FormTest, SearchKeyReleaseFiltersUnlessIgnored) {
         EXPECT_EQ(form->model.resultCount(), c.searches ? 1 : 11) << c.key;
         // The trimmed text goes back into the box.
         EXPECT_EQ(form->MemoSearch->text(), c.searches ? "gamma" : "  gamma ") << c.key;
-        if (c.searches) EXPECT_EQ(form->MemoPath->text(), "https://gamma.example");
+        if (c.searches) {
+            EXPECT_EQ(form->MemoPath->text(), "https://gamma.example");
+        }
         form.reset();
     }
 }
