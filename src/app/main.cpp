@@ -1,6 +1,22 @@
 #include <QApplication>
 
+#include "app/form1.h"
+#include "app/platform_qt.h"
+
 int main(int argc, char** argv) {
+    // The hot corner and the stay-on-top style need X11 semantics; use XWayland when there.
+    const bool wayland = qEnvironmentVariable("XDG_SESSION_TYPE") == "wayland" ||
+                         qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    if (wayland && qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
+    // Layout sizes come from the window size alone; no extra density scaling on top.
+    if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+
     QApplication app(argc, argv);
-    return 0;
+    QtPlatform platform;
+    TForm1 Form1(platform, (QCoreApplication::applicationDirPath() + "/links.txt").toStdString());
+    Form1.show();
+    return app.exec();
 }

@@ -1,0 +1,347 @@
+#include "app/form1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <memory>
+
+#include "app/dock.h"
+#include "browser/link_painter.h"
+#include "text/text.h"
+
+using text::qs;
+
+TForm1::TForm1(Platform& p, std::string linkFilePath) : QWidget(nullptr), platform(p) {
+    setObjectName("Form1");
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowTitle("Form1");
+    // Client size as designed, centred on the desktop until the start sequence sizes it.
+    const QRect area = platform.workArea();
+    setGeometry((area.width() - 632) / 2, (area.height() - 428) / 2, 632, 428);
+    mainFont_ = font();
+    theme.F = height() / 23;
+    theme.U = width() / 42;
+    model.linkFilePath = std::move(linkFilePath);
+
+    buildControls();
+    connectHandlers();
+    wireModel();
+    FormCreate();
+
+    // Key preview: the window sees each key press before the focused control.
+    qApp->installEventFilter(this);
+
+    TimerStart = new QTimer(this);
+    TimerStart->setObjectName("TimerStart");
+    TimerStart->setInterval(10);
+    TimerStart->setSingleShot(true);
+    connect(TimerStart, &QTimer::timeout, this, &TForm1::TimerStartTimer);
+    TimerClip = new QTimer(this);
+    TimerClip->setObjectName("TimerClip");
+    connect(TimerClip, &QTimer::timeout, this, &TForm1::TimerClipTimer);
+    TimerResize = new QTimer(this);
+    TimerResize->setObjectName("TimerResize");
+    connect(TimerResize, &QTimer::timeout, this, &TForm1::TimerResizeTimer);
+    TimerStart->start();
+}
+
+TForm1::~TForm1() { qApp->removeEventFilter(this); }
+
+void TForm1::buildControls() {
+    auto panel = [](QWidget* parent, const char* name, int w, int h, Dock d,
+                    const QString& caption = QString()) {
+        auto* p = new Panel(parent, name, w, h, caption);
+        dock(p, d);
+        return p;
+    };
+    auto freePanel = [](QWidget* parent, const char* name, int w, int h) {
+        return new Panel(parent, name, w, h);
+    };
+
+    PanelImageViewer = panel(this, "PanelImageViewer", 632, 428, Dock::Fill);
+    ImageViewer = new ImageSurface(PanelImageViewer, "ImageViewer", 632, 428);
+    dock(ImageViewer, Dock::Fill);
+    PanelImageViewer->hide();
+
+    PanelLinks = panel(this, "PanelLinks", 632, 428, Dock::Fill);
+    PanelTop = panel(PanelLinks, "PanelTop", 632, 30, Dock::Top);
+    PanelShowDirs = panel(PanelTop, "PanelShowDirs", 40, 28, Dock::Left);
+    PanelShowSettings = panel(PanelTop, "PanelShowSettings", 40, 28, Dock::Left);
+    PanelClose = panel(PanelTop, "PanelClose", 66, 28, Dock::Right, "x");
+    PanelResize = panel(PanelTop, "PanelResize", 42, 28, Dock::Right, "+");
+    PanelMinimize = panel(PanelTop, "PanelMinimize", 50, 28, Dock::Right, "-");
+    PanelAbout = panel(PanelTop, "PanelAbout", 52, 28, Dock::Right, "?");
+    PanelTopLB = panel(PanelTop, "PanelTopLB", 632, 2, Dock::Bottom);
+
+    PanelMain = panel(PanelLinks, "PanelMain", 632, 398, Dock::Fill);
+    PanelBottom = panel(PanelMain, "PanelBottom", 632, 188, Dock::Bottom);
+    PanelLists = panel(PanelMain, "PanelLists", 632, 210, Dock::Fill);
+    PanelTopSearch = panel(PanelLists, "PanelTopSearch", 632, 30, Dock::Top);
+    PanelTopSearch->hide();
+    PanelTopSearchLB = panel(PanelTopSearch, "PanelTopSearchLB", 632, 2, Dock::Bottom);
+    PanelSearch = panel(PanelLists, "PanelSearch", 632, 50, Dock::Top);
+    PanelSearchLT = panel(PanelSearch, "PanelSearchLT", 632, 3, Dock::Top);
+    MemoSearch = new Memo(PanelSearch, "MemoSearch", 632, 45);
+    MemoSearch->setTextAlignment(Qt::AlignHCenter);
+    MemoSearch->takeParentColor();
+    MemoSearch->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MemoSearch->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dock(MemoSearch, Dock::Fill);
+    PanelSearchLB = panel(PanelSearch, "PanelSearchLB", 632, 2, Dock::Bottom);
+
+    PanelSortMenu = panel(PanelLists, "PanelSortMenu", 632, 18, Dock::Top);
+    PanelCompareFavPath = panel(PanelSortMenu, "PanelCompareFavPath", 170, 16, Dock::Left);
+    PanelCompareLine1 = panel(PanelCompareFavPath, "PanelCompareLine1", 1, 16, Dock::Right);
+    PanelCompareFavTag = panel(PanelSortMenu, "PanelCompareFavTag", 74, 16, Dock::Left);
+    PanelCompareLine2 = panel(PanelCompareFavTag, "PanelCompareLine2", 1, 16, Dock::Right);
+    PanelCompareFavCount = panel(PanelSortMenu, "PanelCompareFavCount", 84, 16, Dock::Left);
+    PanelCompareLine3 = panel(PanelCompareFavCount, "PanelCompareLine3", 1, 16, Dock::Right);
+    PanelCompareFavDateA = panel(PanelSortMenu, "PanelCompareFavDateA", 78, 16, Dock::Left);
+    PanelCompareLine4 = panel(PanelCompareFavDateA, "PanelCompareLine4", 1, 16, Dock::Right);
+    PanelCompareFavDateM = panel(PanelSortMenu, "PanelCompareFavDateM", 170, 16, Dock::Left);
+    PanelF6 = panel(PanelSortMenu, "PanelF6", 40, 16, Dock::Right, "F6");
+    PanelSortMenuLB = panel(PanelSortMenu, "PanelSortMenuLB", 632, 2, Dock::Bottom);
+
+    ImageSearch = new ImageSurface(PanelLists, "ImageSearch", 632, 112);
+    dock(ImageSearch, Dock::Fill);
+    MemoPopular = new Memo(PanelLists, "MemoPopular", 40, 33);
+
+    PanelInfo = freePanel(PanelMain, "PanelInfo", 296, 24);
+    PanelInfoLT = panel(PanelInfo, "PanelInfoLT", 296, 2, Dock::Top);
+    MemoTag = new Memo(PanelInfo, "MemoTag", 296, 20);
+    MemoTag->setTextAlignment(Qt::AlignHCenter);
+    MemoTag->setLineWrapMode(QTextEdit::NoWrap);
+    dock(MemoTag, Dock::Top);
+    PanelEmpty1 = panel(PanelInfo, "PanelEmpty1", 296, 2, Dock::Top);
+    MemoPath = new Memo(PanelInfo, "MemoPath", 296, 34);
+    MemoPath->setTextAlignment(Qt::AlignHCenter);
+    dock(MemoPath, Dock::Top);
+    PanelEmpty2 = panel(PanelInfo, "PanelEmpty2", 296, 2, Dock::Top);
+    PanelDelLine = panel(PanelInfo, "PanelDelLine", 296, 20, Dock::Top);
+    PanelInfoLB = panel(PanelInfo, "PanelInfoLB", 296, 2, Dock::Top);
+
+    PanelMessage = freePanel(PanelMain, "PanelMessage", 74, 26);
+    PanelMessageBottom = panel(PanelMessage, "PanelMessageBottom", 74, 50, Dock::Top);
+    PanelSite = panel(PanelMessageBottom, "PanelSite", 74, 48, Dock::Fill);
+    PanelSiteLB = panel(PanelMessageBottom, "PanelSiteLB", 74, 2, Dock::Bottom);
+    PanelEmpty3 = panel(PanelMessage, "PanelEmpty3", 10, 26, Dock::Left);
+    MemoMessage = new Memo(PanelMessage, "MemoMessage", 64, 26);
+    MemoMessage->takeParentColor();
+    MemoMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    dock(MemoMessage, Dock::Fill);
+
+    PanelTextViewer = freePanel(PanelLinks, "PanelTextViewer", 82, 50);
+    PanelTextViewerTop = panel(PanelTextViewer, "PanelTextViewerTop", 82, 10, Dock::Top);
+    PanelTextClose = panel(PanelTextViewerTop, "PanelTextClose", 20, 10, Dock::Left, "X");
+    PanelTextViewerLeft = panel(PanelTextViewer, "PanelTextViewerLeft", 10, 40, Dock::Left);
+    MemoTextViewer = new Memo(PanelTextViewer, "MemoTextViewer", 72, 40);
+    MemoTextViewer->setReadOnly(true);
+    MemoTextViewer->takeParentColor();
+    MemoTextViewer->setLineWrapMode(QTextEdit::NoWrap);
+    MemoTextViewer->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MemoTextViewer->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    dock(MemoTextViewer, Dock::Fill);
+    PanelTextViewer->hide();
+
+    ButtonTheme = new QPushButton(this);
+    ButtonTheme->setObjectName("ButtonTheme");
+    ButtonTheme->setGeometry(0, 0, 74, 28);
+    ButtonTheme->setFocusPolicy(Qt::NoFocus);
+    ButtonTheme->hide();
+
+    PanelFiles = freePanel(this, "PanelFiles", 300, 128);
+    PanelFilesLL = panel(PanelFiles, "PanelFilesLL", 2, 128, Dock::Left);
+    PanelFilesInside = panel(PanelFiles, "PanelFilesInside", 298, 128, Dock::Fill);
+    PanelFilesDir = panel(PanelFilesInside, "PanelFilesDir", 298, 30, Dock::Top);
+    PanelFilesClose = panel(PanelFilesDir, "PanelFilesClose", 40, 28, Dock::Left, "x");
+    PanelFilesDirLB = panel(PanelFilesDir, "PanelFilesDirLB", 298, 2, Dock::Bottom);
+    PanelFilesTop = panel(PanelFilesInside, "PanelFilesTop", 298, 18, Dock::Top);
+    PanelFilesUp = panel(PanelFilesTop, "PanelFilesUp", 40, 16, Dock::Left);
+    PanelSortSize = panel(PanelFilesTop, "PanelSortSize", 40, 16, Dock::Left);
+    PanelSortTime = panel(PanelFilesTop, "PanelSortTime", 40, 16, Dock::Left);
+    PanelNewFolder = panel(PanelFilesTop, "PanelNewFolder", 40, 16, Dock::Left);
+    PanelNewFile = panel(PanelFilesTop, "PanelNewFile", 40, 16, Dock::Left);
+    PanelFilesTopLB = panel(PanelFilesTop, "PanelFilesTopLB", 298, 2, Dock::Bottom);
+    ImageFiles = new ImageSurface(PanelFilesInside, "ImageFiles", 298, 80);
+    dock(ImageFiles, Dock::Fill);
+
+    PanelFilesBottom = freePanel(PanelFilesInside, "PanelFilesBottom", 298, 120);
+    PanelFilesBottomLT = panel(PanelFilesBottom, "PanelFilesBottomLT", 298, 2, Dock::Top);
+    MemoRenameFile = new Memo(PanelFilesBottom, "MemoRenameFile", 298, 40);
+    MemoRenameFile->setTextAlignment(Qt::AlignHCenter);
+    dock(MemoRenameFile, Dock::Top);
+    PanelFilePath = panel(PanelFilesBottom, "PanelFilePath", 298, 40, Dock::Top);
+    PanelFilesBottomLT2 = panel(PanelFilePath, "PanelFilesBottomLT2", 298, 2, Dock::Top);
+    PanelFilesBottomLB = panel(PanelFilePath, "PanelFilesBottomLB", 298, 2, Dock::Bottom);
+    PanelFilesAction = panel(PanelFilesBottom, "PanelFilesAction", 298, 36, Dock::Fill);
+    PanelMD = panel(PanelFilesAction, "PanelMD", 40, 34, Dock::Right);
+    PanelFilesToBookmarks = panel(PanelFilesAction, "PanelFilesToBookmarks", 40, 34, Dock::Right);
+    PanelFilesDel = panel(PanelFilesAction, "PanelFilesDel", 40, 34, Dock::Right);
+    PanelImgResize = panel(PanelFilesAction, "PanelImgResize", 40, 34, Dock::Right);
+    PanelFilesBottomLB2 = panel(PanelFilesAction, "PanelFilesBottomLB2", 298, 2, Dock::Bottom);
+
+    layoutDocks(this);
+}
+
+void TForm1::connectHandlers() {
+    connect(PanelTop, &Panel::mouseDown, this, &TForm1::PanelTopMouseDown);
+    connect(PanelTop, &Panel::mouseMove, this, &TForm1::PanelTopMouseMove);
+    connect(PanelTop, &Panel::mouseUp, this, &TForm1::PanelTopMouseUp);
+    connect(PanelShowDirs, &Panel::mouseDown, this, &TForm1::PanelShowDirsMouseDown);
+    connect(PanelShowSettings, &Panel::mouseDown, this, &TForm1::PanelShowSettingsMouseDown);
+    hover(PanelShowSettings);
+    connect(PanelClose, &Panel::mouseDown, this, &TForm1::PanelCloseMouseDown);
+    connect(PanelResize, &Panel::mouseDown, this, &TForm1::PanelResizeMouseDown);
+    connect(PanelMinimize, &Panel::clicked, this, &TForm1::PanelMinimizeClick);
+    connect(PanelAbout, &Panel::mouseDown, this, &TForm1::PanelAboutMouseDown);
+    connect(PanelTopSearch, &Panel::mouseDown, this, &TForm1::PanelTopSearchMouseDown);
+    connect(MemoSearch, &Memo::keyUp, this, &TForm1::MemoSearchKeyUp);
+    connect(PanelCompareFavPath, &Panel::mouseDown, this, &TForm1::PanelCompareFavPathMouseDown);
+    connect(PanelCompareFavTag, &Panel::mouseDown, this, &TForm1::PanelCompareFavTagMouseDown);
+    connect(PanelCompareFavCount, &Panel::mouseDown, this, &TForm1::PanelCompareFavCountMouseDown);
+    connect(PanelCompareFavDateA, &Panel::mouseDown, this, &TForm1::PanelCompareFavDateAMouseDown);
+    connect(PanelCompareFavDateM, &Panel::mouseDown, this, &TForm1::PanelCompareFavDateMMouseDown);
+    connect(PanelF6, &Panel::mouseDown, this, &TForm1::PanelF6MouseDown);
+    connect(PanelSite, &Panel::mouseDown, this, &TForm1::PanelSiteMouseDown);
+    connect(ButtonTheme, &QPushButton::clicked, this, &TForm1::ButtonThemeClick);
+}
+
+void TForm1::wireModel() {
+    BrowserModel::Hooks& h = model.hooks;
+    h.now = [this] { return platform.now(); };
+    h.random = [this] { return platform.random(); };
+    h.paint = [this] { PaintLinkList(); };
+    h.fileSearch = [this](const std::string& t) { SearchFiles(t); };
+    h.saveFailed = [this](const std::string& error) {
+        platform.messageBox("Could not save " + model.linkFilePath + ": " + error);
+    };
+    h.openUrl = [this](const std::string& t) { return platform.openUrl(t); };
+    h.openDocument = [this](const std::string& p) { return platform.openDocument(p); };
+    h.notice = [this](const std::string& m) { NoticeBanner(ImageSearch, m); };
+}
+
+void TForm1::FormCreate() {
+    // LinkList, ResultList and FilesList start empty; the model and explorer own them.
+    model.links.clear();
+    model.results.clear();
+}
+
+void TForm1::TimerStartTimer() {
+    TimerStart->stop();
+    if (started_) return;
+    started_ = true;
+    FilesTop = 0;
+    if (!model.loadLinks()) {
+        platform.messageBox("Could not read " + model.linkFilePath + ": " + model.lastError);
+        return;
+    }
+    syncFromModel();
+    model.settings = readSettings(model.links, platform.fontFamilies());
+    ApplyWindowSize(static_cast<float>(model.settings.sizeMainWindow) / 100.0f);
+    MemoSearch->setFocus();
+    MemoSearch->selectAllText();
+    QGuiApplication::setApplicationDisplayName(kProductTitle);
+    setWindowTitle("Bookmarks");
+    TimerClip->setInterval(800);
+    TimerClip->start();
+    TimerResize->setInterval(100);
+    TimerResize->start();
+    for (QWidget* w : {static_cast<QWidget*>(PanelInfo), static_cast<QWidget*>(PanelMessage),
+                       static_cast<QWidget*>(PanelFiles), static_cast<QWidget*>(PanelFilesBottom),
+                       static_cast<QWidget*>(MemoPopular)})
+        w->hide();
+    platform.seedRandom(static_cast<uint64_t>(platform.now().toMSecsSinceEpoch()));
+}
+
+void TForm1::FormClose() {
+    // Nothing to save: every change was written when it was made.
+    model.results.clear();
+    model.links.clear();
+    TimerClip->stop();
+    TimerResize->stop();
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+    FormClose();
+    e->accept();
+}
+
+void TForm1::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    layoutDocks(this);
+}
+
+void TForm1::FormKeyDown(int, Qt::KeyboardModifiers) {}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || forwardingKey_) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this) return false;
+    // Preview the key, then hand a copy to the receiver; the copy's own way up the parent
+    // chain passes here unseen, so FormKeyDown runs exactly once per press.
+    auto* key = static_cast<QKeyEvent*>(event);
+    QPointer<QWidget> receiver(w);
+    FormKeyDown(key->key(), key->modifiers());
+    if (!receiver) return true;
+    std::unique_ptr<QKeyEvent> copy(key->clone());
+    forwardingKey_ = true;
+    QCoreApplication::sendEvent(receiver, copy.get());
+    forwardingKey_ = false;
+    event->setAccepted(copy->isAccepted());
+    return true;
+}
+
+void TForm1::syncSearchToModel() { model.searchText = text::str(MemoSearch->text()); }
+
+void TForm1::syncFromModel() {
+    const QString search = qs(model.searchText);
+    if (MemoSearch->text() != search) {
+        MemoSearch->setText(search);
+        MemoSearch->caretToEnd();
+    }
+    if (MemoPath->text() != qs(model.memoPath)) MemoPath->setText(qs(model.memoPath));
+    if (MemoTag->text() != qs(model.memoTag)) MemoTag->setText(qs(model.memoTag));
+    PanelTopSearch->setCaption(qs(model.countCaption));
+    PanelCompareFavPath->setCaption(qs(model.labels.path));
+    PanelCompareFavTag->setCaption(qs(model.labels.tag));
+    PanelCompareFavCount->setCaption(qs(model.labels.count));
+    PanelCompareFavDateA->setCaption(qs(model.labels.dateA));
+    PanelCompareFavDateM->setCaption(qs(model.labels.dateM));
+}
+
+void TForm1::PaintLinkList() {
+    LinkPaintInput in;
+    in.results = &model.results;
+    in.selectedRow = model.selectedRow;
+    in.topRow = model.topRow;
+    in.width = ImageSearch->width();
+    in.height = ImageSearch->height();
+    in.widthUnit = theme.U;
+    in.heightUnit = theme.F;
+    in.titleBarHeight = PanelTop->height();
+    in.font = mainFont_;
+    in.settings = &model.settings;
+    in.previousRowHeight = model.rowHeight;
+    in.previousVisibleRows = model.visibleRows;
+    const LinkPaintOutput out = paintLinkList(ImageSearch->image(), in);
+    model.rowHeight = out.rowHeight;
+    model.visibleRows = out.visibleRows;
+    model.topRow = out.topRow;
+    ImageSearch->update();
+}
+
+void TForm1::NoticeBanner(ImageSurface* image, const std::string& message) {
+    paintNoticeBanner(image->image(), image->width(), image->height(), message, model.rowHeight,
+                      mainFont_, model.settings);
+    image->update();
+}
+
+void TForm1::PaintFiles() {}
+
+void TForm1::OpenFromLink() {}
+
+void TForm1::SearchFiles(const std::string&) {}
+
+void TForm1::TimerClipTimer() {}

@@ -1,0 +1,189 @@
+#pragma once
+
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <string>
+
+#include "app/platform.h"
+#include "app/theme.h"
+#include "app/widgets.h"
+#include "browser/browser_model.h"
+
+// The one main window. It builds the named control tree, owns the models, runs the start
+// sequence and the timers, and turns events into model calls followed by syncFromModel().
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    TForm1(Platform& platform, std::string linkFilePath);
+    ~TForm1() override;
+
+    static constexpr const char* kProductTitle = "Murrowen 2022.05.27 (May)";
+    static constexpr const char* kMakerPage = "https://murrowen.example.org";
+
+    Platform& platform;
+    BrowserModel model;
+    ThemeSizes theme;  // units and sizes of the last theme run
+    int FilesTop = 0;  // first shown row of the file list
+    int Tag = 0;       // background flag: 1 while the application was seen inactive
+    QPoint dragStart;  // title bar drag origin within PanelTop
+
+    // --- controls, in tree order ---
+    Panel* PanelImageViewer;
+    ImageSurface* ImageViewer;
+    Panel* PanelLinks;
+    Panel* PanelTop;
+    Panel* PanelShowDirs;
+    Panel* PanelShowSettings;
+    Panel* PanelClose;
+    Panel* PanelResize;
+    Panel* PanelMinimize;
+    Panel* PanelAbout;
+    Panel* PanelTopLB;
+    Panel* PanelMain;
+    Panel* PanelBottom;
+    Panel* PanelLists;
+    Panel* PanelTopSearch;
+    Panel* PanelTopSearchLB;
+    Panel* PanelSearch;
+    Panel* PanelSearchLT;
+    Memo* MemoSearch;
+    Panel* PanelSearchLB;
+    Panel* PanelSortMenu;
+    Panel* PanelCompareFavPath;
+    Panel* PanelCompareLine1;
+    Panel* PanelCompareFavTag;
+    Panel* PanelCompareLine2;
+    Panel* PanelCompareFavCount;
+    Panel* PanelCompareLine3;
+    Panel* PanelCompareFavDateA;
+    Panel* PanelCompareLine4;
+    Panel* PanelCompareFavDateM;
+    Panel* PanelF6;
+    Panel* PanelSortMenuLB;
+    ImageSurface* ImageSearch;
+    Memo* MemoPopular;
+    Panel* PanelInfo;
+    Panel* PanelInfoLT;
+    Memo* MemoTag;
+    Panel* PanelEmpty1;
+    Memo* MemoPath;
+    Panel* PanelEmpty2;
+    Panel* PanelDelLine;
+    Panel* PanelInfoLB;
+    Panel* PanelMessage;
+    Panel* PanelMessageBottom;
+    Panel* PanelSite;
+    Panel* PanelSiteLB;
+    Panel* PanelEmpty3;
+    Memo* MemoMessage;
+    Panel* PanelTextViewer;
+    Panel* PanelTextViewerTop;
+    Panel* PanelTextClose;
+    Panel* PanelTextViewerLeft;
+    Memo* MemoTextViewer;
+    QPushButton* ButtonTheme;
+    Panel* PanelFiles;
+    Panel* PanelFilesLL;
+    Panel* PanelFilesInside;
+    Panel* PanelFilesDir;
+    Panel* PanelFilesClose;
+    Panel* PanelFilesDirLB;
+    Panel* PanelFilesTop;
+    Panel* PanelFilesUp;
+    Panel* PanelSortSize;
+    Panel* PanelSortTime;
+    Panel* PanelNewFolder;
+    Panel* PanelNewFile;
+    Panel* PanelFilesTopLB;
+    ImageSurface* ImageFiles;
+    Panel* PanelFilesBottom;
+    Panel* PanelFilesBottomLT;
+    Memo* MemoRenameFile;
+    Panel* PanelFilePath;
+    Panel* PanelFilesBottomLT2;
+    Panel* PanelFilesBottomLB;
+    Panel* PanelFilesAction;
+    Panel* PanelMD;
+    Panel* PanelFilesToBookmarks;
+    Panel* PanelFilesDel;
+    Panel* PanelImgResize;
+    Panel* PanelFilesBottomLB2;
+
+    QTimer* TimerStart;
+    QTimer* TimerClip;
+    QTimer* TimerResize;
+
+    // --- life cycle ---
+    void FormCreate();
+    void FormClose();
+    void TimerStartTimer();
+    // Every key press in the window comes here first; the focused control still gets it.
+    void FormKeyDown(int key, Qt::KeyboardModifiers mods);
+
+    // --- chrome and housekeeping ---
+    void ApplyWindowSize(float factor);
+    void ButtonThemeClick();
+    void TimerResizeTimer();
+    void TimerClipTimer();
+    void ShowTrayNotice(const std::string& text);
+    void PanelTopMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+    void PanelTopMouseMove(Qt::MouseButtons b, Qt::KeyboardModifiers m, QPoint pos);
+    void PanelTopMouseUp(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+    void PanelCloseMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+    void PanelResizeMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+    void PanelMinimizeClick();
+    void PanelShowSettingsMouseEnter();
+    void PanelShowSettingsMouseLeave();
+    bool stayOnTop() const;
+    void setStayOnTop(bool on);
+
+    // --- help panel ---
+    void PanelAboutMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+    void PanelSiteMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+    static const char* const kHelpLines[50];
+
+    // --- search and views ---
+    void MemoSearchKeyUp(int key, Qt::KeyboardModifiers mods);
+    void PanelShowDirsMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+    void PanelShowSettingsMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+    void PanelF6MouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+    void PanelTopSearchMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+    void PanelCompareFavPathMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+    void PanelCompareFavTagMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+    void PanelCompareFavCountMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+    void PanelCompareFavDateAMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+    void PanelCompareFavDateMMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+
+    // --- painting ---
+    void PaintLinkList();
+    void NoticeBanner(ImageSurface* image, const std::string& message);
+    QFont mainFont() const { return mainFont_; }
+
+    // --- explorer entry points (the explorer fills them) ---
+    void PaintFiles();
+    void OpenFromLink();
+    void SearchFiles(const std::string& text);
+
+    // Mirror the model's texts into the controls.
+    void syncFromModel();
+    // The search box is the truth for the search text; the model reads it from here.
+    void syncSearchToModel();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void buildControls();
+    void connectHandlers();
+    void wireModel();
+    void hover(Panel* p);
+    void sortBy(const char* key);
+    void setWindowColor(Rgb c);
+
+    QFont mainFont_;
+    bool forwardingKey_ = false;
+    bool started_ = false;
+};

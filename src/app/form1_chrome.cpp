@@ -1,0 +1,120 @@
+// Window chrome: sizing, title bar, the housekeeping tick, the hot corner and the tray notice.
+#include <QFileInfo>
+
+#include "app/dock.h"
+#include "app/form1.h"
+#include "text/text.h"
+
+void TForm1::ApplyWindowSize(float factor) {
+    const QRect area = platform.workArea();
+    const int A = area.width(), B = area.height();
+    const int w = roundEvenF(static_cast<float>(A) * factor);
+    const int h = roundEvenF(static_cast<float>(B) * factor);
+    // The work area's own offsets are deliberately not added.
+    setUpdatesEnabled(false);
+    setGeometry((A - w) / 2, (B - h) / 2, w, h);
+    layoutDocks(this);
+    setUpdatesEnabled(true);
+    model.settings = readSettings(model.links, platform.fontFamilies());
+    setStayOnTop(false);
+    ButtonThemeClick();
+    PaintLinkList();
+    if (!PanelFiles->isHidden()) PaintFiles();
+}
+
+bool TForm1::stayOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+void TForm1::setStayOnTop(bool on) {
+    if (stayOnTop() == on) return;
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    // Changing the flags re-creates the native window, which hides it.
+    if (shown) show();
+    if (on) {
+        raise();
+        activateWindow();
+    }
+}
+
+void TForm1::PanelResizeMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
+    const int B = platform.workArea().height();
+    if (height() > 0.95 * B)
+        ApplyWindowSize(static_cast<float>(model.settings.sizeMainWindow) / 100.0f);
+    else
+        ApplyWindowSize(1.0f);
+}
+
+void TForm1::PanelMinimizeClick() { showMinimized(); }
+
+void TForm1::PanelCloseMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) { close(); }
+
+void TForm1::PanelTopMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers, QPoint pos) {
+    if (b == Qt::RightButton) {
+        // The program's own folder, where links.txt lives.
+        platform.openDocument(text::str(QFileInfo(text::qs(model.linkFilePath)).absolutePath()));
+        return;
+    }
+    PanelTop->tag = 1;
+    dragStart = pos;
+    PanelTop->setCaption(QString());
+}
+
+void TForm1::PanelTopMouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, QPoint pos) {
+    if (PanelTop->tag != 1) return;
+    move(x() + pos.x() - dragStart.x(), y());
+    move(x(), y() + pos.y() - dragStart.y());
+}
+
+void TForm1::PanelTopMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) { PanelTop->tag = 0; }
+
+void TForm1::TimerResizeTimer() {
+    try {
+        // Search box cue: its frame turns black while the focus is elsewhere.
+        const bool focused = MemoSearch->hasFocus();
+        if (!focused && PanelSearch->color() != kBlack)
+            PanelSearch->setColor(kBlack);
+        else if (focused && PanelSearch->color() == kBlack)
+            PanelSearch->setColor(model.settings.colorMain);
+
+        // Count bar.
+        const int results = model.resultCount(), lines = model.links.size();
+        if (results < lines && PanelTopSearch->isHidden())
+            PanelTopSearch->show();
+        else if (results == lines && !PanelTopSearch->isHidden())
+            PanelTopSearch->hide();
+
+        // Background flag; coming back ends a hot-corner stay-on-top.
+        const bool active = platform.applicationActive();
+        if (!active) {
+            if (Tag == 0) Tag = 1;
+        } else if (Tag == 1) {
+            Tag = 0;
+            if (stayOnTop()) setStayOnTop(false);
+        }
+
+        // Hot corner: the middle 70 % of the first monitor's top edge.
+        const QPoint p = platform.pointerPos();
+        if (p.y() < 3 && model.settings.hotCornerSetting == "yes" && !active) {
+            const int W = platform.screenWidth();
+            if (p.x() < roundEven(0.85 * W) && p.x() > roundEven(0.15 * W)) {
+                setStayOnTop(true);
+                if (!MemoSearch->hasFocus()) MemoSearch->setFocus();
+                if (!MemoSearch->text().isEmpty()) MemoSearch->selectAllText();
+                PanelFiles->hide();
+            }
+        }
+
+        PanelClose->setCaption(stayOnTop() ? "XX" : "X");
+
+        // The explorer covers the right side, so the search text moves left.
+        const bool centred = MemoSearch->textAlignment().testFlag(Qt::AlignHCenter);
+        if (PanelFiles->isHidden() && !centred)
+            MemoSearch->setTextAlignment(Qt::AlignHCenter);
+        else if (!PanelFiles->isHidden() && centred)
+            MemoSearch->setTextAlignment(Qt::AlignLeft);
+    } catch (...) {
+        // A failed tick is retried by the next one.
+    }
+}
+
+void TForm1::ShowTrayNotice(const std::string& text) { platform.trayBalloon(text, 1500); }

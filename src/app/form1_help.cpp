@@ -1,0 +1,77 @@
+// The help panel and the maker's page link.
+#include <QStringList>
+
+#include "app/form1.h"
+
+const char* const TForm1::kHelpLines[50] = {
+    "Hyperlinks from your clipboard will be added to bookmarks automatically.",
+    "You can tag or delete them later.",
+    " ",
+    "\"Hot Corner\" is the top center of your screen. Not really a corner.",
+    "Move your mouse to the top center to quickly restore the program.",
+    "You can disable it in settings.",
+    " ",
+    "BOOKMARKS HOTKEYS:",
+    "F1-F4 = Internet search from the search box",
+    "Alt+1..4 = Internet search from your clipboard",
+    "You can modify your search engines in settings",
+    "F5 = show only folders",
+    "F6 = show settings",
+    "Alt+E = edit link",
+    "Alt+Q = delete link (only while editing)",
+    "Alt+D = add folder to bookmarks",
+    "Alt+F = add file to bookmarks",
+    "Alt+T = add text (.text)",
+    "Alt+X = open link and remove it from the bookmarks",
+    "Alt+C = reset link counter",
+    "Alt+P = show the most popular tags",
+    "ESC = start searching / close popup windows",
+    "ENTER = open selected link",
+    "ENTER (while editing) = rename link / tag",
+    "Mouse wheel click = open selected link",
+    "F11 = resize window",
+    " ",
+    "SEARCH SUFFIXES:",
+    "-f = File search. Example: filename-f",
+    " ",
+    "FILE EXPLORER HOTKEYS:",
+    "F2 = rename file / folder",
+    "F5 = reload folder",
+    "Alt+J = resize and save image as JPG (size %, quality 10-100)",
+    "Alt+K = resize and save image as PNG (size %)",
+    "Alt+Z = move file",
+    "Left and Right arrows = show / hide the file explorer (when a folder is selected)",
+    "Ctrl = open image viewer (when an image is selected)",
+    "ENTER = open selected file / folder",
+    "ENTER (while editing) = rename file / folder",
+    "Mouse wheel click = open selected file / open image viewer",
+    " ",
+    "IMAGE VIEWER HOTKEYS:",
+    "Click on the left / right side of the image = previous / next image",
+    "UP / DOWN keys = previous / next image",
+    "Right mouse button = show random image",
+    "Alt+M = show random image",
+    "Mouse wheel click = close image viewer",
+    " ",
+    "Murrowen comes with no warranty; use it at your own risk.",
+};
+
+void TForm1::PanelAboutMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
+    if (!PanelMessage->isHidden()) {
+        PanelMessage->hide();
+        return;
+    }
+    PanelMessage->show();
+    PanelMessage->setGeometry(0, 0, width(), height() - PanelTop->height());
+    PanelMessage->raise();
+    // Rebuilt on every opening, so whatever was typed into it is gone.
+    QStringList lines;
+    for (const char* l : kHelpLines) lines << QString::fromUtf8(l);
+    MemoMessage->setText(lines.join('\n'));
+    MemoMessage->caretToStart();
+}
+
+void TForm1::PanelSiteMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
+    platform.openUrl(kMakerPage);
+    PanelMessage->hide();
+}

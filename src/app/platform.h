@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDateTime>
+#include <QPoint>
+#include <QRect>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "settings/settings.h"
+
+// Everything the window needs from outside the process or from the user's hand: screens,
+// pointer, desktop hand-over, clipboard, tray balloon, modal dialogs, clock and random source.
+// The window reaches none of these directly, so it can be driven by a scripted stand-in.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // First monitor: work area (desktop minus panels) and full geometry width.
+    virtual QRect workArea() = 0;
+    virtual int screenWidth() = 0;
+    virtual QPoint pointerPos() = 0;
+    virtual bool applicationActive() = 0;
+    virtual QStringList fontFamilies() = 0;
+
+    // Desktop default handlers; false when the desktop refused.
+    virtual bool openUrl(const std::string& text) = 0;
+    virtual bool openDocument(const std::string& path) = 0;
+
+    virtual std::string clipboardText() = 0;
+    // Password managers mark what they copy; such text is never captured.
+    virtual bool clipboardSecret() = 0;
+
+    virtual void trayBalloon(const std::string& text, int ms) = 0;
+
+    // Modal dialogs; nothing when cancelled.
+    virtual std::optional<std::string> inputText(const std::string& caption,
+                                                 const std::string& prompt,
+                                                 const std::string& prefill) = 0;
+    virtual void messageBox(const std::string& text) = 0;
+    virtual std::optional<Rgb> chooseColor(Rgb initial) = 0;
+    virtual std::optional<std::string> chooseFont(const std::string& family) = 0;
+    virtual std::optional<std::string> chooseFolder() = 0;
+    virtual std::optional<std::string> chooseFile() = 0;
+
+    virtual QDateTime now() = 0;
+    virtual uint64_t random() = 0;
+    virtual void seedRandom(uint64_t seed) = 0;
+};

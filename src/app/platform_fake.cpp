@@ -1,0 +1,36 @@
+#include "app/platform_fake.h"
+
+bool FakePlatform::openUrl(const std::string& text) {
+    openedUrls.push_back(text);
+    return openSucceeds;
+}
+
+bool FakePlatform::openDocument(const std::string& path) {
+    openedDocuments.push_back(path);
+    return openSucceeds;
+}
+
+std::optional<std::string> FakePlatform::inputText(const std::string& caption,
+                                                   const std::string& prompt,
+                                                   const std::string& prefill) {
+    inputCaptions.emplace_back(caption, prompt);
+    inputPrefills.push_back(prefill);
+    return take(inputAnswers);
+}
+
+std::optional<Rgb> FakePlatform::chooseColor(Rgb initial) {
+    colorInitials.push_back(initial);
+    return take(colorAnswers);
+}
+
+std::optional<std::string> FakePlatform::chooseFont(const std::string& family) {
+    fontInitials.push_back(family);
+    return take(fontAnswers);
+}
+
+uint64_t FakePlatform::random() {
+    if (randoms.empty()) return 0;
+    const uint64_t v = randoms.front();
+    randoms.pop_front();
+    return v;
+}

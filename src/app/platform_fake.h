@@ -1,0 +1,69 @@
+#pragma once
+
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include "app/platform.h"
+
+// A scripted desktop for tests: every answer is set beforehand, every hand-over is recorded,
+// and dialogs take their answers from queues (an empty queue means the user cancelled).
+class FakePlatform : public Platform {
+public:
+    QRect area{0, 0, 1920, 1050};
+    int fullWidth = 1920;
+    QPoint pointer{0, 500};
+    bool active = true;
+    QStringList fonts{"Segoe UI", "DejaVu Sans"};
+    std::string clipboard;
+    bool secret = false;
+    QDateTime clock{QDate(2022, 5, 27), QTime(12, 0, 0)};
+    std::deque<uint64_t> randoms;  // empty: 0
+    bool openSucceeds = true;
+
+    std::vector<std::string> openedUrls;
+    std::vector<std::string> openedDocuments;
+    std::vector<std::pair<std::string, int>> balloons;
+    std::vector<std::string> messages;
+    std::vector<std::string> inputPrefills;
+    std::vector<std::pair<std::string, std::string>> inputCaptions;  // caption, prompt
+    std::vector<Rgb> colorInitials;
+    std::vector<std::string> fontInitials;
+    std::vector<uint64_t> seeds;
+
+    std::deque<std::optional<std::string>> inputAnswers;
+    std::deque<std::optional<Rgb>> colorAnswers;
+    std::deque<std::optional<std::string>> fontAnswers;
+    std::deque<std::optional<std::string>> folderAnswers;
+    std::deque<std::optional<std::string>> fileAnswers;
+
+    QRect workArea() override { return area; }
+    int screenWidth() override { return fullWidth; }
+    QPoint pointerPos() override { return pointer; }
+    bool applicationActive() override { return active; }
+    QStringList fontFamilies() override { return fonts; }
+    bool openUrl(const std::string& text) override;
+    bool openDocument(const std::string& path) override;
+    std::string clipboardText() override { return clipboard; }
+    bool clipboardSecret() override { return secret; }
+    void trayBalloon(const std::string& text, int ms) override { balloons.emplace_back(text, ms); }
+    std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
+                                         const std::string& prefill) override;
+    void messageBox(const std::string& text) override { messages.push_back(text); }
+    std::optional<Rgb> chooseColor(Rgb initial) override;
+    std::optional<std::string> chooseFont(const std::string& family) override;
+    std::optional<std::string> chooseFolder() override { return take(folderAnswers); }
+    std::optional<std::string> chooseFile() override { return take(fileAnswers); }
+    QDateTime now() override { return clock; }
+    uint64_t random() override;
+    void seedRandom(uint64_t seed) override { seeds.push_back(seed); }
+
+private:
+    template <class T>
+    static std::optional<T> take(std::deque<std::optional<T>>& q) {
+        if (q.empty()) return std::nullopt;
+        std::optional<T> v = q.front();
+        q.pop_front();
+        return v;
+    }
+};

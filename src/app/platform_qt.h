@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QRandomGenerator64>
+#include <memory>
+
+#include "app/platform.h"
+
+class QSystemTrayIcon;
+
+// The real desktop, through Qt. Nothing here goes through a shell.
+class QtPlatform : public Platform {
+public:
+    QtPlatform();
+    ~QtPlatform() override;
+
+    QRect workArea() override;
+    int screenWidth() override;
+    QPoint pointerPos() override;
+    bool applicationActive() override;
+    QStringList fontFamilies() override;
+    bool openUrl(const std::string& text) override;
+    bool openDocument(const std::string& path) override;
+    std::string clipboardText() override;
+    bool clipboardSecret() override;
+    void trayBalloon(const std::string& text, int ms) override;
+    std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
+                                         const std::string& prefill) override;
+    void messageBox(const std::string& text) override;
+    std::optional<Rgb> chooseColor(Rgb initial) override;
+    std::optional<std::string> chooseFont(const std::string& family) override;
+    std::optional<std::string> chooseFolder() override;
+    std::optional<std::string> chooseFile() override;
+    QDateTime now() override;
+    uint64_t random() override;
+    void seedRandom(uint64_t seed) override;
+
+private:
+    std::unique_ptr<QSystemTrayIcon> tray_;
+    QRandomGenerator64 rng_;
+};

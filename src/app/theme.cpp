@@ -1,0 +1,73 @@
+#include "app/theme.h"
+
+#include <cmath>
+
+int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+int roundEvenF(float v) { return static_cast<int>(std::nearbyintf(v)); }
+
+ThemeSizes computeTheme(int W, int H, const Settings& s, int R, int listWidth) {
+    ThemeSizes t;
+    t.F = H / 23;
+    t.U = W / 42;
+    const int F = t.F, U = t.U;
+    t.fontHeight = roundEven(F * 0.5) + s.fontSize;
+    // Portrait windows get a smaller font so a line still holds enough text.
+    if (H > W) t.fontHeight = roundEven(t.fontHeight * 0.8);
+
+    t.lineSize = s.sizeLine;
+    t.titleBarHeight = roundEven(static_cast<double>(H * s.sizeTop) / 1000.0);
+    t.countBarHeight = roundEven(s.sizeTop * 1.4 * H / 1000.0);
+    t.titleButtonWidth = roundEvenF(1.5f * static_cast<float>(U));
+    t.showDirsWidth = 3 * U;
+    t.showSettingsWidth = 3 * U;
+    t.f6Width = t.titleBarHeight;
+
+    t.searchPanelHeight = roundEven(s.sizeTop * 1.4 * H / 1000.0);
+    t.searchGapHeight = roundEven(0.3 * F);
+    t.searchFontHeight = t.fontHeight + 1;
+    t.sortMenuHeight = F;
+    t.sortPathWidth = 21 * U;
+    t.sortTagWidth = 9 * U;
+    t.sortCountWidth = roundEven(1.3 * U);
+    t.sortDateAWidth = 5 * U;
+    t.sortDateMWidth = 5 * U;
+
+    t.viewerBitmapWidth = W;
+    t.viewerBitmapHeight = H;
+    t.bottomMarginHeight = roundEven(0.2 * F);
+    t.searchBitmapWidth = 43 * U;
+    t.searchBitmapHeight = 24 * F;
+
+    t.filesWidth = roundEven(0.64 * W);
+    t.filesLeft = W - t.filesWidth;
+    t.filesHeight = H;
+    t.filesBitmapWidth = t.filesWidth;
+    t.filesBitmapHeight = H;
+    t.filesDirHeight = t.titleBarHeight;
+    t.filesTopHeight = F;
+    t.filesCloseWidth = 2 * U;
+    t.filesUpWidth = 4 * U;
+    t.sortSizeWidth = 3 * U;
+    t.sortTimeWidth = 3 * U;
+    t.newFolderWidth = 3 * U;
+    t.newFileWidth = 3 * U;
+    t.toBookmarksWidth = 6 * U;
+    t.md5Width = 2 * U;
+    t.filesDelWidth = 3 * U;
+    t.imgResizeWidth = 3 * U;
+
+    t.infoWidth = listWidth - t.titleBarHeight;
+    t.infoHeight = roundEven(5.4 * R);
+    t.memoTagHeight = roundEven(1.4 * R);
+    t.memoPathHeight = roundEven(2.4 * R);
+    t.delLineHeight = roundEven(1.4 * R);
+
+    t.textViewerTopHeight = roundEven(static_cast<double>(H * s.sizeTop) / 1000.0);
+    t.textViewerLeftWidth = roundEven(0.3 * U);
+    t.textCloseWidth = roundEvenF(1.5f * static_cast<float>(U));
+
+    t.helpMarginWidth = roundEvenF(0.5f * static_cast<float>(U));
+    t.helpBottomHeight = 2 * t.titleBarHeight;
+    t.helpBottomFontHeight = t.fontHeight + 4;
+    return t;
+}

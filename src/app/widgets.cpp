@@ -1,0 +1,200 @@
+#include "app/widgets.h"
+
+#include <QEnterEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QWheelEvent>
+
+#include "app/dock.h"
+
+namespace {
+
+void setRole(QWidget* w, QPalette::ColorRole role, Rgb c) {
+    QPalette p = w->palette();
+    p.setColor(role, QColor::fromRgb(c));
+    w->setPalette(p);
+}
+
+}  // namespace
+
+Rgb shownColor(const QWidget* w) {
+    if (auto* p = qobject_cast<const Panel*>(w)) return p->color();
+    return w->palette().color(QPalette::Window).rgb();
+}
+
+Panel::Panel(QWidget* parent, const QString& name, int w, int h, const QString& caption)
+    : QFrame(parent), caption_(caption) {
+    setObjectName(name);
+    setFrameShape(QFrame::NoFrame);
+    resize(w, h);
+}
+
+void Panel::setCaption(const QString& c) {
+    if (c == caption_) return;
+    caption_ = c;
+    update();
+}
+
+void Panel::setColor(Rgb c) {
+    own_ = c;
+    setAutoFillBackground(true);
+    setRole(this, QPalette::Window, c);
+    update();
+}
+
+Rgb Panel::color() const {
+    if (own_) return *own_;
+    if (const QWidget* p = parentWidget()) return shownColor(p);
+    return palette().color(QPalette::Window).rgb();
+}
+
+void Panel::setFontColor(Rgb c) { setRole(this, QPalette::WindowText, c); }
+
+Rgb Panel::fontColor() const { return palette().color(QPalette::WindowText).rgb(); }
+
+void Panel::paintEvent(QPaintEvent* e) {
+    QFrame::paintEvent(e);
+    if (caption_.isEmpty()) return;
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignCenter, caption_);
+}
+
+void Panel::resizeEvent(QResizeEvent* e) {
+    QFrame::resizeEvent(e);
+    layoutDocks(this);
+}
+
+void Panel::mousePressEvent(QMouseEvent* e) {
+    emit mouseDown(e->button(), e->modifiers(), e->position().toPoint());
+}
+
+void Panel::mouseMoveEvent(QMouseEvent* e) {
+    emit mouseMove(e->buttons(), e->modifiers(), e->position().toPoint());
+}
+
+void Panel::mouseReleaseEvent(QMouseEvent* e) {
+    const QPoint pos = e->position().toPoint();
+    emit mouseUp(e->button(), e->modifiers(), pos);
+    if (e->button() == Qt::LeftButton && rect().contains(pos)) emit clicked();
+}
+
+void Panel::enterEvent(QEnterEvent* e) {
+    QFrame::enterEvent(e);
+    emit mouseEnter();
+}
+
+void Panel::leaveEvent(QEvent* e) {
+    QFrame::leaveEvent(e);
+    emit mouseLeave();
+}
+
+ImageSurface::ImageSurface(QWidget* parent, const QString& name, int w, int h) : QWidget(parent) {
+    setObjectName(name);
+    resize(w, h);
+    setBitmapSize(w, h);
+}
+
+void ImageSurface::setBitmapSize(int w, int h) {
+    if (!image_.isNull() && image_.width() == w && image_.height() == h) return;
+    image_ = QImage(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
+    image_.fill(Qt::white);
+    update();
+}
+
+void ImageSurface::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawImage(0, 0, image_);
+}
+
+void ImageSurface::mousePressEvent(QMouseEvent* e) {
+    emit mouseDown(e->button(), e->modifiers(), e->position().toPoint());
+}
+
+void ImageSurface::mouseDoubleClickEvent(QMouseEvent* e) {
+    QWidget::mouseDoubleClickEvent(e);
+    emit doubleClicked();
+}
+
+void ImageSurface::wheelEvent(QWheelEvent* e) {
+    emit wheel(e->angleDelta().y(), e->modifiers(), e->position().toPoint());
+}
+
+Memo::Memo(QWidget* parent, const QString& name, int w, int h) : QTextEdit(parent) {
+    setObjectName(name);
+    setFrameShape(QFrame::NoFrame);
+    setAcceptRichText(false);
+    resize(w, h);
+}
+
+void Memo::setText(const QString& t) {
+    setPlainText(t);
+    setTextAlignment(align_);
+}
+
+void Memo::setTextAlignment(Qt::Alignment a) {
+    align_ = a;
+    QTextOption opt = document()->defaultTextOption();
+    opt.setAlignment(a);
+    document()->setDefaultTextOption(opt);
+    // Blocks typed so far carry their own format; bring them in line too.
+    QTextCursor c(document());
+    c.select(QTextCursor::Document);
+    QTextBlockFormat f;
+    f.setAlignment(a);
+    c.mergeBlockFormat(f);
+}
+
+void Memo::takeParentColor() {
+    // The viewport paints with the window role, which the palette inherits from the parent.
+    viewport()->setBackgroundRole(QPalette::Window);
+    setBackgroundRole(QPalette::Window);
+}
+
+void Memo::setColor(Rgb c) {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor::fromRgb(c));
+    p.setColor(QPalette::Base, QColor::fromRgb(c));
+    setPalette(p);
+}
+
+void Memo::setFontColor(Rgb c) {
+    QPalette p = palette();
+    p.setColor(QPalette::Text, QColor::fromRgb(c));
+    setPalette(p);
+}
+
+void Memo::selectAllText() { selectAll(); }
+
+void Memo::caretToEnd() { moveCursor(QTextCursor::End); }
+
+void Memo::caretToStart() {
+    moveCursor(QTextCursor::Start);
+    ensureCursorVisible();
+}
+
+void Memo::keyPressEvent(QKeyEvent* e) {
+    emit keyDown(e->key(), e->modifiers());
+    if (!wantReturns_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) return;
+    QTextEdit::keyPressEvent(e);
+}
+
+void Memo::keyReleaseEvent(QKeyEvent* e) {
+    QTextEdit::keyReleaseEvent(e);
+    emit keyUp(e->key(), e->modifiers());
+}
+
+void Memo::enterEvent(QEnterEvent* e) {
+    QTextEdit::enterEvent(e);
+    emit mouseEnter();
+}
+
+void Memo::mouseReleaseEvent(QMouseEvent* e) {
+    QTextEdit::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton) emit clicked();
+}

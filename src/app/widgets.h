@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QFrame>
+#include <QImage>
+#include <QTextEdit>
+#include <QWidget>
+#include <optional>
+
+#include "settings/settings.h"
+
+// A flat coloured panel with a centred caption; every button, bar and divider strip of the
+// window is one. Without a colour of its own it shows its parent's.
+class Panel : public QFrame {
+    Q_OBJECT
+public:
+    explicit Panel(QWidget* parent, const QString& name, int w, int h,
+                   const QString& caption = QString());
+
+    QString caption() const { return caption_; }
+    void setCaption(const QString& c);
+    void setColor(Rgb c);
+    // Own colour if set, else the nearest ancestor's.
+    Rgb color() const;
+    bool hasOwnColor() const { return own_.has_value(); }
+    void setFontColor(Rgb c);
+    Rgb fontColor() const;
+
+    int tag = 0;  // small per-control state, such as the title bar's drag flag
+
+signals:
+    void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos);
+    void mouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, QPoint pos);
+    void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos);
+    void clicked();
+    void mouseEnter();
+    void mouseLeave();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+
+private:
+    QString caption_;
+    std::optional<Rgb> own_;
+};
+
+// The colour a widget shows: a panel's own or inherited colour, else its palette's window.
+Rgb shownColor(const QWidget* w);
+
+// Shows a picture from its top-left corner; the picture may be larger than the control.
+class ImageSurface : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImageSurface(QWidget* parent, const QString& name, int w, int h);
+
+    QImage& image() { return image_; }
+    const QImage& image() const { return image_; }
+    // A new blank bitmap of the given size (kept when the size is unchanged).
+    void setBitmapSize(int w, int h);
+
+signals:
+    void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos);
+    void wheel(int delta, Qt::KeyboardModifiers mods, QPoint pos);
+    void doubleClicked();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+
+private:
+    QImage image_;
+};
+
+// A borderless plain-text box. Alignment applies to the whole text and survives setText.
+class Memo : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit Memo(QWidget* parent, const QString& name, int w, int h);
+
+    QString text() const { return toPlainText(); }
+    void setText(const QString& t);
+    void setTextAlignment(Qt::Alignment a);
+    Qt::Alignment textAlignment() const { return align_; }
+    // Follow the parent's colour instead of a colour of its own.
+    void takeParentColor();
+    void setColor(Rgb c);
+    void setFontColor(Rgb c);
+    void selectAllText();
+    void caretToEnd();
+    void caretToStart();
+    // Without returns, Enter reaches keyDown but adds no line break.
+    void setWantReturns(bool on) { wantReturns_ = on; }
+    bool wantReturns() const { return wantReturns_; }
+
+signals:
+    void keyDown(int key, Qt::KeyboardModifiers mods);
+    void keyUp(int key, Qt::KeyboardModifiers mods);
+    void mouseEnter();
+    void clicked();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    Qt::Alignment align_ = Qt::AlignLeft;
+    bool wantReturns_ = true;
+};

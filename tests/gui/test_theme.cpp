@@ -1,0 +1,122 @@
+#include "app/theme.h"
+#include "form_fixture.h"
+
+TEST(ComputeTheme, WorkedExample) {
+    const Settings s;  // FontSize 0, SizeTop 42
+    const ThemeSizes t = computeTheme(1536, 840, s, 20, 1536);
+    EXPECT_EQ(t.F, 36);
+    EXPECT_EQ(t.U, 36);
+    EXPECT_EQ(t.fontHeight, 18);
+    EXPECT_EQ(t.titleBarHeight, 35);
+    EXPECT_EQ(t.searchPanelHeight, 49);
+    EXPECT_EQ(t.countBarHeight, 49);
+    EXPECT_EQ(t.sortMenuHeight, 36);
+    EXPECT_EQ(t.titleButtonWidth, 54);
+    EXPECT_EQ(t.filesWidth, 983);
+    EXPECT_EQ(t.filesLeft, 553);
+    EXPECT_EQ(t.searchBitmapWidth, 43 * 36);
+    EXPECT_EQ(t.searchBitmapHeight, 24 * 36);
+    EXPECT_EQ(t.sortCountWidth, 47);       // 46.8
+    EXPECT_EQ(t.searchGapHeight, 11);      // 10.8
+    EXPECT_EQ(t.bottomMarginHeight, 7);    // 7.2
+    EXPECT_EQ(t.infoWidth, 1536 - 35);
+    EXPECT_EQ(t.infoHeight, 108);          // 5.4 x 20
+    EXPECT_EQ(t.memoTagHeight, 28);
+    EXPECT_EQ(t.memoPathHeight, 48);
+    EXPECT_EQ(t.helpBottomHeight, 70);
+    EXPECT_EQ(t.helpBottomFontHeight, 22);
+}
+
+TEST(ComputeTheme, RoundingHalvesToEven) {
+    Settings s;
+    struct Case {
+        int w, h, fontSize;
+        int fontHeight;
+    };
+    const Case cases[] = {
+        {1000, 23 * 37, 0, 18},  // F 37: 18.5 rounds to 18
+        {1000, 23 * 39, 0, 20},  // F 39: 19.5 rounds to 20
+        {1000, 23 * 36, 3, 21},  // FontSize adds after rounding
+        // Taller than wide: 0.8 x the landscape height, rounded half to even.
+        {600, 23 * 39, 0, 16},   // 20 x 0.8
+        {600, 23 * 36, 2, 16},   // 20 x 0.8
+        {600, 23 * 30, 0, 12},   // 15 x 0.8
+    };
+    for (const Case& c : cases) {
+        s.fontSize = c.fontSize;
+        EXPECT_EQ(computeTheme(c.w, c.h, s, 0, c.w).fontHeight, c.fontHeight) << c.w << "x" << c.h;
+    }
+    // 0.5 x U in single precision: U 5 gives 2.5, rounded to 2; U 7 gives 3.5, rounded to 4.
+    EXPECT_EQ(computeTheme(42 * 5, 500, s, 0, 210).helpMarginWidth, 2);
+    EXPECT_EQ(computeTheme(42 * 7, 500, s, 0, 294).helpMarginWidth, 4);
+    // 0.64 x W: 1000 gives 640, left 360.
+    EXPECT_EQ(computeTheme(1000, 500, s, 0, 1000).filesLeft, 360);
+}
+
+TEST_F(FormTest, ThemeSizesTheControlsOfTheWorkedExample) {
+    start();
+    ASSERT_EQ(form->size(), QSize(1536, 840));
+    EXPECT_EQ(form->PanelTop->height(), 35);
+    EXPECT_EQ(form->PanelSearch->height(), 49);
+    EXPECT_EQ(form->PanelSortMenu->height(), 36);
+    for (Panel* p : {form->PanelClose, form->PanelResize, form->PanelMinimize, form->PanelAbout})
+        EXPECT_EQ(p->width(), 54) << p->objectName().toStdString();
+    EXPECT_EQ(form->PanelFiles->geometry(), QRect(553, 0, 983, 840));
+    EXPECT_EQ(form->ImageFiles->image().size(), QSize(983, 840));
+    EXPECT_EQ(form->ImageSearch->image().size(), QSize(43 * 36, 24 * 36));
+    EXPECT_EQ(form->ImageViewer->image().size(), QSize(1536, 840));
+    EXPECT_EQ(form->PanelF6->width(), 35);
+    EXPECT_EQ(form->PanelF6->caption(), QString::fromUtf8("\u2191"));
+    EXPECT_EQ(form->mainFont().pixelSize(), 18);
+    EXPECT_EQ(form->MemoSearch->font().pixelSize(), 19);
+    EXPECT_EQ(form->PanelMessageBottom->font().pixelSize(), 22);
+    EXPECT_EQ(form->PanelSite->caption(), "Murrowen 2022.05.27 (May)");
+    EXPECT_EQ(form->PanelTextViewer->geometry(), QRect(0, 0, 1536, 840));
+    // Without a font setting the fallback family is asked for.
+    EXPECT_EQ(form->mainFont().family(), "Segoe UI");
+}
+
+TEST_F(FormTest, SizeLineSetsEveryDividerStrip) {
+    struct Case {
+        const char* value;
+        int expected;
+    };
+    for (const Case& c : {Case{"0", 0}, Case{"3", 3}}) {
+        std::vector<std::string> lines = {std::string(c.value) + "^-settings-Size-Line^^^"};
+        writeLinks(lines);
+        start();
+        for (const char* name : {"PanelTopLB", "PanelTopSearchLB", "PanelSearchLB", "PanelSortMenuLB",
+                                 "PanelFilesDirLB", "PanelFilesTopLB", "PanelSiteLB", "PanelInfoLT",
+                                 "PanelEmpty1", "PanelEmpty2", "PanelInfoLB", "PanelFilesBottomLT",
+                                 "PanelFilesBottomLB2"})
+            EXPECT_EQ(child(name)->height(), c.expected) << name << " SizeLine " << c.value;
+        EXPECT_EQ(child("PanelFilesLL")->width(), c.expected);
+        form.reset();
+    }
+}
+
+TEST_F(FormTest, ThemePutsSearchBackWithoutSearching) {
+    writeLinks(sampleLinks());
+    start();
+    form->MemoSearch->setText("alpha");
+    form->MemoSearchKeyUp(Qt::Key_A, {});
+    ASSERT_EQ(form->model.resultCount(), 1);
+    form->PanelResizeMouseDown(Qt::LeftButton, {}, {1, 1});
+    EXPECT_EQ(form->MemoSearch->text(), "Search");
+    EXPECT_EQ(form->model.resultCount(), 1);
+}
+
+TEST_F(FormTest, HoverMakesTheCaptionBoldAndLeaveRestoresTheParentFont) {
+    start();
+    for (Panel* p : {form->PanelClose, form->PanelShowSettings, form->PanelCompareFavTag,
+                     form->PanelSite, form->PanelDelLine, form->PanelMD}) {
+        emit p->mouseEnter();
+        EXPECT_TRUE(p->font().bold()) << p->objectName().toStdString();
+        EXPECT_EQ(p->font().pixelSize(), form->mainFont().pixelSize() + 2);
+        emit p->mouseLeave();
+        EXPECT_EQ(p->font(), p->parentWidget()->font()) << p->objectName().toStdString();
+    }
+    // A divider strip has no hover effect.
+    emit form->PanelTopLB->mouseEnter();
+    EXPECT_FALSE(form->PanelTopLB->font().bold());
+}
