@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "links/fav_record.h"
 #include "links/link_list.h"
 #include "text/text.h"
@@ -195,6 +197,33 @@ TEST(LinkListContaining, HitsInOrderOncePerLine) {
     EXPECT_TRUE(two.indexesContaining("NEWSX").empty());
     EXPECT_TRUE(l.indexesContaining("XNEWS").empty());
     EXPECT_TRUE(l.indexesContaining("NEWSX").empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The block-wise search must agree with a plain search at every offset, around the edges of
+// its blocks and in the tail it leaves to the fallback.
+TEST(FindBytes, AgreesWithPlainSearch) {
+    std::mt19937 rng(5);
+    const std::string alphabet = "ABN^\n\xc3\x89";
+    for (int round = 0; round < 300; ++round) {
+        std::string hay(rng() % 200, 'x');
+        for (char& c : hay) c = alphabet[rng() % alphabet.size()];
+        std::string needle(1 + rng() % 6, 'x');
+        for (char& c : needle) c = alphabet[rng() % alphabet.size()];
+        for (size_t from = 0; from <= hay.size(); from += 1 + rng() % 7) {
+            const std::string_view h = std::string_view(hay).substr(from);
+            const char* got = findBytes(h.data(), h.size(), needle);
+            const size_t want = h.find(needle);
+            ASSERT_EQ(got ? static_cast<size_t>(got - h.data()) : std::string_view::npos, want)
+                << "hay " << hay << " from " << from << " needle " << needle;
+        }
+    }
+    const std::string hay(100, 'A');
+    EXPECT_EQ(findBytes(hay.data(), hay.size(), "AAAB"), nullptr);
+    EXPECT_EQ(findBytes(hay.data(), 0, "AA"), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include "links/link_list.h"
 #include "links/sort_order.h"
+#include "text/text.h"
+
+#include <algorithm>
+#include <random>
 
 namespace {
 
@@ -153,6 +157,51 @@ TEST(SortLabels, MarkersAndTranslations) {
     EXPECT_EQ(l.count, "N.");
     EXPECT_EQ(l.dateA, "==  ==");
     EXPECT_EQ(l.dateM, "");
+}
+
+}  // namespace
+
+namespace {
+
+// Long keys that share long prefixes, short ones that are prefixes of others, and NUL bytes
+// that look like padding: every order must agree with the text order taken pairwise.
+TEST(SortOrder, AgreesWithTextOrderOnLongSharedPrefixes) {
+    std::mt19937 rng(9);
+    const std::string parts[] = {"https://", "www.example", ".org/", "a", "B", "_", "é",
+                                 std::string(1, '\0'), "12345678", ""};
+    std::vector<std::string> lines;
+    for (int i = 0; i < 400; ++i) {
+        std::string path, tag, date;
+        for (int k = rng() % 6; k > 0; --k) path += parts[rng() % 10];
+        for (int k = rng() % 3; k > 0; --k) tag += parts[rng() % 10];
+        if (rng() % 4) date = "22.05." + std::to_string(10 + rng() % 3) + " 1" + std::to_string(rng() % 2);
+        lines.push_back(path + "^" + tag + "^" + std::to_string(rng() % 5) + "^" + date + "^" + date);
+    }
+    auto keyOf = [](const std::string& line, SortKey k) {
+        switch (k) {
+            case SortKey::Path: return std::string(fieldOf(line, 0));
+            case SortKey::Tag: return std::string(fieldOf(line, 1)) + std::string(fieldOf(line, 0));
+            case SortKey::DateA: return std::string(fieldOf(line, 3)) + std::string(kDateFiller);
+            default: return std::string(fieldOf(line, 4)) + std::string(kDateFiller);
+        }
+    };
+    for (SortKey k : {SortKey::Path, SortKey::Tag, SortKey::DateA, SortKey::DateM}) {
+        SCOPED_TRACE(sortKeyText(k));
+        LinkList l;
+        l.assign(lines);
+        sortLinks(l, k, 3);
+        ASSERT_EQ(l.size(), 400);
+        const bool desc = k == SortKey::DateA || k == SortKey::DateM;
+        for (int i = 1; i < l.size(); ++i) {
+            const int c = text::compareFolded(keyOf(l.line(i - 1), k), keyOf(l.line(i), k));
+            ASSERT_TRUE(desc ? c >= 0 : c <= 0) << i;
+        }
+        auto sorted = l.lines();
+        auto original = lines;
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(original.begin(), original.end());
+        EXPECT_EQ(sorted, original);
+    }
 }
 
 }  // namespace
