@@ -106,4 +106,10 @@ public:
 
 private:
     void replaceLine(int i, FavRecord r);
+    // Sets ResultList to these LinkList lines. Rows that drop out keep their strings in
+    // spare_ for the next search, so typing does not free and allocate a copy per row.
+    template <class Indexes>
+    void showLines(const Indexes& indexes, size_t count);
+
+    std::vector<std::string> spare_;
 };

@@ -73,8 +73,17 @@ std::string_view LinkList::upperLine(int i) const {
     return std::string_view(upper_).substr(b, e - b);
 }
 
-int LinkList::lineAt(size_t offset) const {
-    const auto it = std::upper_bound(upperStart_.begin(), upperStart_.end(), offset);
+int LinkList::lineAt(size_t offset, int from) const {
+    const size_t n = upperStart_.size();
+    size_t lo = static_cast<size_t>(from), step = 1, hi = lo + 1;
+    while (hi < n && upperStart_[hi] <= offset) {
+        lo = hi;
+        step *= 2;
+        hi = lo + step;
+    }
+    if (hi > n) hi = n;
+    const auto it = std::upper_bound(upperStart_.begin() + static_cast<std::ptrdiff_t>(lo),
+                                     upperStart_.begin() + static_cast<std::ptrdiff_t>(hi), offset);
     return static_cast<int>(it - upperStart_.begin()) - 1;
 }
 
