@@ -1,1 +1,294 @@
-int main() { return 0; }
+// Benchmarks of the link store's hot paths on a large links.txt, with a generator for one.
+//
+//   murrowen-bench gen N FILE            writes N realistic lines to FILE (fixed seed)
+//   murrowen-bench links FILE [QUERY..]  prints "NAME MILLISECONDS" per measure (median of 5)
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "browser/browser_model.h"
+#include "links/link_file.h"
+#include "links/sort_order.h"
+
+namespace {
+
+constexpr int kRepeats = 5;
+
+// ---------------------------------------------------------------------------------------------
+// gen
+
+// The settings and translation lines a delivered links.txt carries.
+const char* const kFixedLines[] = {
+    "#1E2227^-settings-Color-Main",
+    "#D7DAE0^-settings-Color-Main-Text",
+    "#262B31^-settings-Color-Row",
+    "#3D6A99^-settings-Color-Line",
+    "#E5C07B^-settings-Color-Folder",
+    "#98C379^-settings-Color-Tag",
+    "#7F8794^-settings-Color-Number",
+    "#ABB2BF^-settings-Color-Top-Text",
+    "0^-settings-Font-Size",
+    "1^-settings-Size-Line",
+    "0^-settings-Size-Row",
+    "80^-settings-Size-Main-Window",
+    "42^-settings-Size-Top",
+    "DejaVu Sans^-settings-Font-Name",
+    "yes^-settings-Enable-Hot-Corner",
+    "yes^-settings-Enable-Notifications",
+    "^-settings-Redirect1",
+    "^-settings-Redirect2",
+    "https://duckduckgo.com/?q=%s^-settings-Search-F1",
+    "https://en.wikipedia.org/w/index.php?search=%s^-settings-Search-F2",
+    "https://www.openstreetmap.org/search?query=%s^-settings-Search-F3",
+    "https://www.youtube.com/results?search_query=%s^-settings-Search-F4",
+    "Path^-translation-sort-by-path",
+    "Tag^-translation-sort-by-tag",
+    "Added^-translation-date-added",
+    "Used^-translation-date-accessed",
+    "items found^-translation-items-found",
+    "Folders^-translation-folders",
+    "Settings^-translation-settings",
+    "<- Back^-translation-arrow-back",
+    "Size^-translation-size",
+    "Time^-translation-time",
+    "+ Folder^-translation-folder",
+    "+ File^-translation-file",
+    "Add to bookmarks^-translation-add-to-bookmarks",
+    "Resize^-translation-resize",
+    "Delete link^-translation-delete-link",
+    "Delete^-translation-delete",
+};
+
+const char* const kHosts[] = {
+    "en.wikipedia.org/wiki", "de.wikipedia.org/wiki", "news.ycombinator.com/item",
+    "www.bbc.co.uk/news",    "github.com",            "stackoverflow.com/questions",
+    "www.youtube.com/watch", "docs.python.org/3",     "www.reddit.com/r",
+    "lwn.net/Articles",      "www.spiegel.de/politik", "ru.wikipedia.org/wiki",
+    "www.theguardian.com/world", "arxiv.org/abs",     "medium.com",
+    "www.nytimes.com/2021",  "forum.example.org/t",   "shop.example.com/p",
+};
+
+const char* const kWords[] = {
+    "linux",   "kernel",  "release", "notes",   "python",  "tutorial", "recipe",   "bread",
+    "travel",  "guide",   "music",   "album",   "review",  "garden",   "tomato",   "bicycle",
+    "repair",  "chess",   "opening", "history", "rome",    "empire",   "weather",  "forecast",
+    "budget",  "tax",     "photo",   "camera",  "lens",    "video",    "editing",  "markdown",
+    "qt",      "widgets", "painter", "font",    "colour",  "design",   "library",  "book",
+    "straße",  "größe",   "übersicht", "bücher", "käse",   "frühstück", "новости",  "погода",
+    "книга",   "музыка",  "город",   "история", "café",    "naïve",    "ørsted",   "żółw",
+};
+
+const char* const kTags[] = {
+    "tag1", "tag1", "tag1", "news", "dev",    "work", "read-later", "music", "video",
+    "shop", "ref",  "wiki", "bücher", "новое", "travel", "food", "linux", "-pinned",
+};
+
+const char* const kFolders[] = {
+    "/home/user", "/home/user/Documents", "/home/user/Downloads", "/home/user/Pictures",
+    "/media/usb/projects", "/srv/share", "/home/user/Musik", "/home/user/Фото",
+};
+
+class Gen {
+public:
+    explicit Gen(uint64_t seed) : rng_(seed) {}
+    int pick(int n) { return static_cast<int>(rng_() % static_cast<uint64_t>(n)); }
+    bool chance(int percent) { return pick(100) < percent; }
+    template <class T, size_t N>
+    const char* from(T (&arr)[N]) { return arr[pick(static_cast<int>(N))]; }
+
+    std::string date() {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%02d.%02d.%02d %02d:%02d:%02d", 5 + pick(20),
+                      1 + pick(12), 1 + pick(28), pick(24), pick(60), pick(60));
+        return buf;
+    }
+    std::string maybeDate() { return chance(3) ? std::string() : date(); }
+    std::string words(int n, char sep) {
+        std::string s;
+        for (int i = 0; i < n; ++i) {
+            if (i) s += sep;
+            s += from(kWords);
+        }
+        return s;
+    }
+    std::string count() { return chance(60) ? "0" : std::to_string(pick(chance(90) ? 20 : 2000)); }
+    std::string tail() {
+        std::string da = maybeDate();
+        std::string dm = chance(50) ? da : maybeDate();
+        return count() + "^" + da + "^" + dm;
+    }
+
+    std::string line() {
+        const int kind = pick(100);
+        if (kind < 82) {  // web link
+            std::string url = chance(90) ? "https://" : "http://";
+            url += from(kHosts);
+            url += '/';
+            url += words(1 + pick(4), chance(50) ? '-' : '_');
+            if (chance(30)) {
+                url += "?id=";
+                url += std::to_string(rng_() % 1000000);
+            }
+            return url + "^" + from(kTags) + "^" + tail();
+        }
+        if (kind < 92) {  // folder or file
+            std::string p = from(kFolders);
+            p += '/';
+            p += words(1 + pick(2), ' ');
+            if (chance(40)) {
+                p += '/';
+                p += words(1, '_');
+                p += chance(50) ? ".pdf" : ".jpg";
+            }
+            return p + "^.dir^" + tail();
+        }
+        if (kind < 97)  // note
+            return words(3 + pick(10), ' ') + "^.text^" + tail();
+        // a link with a free-text tag of several words
+        return "https://" + std::string(from(kHosts)) + "/" + words(2, '-') + "^" +
+               words(2, ' ') + "^" + tail();
+    }
+
+private:
+    std::mt19937_64 rng_;
+};
+
+int generate(long long n, const char* file) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", file);
+        return 1;
+    }
+    Gen g(20220527);
+    long long written = 0;
+    for (const char* fixed : kFixedLines) {
+        if (written >= n) break;
+        out << fixed << '\n';
+        ++written;
+    }
+    for (; written < n; ++written) out << g.line() << '\n';
+    return out.good() ? 0 : 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// links
+
+double milliseconds(const std::function<void()>& fn) {
+    const auto t0 = std::chrono::steady_clock::now();
+    fn();
+    const auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+// One measure: setup runs untimed before every repetition.
+struct Measure {
+    std::string name;
+    std::function<void()> setup;
+    std::function<void()> run;
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double peakRssMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;  // ru_maxrss is in KB on Linux
+}
+
+void configure(BrowserModel& m, const std::string& file) {
+    m.linkFilePath = file;
+    m.hooks.random = [] { return 12345; };
+    m.visibleRows = 30;
+}
+
+int benchLinks(const std::string& file, const std::vector<std::string>& queries) {
+    // The model every measure after "load" works on, as left by the last load.
+    auto model = std::make_unique<BrowserModel>();
+    std::mt19937_64 rng(7);
+
+    std::vector<Measure> measures;
+    measures.push_back({"load",
+                        [&] {
+                            model.reset();
+                            model = std::make_unique<BrowserModel>();
+                            configure(*model, file);
+                        },
+                        [&] {
+                            if (!model->loadLinks()) {
+                                std::fprintf(stderr, "%s\n", model->lastError.c_str());
+                                std::exit(1);
+                            }
+                        }});
+    // Each sort starts from a shuffled list, so no repetition sorts an already sorted one.
+    auto shuffle = [&] {
+        std::vector<uint32_t> perm(static_cast<size_t>(model->links.size()));
+        std::iota(perm.begin(), perm.end(), 0u);
+        std::shuffle(perm.begin(), perm.end(), rng);
+        model->links.reorder(perm);
+    };
+    for (const char* key : {"path", "tag", "count", "datea", "datem"}) {
+        const SortKey k = *sortKeyFromText(key);
+        measures.push_back({std::string("sort_") + key, shuffle,
+                            [&, k] { sortLinks(model->links, k, model->hooks.random()); }});
+    }
+    for (const std::string& q : queries)
+        measures.push_back({"search:" + q, [] {}, [&, q] { model->searchLinks(q); }});
+    measures.push_back({"find_by_path", [] {}, [&] {
+                            if (model->links.findByPath("https://not.present.example/zz-9") != -1)
+                                std::exit(1);
+                        }});
+    const std::string copy = file + ".bench-save";
+    measures.push_back({"save", [] {}, [&] {
+                            const std::string err = saveLinksFile(copy, model->links.lines());
+                            if (!err.empty()) {
+                                std::fprintf(stderr, "%s\n", err.c_str());
+                                std::exit(1);
+                            }
+                        }});
+    // A "paint" measure slots in here once the painter exists.
+
+    for (const Measure& m : measures) {
+        std::vector<double> times;
+        for (int r = 0; r < kRepeats; ++r) {
+            m.setup();
+            times.push_back(milliseconds(m.run));
+        }
+        std::printf("%s %.1f\n", m.name.c_str(), median(times));
+        std::fflush(stdout);
+        if (m.name.rfind("search:", 0) == 0)
+            std::fprintf(stderr, "  %s: %d hits of %d lines\n", m.name.c_str(),
+                         model->resultCount(), model->links.size());
+    }
+    std::remove(copy.c_str());
+    std::printf("peak_rss_mb %.1f\n", peakRssMb());
+    return 0;
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: murrowen-bench gen N FILE\n"
+                 "       murrowen-bench links FILE [QUERY ...]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 4 && std::string(argv[1]) == "gen") return generate(std::atoll(argv[2]), argv[3]);
+    if (argc >= 3 && std::string(argv[1]) == "links")
+        return benchLinks(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    return usage();
+}

@@ -64,7 +64,7 @@ void BrowserModel::searchLinks(std::string_view textIn) {
     const std::string trimmed(text::trimControl(textIn));
     searchText = trimmed;
     if (trimmed.empty() || trimmed == "Search") {
-        results = links.lines();
+        showLines([](size_t k) { return static_cast<int>(k); }, static_cast<size_t>(links.size()));
         selectRow(selectedRow);
         return;
     }
@@ -77,14 +77,28 @@ void BrowserModel::searchLinks(std::string_view textIn) {
         return;
     }
     const std::string needle = text::toUpper(trimmed);
-    results.clear();
-    links.forEachContaining(needle, [&](int i) { results.push_back(links.line(i)); });
+    const std::vector<int> hits = links.indexesContaining(needle);
+    showLines([&](size_t k) { return hits[k]; }, hits.size());
     if (!results.empty())
         selectRow(0);
     else
         hooks.paint();
     countCaption = "[ESC] [X] " + links.translate("items-found") + ": " +
                    std::to_string(results.size());
+}
+
+template <class Indexes>
+void BrowserModel::showLines(const Indexes& indexes, size_t count) {
+    while (results.size() > count) {
+        spare_.push_back(std::move(results.back()));
+        results.pop_back();
+    }
+    while (results.size() < count && !spare_.empty()) {
+        results.push_back(std::move(spare_.back()));
+        spare_.pop_back();
+    }
+    results.resize(count);
+    for (size_t k = 0; k < count; ++k) results[k].assign(links.line(indexes(k)));
 }
 
 void BrowserModel::selectRow(int row) {

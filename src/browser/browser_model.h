@@ -122,4 +122,11 @@ private:
     void replaceLine(int i, FavRecord r);
     // Hands the redirected text to the desktop; true when something was handed over.
     bool openWithoutCount(const std::string& text);
+
+    // Sets ResultList to these LinkList lines. Rows that drop out keep their strings in
+    // spare_ for the next search, so typing does not free and allocate a copy per row.
+    template <class Indexes>
+    void showLines(const Indexes& indexes, size_t count);
+
+    std::vector<std::string> spare_;
 };

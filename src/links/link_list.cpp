@@ -3,10 +3,68 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "text/text.h"
 
+namespace {
+
+// Block-wise search: a block of positions is a candidate only where both the needle's first
+// and its last byte sit at the right distance, which rules out nearly every position with two
+// vector compares; candidates are checked with memcmp. Several times faster than memmem on the
+// short needles typed into the search box. The tail shorter than a block goes to memmem.
+#define MURROWEN_FIND_BLOCKS(WIDTH, VEC, SPLAT, LOAD, CMPEQ, AND, MOVEMASK)                   \
+    const size_t k = needle.size();                                                          \
+    const size_t lastAt = k - 1;                                                             \
+    const VEC first = SPLAT(needle[0]);                                                      \
+    const VEC last = SPLAT(needle[lastAt]);                                                  \
+    size_t i = 0;                                                                            \
+    if (hayLen >= k + (WIDTH)) {                                                             \
+        const size_t end = hayLen - lastAt - (WIDTH);                                        \
+        for (; i <= end; i += (WIDTH)) {                                                     \
+            const VEC x = CMPEQ(first, LOAD(reinterpret_cast<const VEC*>(hay + i)));         \
+            const VEC y = CMPEQ(last, LOAD(reinterpret_cast<const VEC*>(hay + i + lastAt))); \
+            uint32_t mask = static_cast<uint32_t>(MOVEMASK(AND(x, y)));                      \
+            while (mask) {                                                                   \
+                const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));             \
+                if (std::memcmp(hay + i + bit + 1, needle.data() + 1, k - 2) == 0)           \
+                    return hay + i + bit;                                                    \
+                mask &= mask - 1;                                                            \
+            }                                                                                \
+        }                                                                                    \
+    }                                                                                        \
+    if (i >= hayLen) return nullptr;                                                         \
+    return static_cast<const char*>(memmem(hay + i, hayLen - i, needle.data(), k));
+
+#if defined(__x86_64__)
+const char* findSse2(const char* hay, size_t hayLen, std::string_view needle) {
+    MURROWEN_FIND_BLOCKS(16, __m128i, _mm_set1_epi8, _mm_loadu_si128, _mm_cmpeq_epi8,
+                         _mm_and_si128, _mm_movemask_epi8)
+}
+
+__attribute__((target("avx2"))) const char* findAvx2(const char* hay, size_t hayLen,
+                                                     std::string_view needle) {
+    MURROWEN_FIND_BLOCKS(32, __m256i, _mm256_set1_epi8, _mm256_loadu_si256, _mm256_cmpeq_epi8,
+                         _mm256_and_si256, _mm256_movemask_epi8)
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+}  // namespace
+
 const char* findBytes(const char* hay, size_t hayLen, std::string_view needle) {
+    if (needle.empty()) return hay;
+    if (needle.size() == 1)
+        return static_cast<const char*>(std::memchr(hay, needle[0], hayLen));
+#if defined(__x86_64__)
+    if (kHasAvx2) return findAvx2(hay, hayLen, needle);
+    return findSse2(hay, hayLen, needle);
+#else
     return static_cast<const char*>(memmem(hay, hayLen, needle.data(), needle.size()));
+#endif
 }
 
 std::string_view LinkList::upperLine(int i) const {
@@ -15,8 +73,17 @@ std::string_view LinkList::upperLine(int i) const {
     return std::string_view(upper_).substr(b, e - b);
 }
 
-int LinkList::lineAt(size_t offset) const {
-    const auto it = std::upper_bound(upperStart_.begin(), upperStart_.end(), offset);
+int LinkList::lineAt(size_t offset, int from) const {
+    const size_t n = upperStart_.size();
+    size_t lo = static_cast<size_t>(from), step = 1, hi = lo + 1;
+    while (hi < n && upperStart_[hi] <= offset) {
+        lo = hi;
+        step *= 2;
+        hi = lo + step;
+    }
+    if (hi > n) hi = n;
+    const auto it = std::upper_bound(upperStart_.begin() + static_cast<std::ptrdiff_t>(lo),
+                                     upperStart_.begin() + static_cast<std::ptrdiff_t>(hi), offset);
     return static_cast<int>(it - upperStart_.begin()) - 1;
 }
 

@@ -47,7 +47,9 @@ public:
 
 private:
     int findByField(std::string_view text, int field) const;
-    int lineAt(size_t offset) const;
+    // The line that holds offset, searched from line `from` on: hits lie close together, so
+    // a galloping search finds them in a few steps instead of a search of the whole list.
+    int lineAt(size_t offset, int from) const;
     void rebuildUpper();
 
     std::vector<std::string> lines_;
@@ -74,7 +76,7 @@ void LinkList::forEachContaining(std::string_view upperNeedle, F&& hit) const {
         if (!at) break;
         const size_t off = static_cast<size_t>(at - base);
         // Hits come in order, so the owning line lies at or after i.
-        if (upperStart_[static_cast<size_t>(i) + 1] <= off) i = lineAt(off);
+        if (upperStart_[static_cast<size_t>(i) + 1] <= off) i = lineAt(off, i);
         hit(i);
         pos = upperStart_[static_cast<size_t>(i) + 1];
         ++i;

@@ -18,31 +18,51 @@ struct CatKey {
     }
 };
 
-int compareCat(const CatKey& x, const CatKey& y) {
-    if (x.b.empty() && y.b.empty()) return text::compareFolded(x.a, y.a);
-    const size_t n = std::min(x.size(), y.size());
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char p = x.at(i), q = y.at(i);
-        if (p != q) return p < q ? -1 : 1;
-    }
-    if (x.size() == y.size()) return 0;
-    return x.size() < y.size() ? -1 : 1;
-}
-
-// The first eight folded bytes, big-endian and zero-padded: a smaller prefix always means a
-// smaller key, so most comparisons end on one integer compare.
-uint64_t prefixOf(const CatKey& k) {
-    uint64_t v = 0;
-    const size_t n = std::min<size_t>(8, k.size());
-    for (size_t i = 0; i < 8; ++i) v = (v << 8) | (i < n ? k.at(i) : 0);
-    return v;
-}
-
+// Keys are sorted eight folded bytes at a time: items are ordered by their current chunk
+// (big-endian, zero-padded) and by how much of the key is left, and only runs that tie on a
+// chunk and go on load the next one. Most comparisons are one integer compare on data held
+// in the item, instead of a walk through two lines far apart in memory.
 struct Item {
-    uint64_t prefix;
+    uint64_t chunk;
     uint32_t index;
     uint32_t tie;
+    uint8_t rest;  // bytes of the key from this chunk on, 9 meaning "more than eight"
 };
+
+void loadChunk(Item& it, const CatKey& k, size_t level) {
+    const size_t from = level * 8;
+    const size_t len = k.size();
+    uint64_t v = 0;
+    for (size_t i = 0; i < 8; ++i) v = (v << 8) | (from + i < len ? k.at(from + i) : 0);
+    it.chunk = v;
+    it.rest = static_cast<uint8_t>(len <= from ? 0 : std::min<size_t>(len - from, 9));
+}
+
+void sortRange(Item* lo, Item* hi, size_t level, const std::vector<CatKey>& keys, bool desc,
+               bool shuffleTies) {
+    for (Item* p = lo; p != hi; ++p) loadChunk(*p, keys[p->index], level);
+    if (desc)
+        std::sort(lo, hi, [](const Item& x, const Item& y) {
+            return x.chunk != y.chunk ? x.chunk > y.chunk : x.rest > y.rest;
+        });
+    else
+        std::sort(lo, hi, [](const Item& x, const Item& y) {
+            return x.chunk != y.chunk ? x.chunk < y.chunk : x.rest < y.rest;
+        });
+    for (Item* run = lo; run != hi;) {
+        Item* next = run + 1;
+        while (next != hi && next->chunk == run->chunk && next->rest == run->rest) ++next;
+        if (next - run > 1) {
+            if (run->rest > 8)
+                sortRange(run, next, level + 1, keys, desc, shuffleTies);
+            else if (shuffleTies)  // equal keys: the order drawn for this sort
+                std::sort(run, next, [](const Item& x, const Item& y) {
+                    return x.tie != y.tie ? x.tie < y.tie : x.index < y.index;
+                });
+        }
+        run = next;
+    }
+}
 
 std::vector<uint32_t> indexesOf(const std::vector<Item>& items) {
     std::vector<uint32_t> order(items.size());
@@ -101,24 +121,9 @@ std::vector<uint32_t> sortOrder(const LinkList& links, SortKey key, uint64_t tie
     std::mt19937 rng(static_cast<std::mt19937::result_type>(tieSeed ^ (tieSeed >> 32)));
     const bool byDate = key == SortKey::DateA || key == SortKey::DateM;
     for (size_t i = 0; i < n; ++i)
-        items[i] = {prefixOf(keys[i]), static_cast<uint32_t>(i),
-                    byDate ? static_cast<uint32_t>(rng()) : 0u};
-
-    if (byDate) {
-        // Later dates first; equal dates in the order drawn above.
-        std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
-            if (x.prefix != y.prefix) return x.prefix > y.prefix;
-            const int c = compareCat(keys[x.index], keys[y.index]);
-            if (c != 0) return c > 0;
-            if (x.tie != y.tie) return x.tie < y.tie;
-            return x.index < y.index;
-        });
-    } else {
-        std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
-            if (x.prefix != y.prefix) return x.prefix < y.prefix;
-            return compareCat(keys[x.index], keys[y.index]) < 0;
-        });
-    }
+        items[i] = {0, static_cast<uint32_t>(i), byDate ? static_cast<uint32_t>(rng()) : 0u, 0};
+    // Later dates first; equal dates in the order drawn above.
+    if (n > 1) sortRange(items.data(), items.data() + n, 0, keys, byDate, byDate);
     return indexesOf(items);
 }
 

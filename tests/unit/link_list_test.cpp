@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "links/fav_record.h"
+#include "links/link_list.h"
+#include "text/text.h"
+
+namespace {
+
+TEST(FavRecordSplit, LineGrammar) {
+    const struct {
+        const char* name;
+        std::string line;
+        FavRecord want;
+    } cases[] = {
+        {"path only", "https://a.example/x", {"https://a.example/x", "", "", "", ""}},
+        {"two fields and a trailing separator", "p^t^", {"p", "t", "", "", ""}},
+        {"adjacent separators", "p^^3", {"p", "", "3", "", ""}},
+        {"five fields", "p^t^2^22.05.27 14:03:09^22.05.28 01:02:03",
+         {"p", "t", "2", "22.05.27 14:03:09", "22.05.28 01:02:03"}},
+        {"seven fields", "p^t^1^da^dm^six^seven", {"p", "t", "1", "da", "dm"}},
+        {"leading double quote", "\"C:\\x y\"^t", {"\"C:\\x y\"", "t", "", "", ""}},
+        {"empty line", "", {"", "", "", "", ""}},
+        {"only separators", "^^^^", {"", "", "", "", ""}},
+        {"fields are not trimmed", " p ^ t ", {" p ", " t ", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(splitLine(c.line), c.want);
+        // fieldOf reads the same fields without copying.
+        const std::string* fields[] = {&c.want.path, &c.want.tag, &c.want.count, &c.want.dateA,
+                                       &c.want.dateM};
+        for (int k = 0; k < 5; ++k) EXPECT_EQ(fieldOf(c.line, k), *fields[k]) << "field " << k;
+        // And a LinkList line reads back the same way.
+        LinkList list;
+        list.append(c.line);
+        EXPECT_EQ(list.readLink(0), c.want);
+    }
+}
+
+TEST(FavRecordSplit, JoinWritesFiveFields) {
+    const FavRecord r{"p", "t", "0", "22.05.27 14:03:09", "22.05.27 14:03:09"};
+    EXPECT_EQ(joinRecord(r), "p^t^0^22.05.27 14:03:09^22.05.27 14:03:09");
+    EXPECT_EQ(joinRecord(FavRecord{}), "^^^^");
+    EXPECT_EQ(splitLine(joinRecord(r)), r);
+}
+
+TEST(FavRecordCount, NonNumbersCountAsZero) {
+    const struct {
+        const char* in;
+        long long want;
+    } cases[] = {{"0", 0},    {"12", 12}, {"-3", -3}, {"12x", 0}, {"", 0},
+                 {" 5", 0},   {"x", 0},   {"1.5", 0}, {"99999999999", 0}};
+    for (const auto& c : cases) EXPECT_EQ(countValue(c.in), c.want) << c.in;
+}
+
+LinkList listOf(std::vector<std::string> lines) {
+    LinkList l;
+    l.assign(std::move(lines));
+    return l;
+}
+
+TEST(LinkListRead, OutOfRangeGivesEmptyRecord) {
+    const LinkList empty;
+    EXPECT_EQ(empty.readLink(0), FavRecord{});
+    const LinkList l = listOf({"a^b^1^d^e"});
+    EXPECT_EQ(l.readLink(-1), FavRecord{});
+    EXPECT_EQ(l.readLink(1), FavRecord{});
+    EXPECT_EQ(l.readLink(0).tag, "b");
+}
+
+TEST(LinkListFind, CaseInsensitiveLaterLineWins) {
+    const LinkList l = listOf({
+        "https://Example.com^news",      // 0
+        "Straße^ÜBER",                   // 1
+        "https://example.COM^other",     // 2: same path as 0 after upper-casing
+        "x^-settings-Color-Main",        // 3
+        "y^-SETTINGS-COLOR-MAIN",        // 4: same key as 3
+        "путь^тег",                      // 5
+        "https://example.com/sub^news",  // 6
+    });
+    const struct {
+        const char* text;
+        bool byPath;
+        int want;
+    } cases[] = {
+        {"HTTPS://EXAMPLE.COM", true, 2},
+        {"https://example.com", true, 2},
+        {"https://example.co", true, -1},  // whole field, not a prefix
+        {"news", false, 6},
+        {"NEWS", false, 6},
+        {"strasse", true, 1},  // ß upper-cases to SS on both sides
+        {"STRASSE", true, 1},
+        {"über", false, 1},
+        {"ПУТЬ", true, 5},
+        {"ТЕГ", false, 5},
+        {"-settings-Color-Main", false, 4},
+        {"tag-not-there", false, -1},
+        {"news", true, -1},  // a Tag is not a Path
+        {"", true, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.byPath ? l.findByPath(c.text) : l.findByTag(c.text), c.want)
+            << c.text << (c.byPath ? " (path)" : " (tag)");
+    EXPECT_EQ(LinkList().findByPath("x"), -1);
+}
+
+TEST(LinkListFind, EmptyFieldFoundOnLineWithoutIt) {
+    const LinkList l = listOf({"a^t", "b"});
+    EXPECT_EQ(l.findByTag(""), 1);  // "b" has no Tag: it reads as empty
+}
+
+TEST(LinkListTranslate, MissingIsEmpty) {
+    const LinkList l = listOf({
+        "Path^-translation-sort-by-path",
+        "Old^-translation-items-found",
+        "Items found^-TRANSLATION-ITEMS-FOUND",
+        "x^sort-by-tag",
+    });
+    EXPECT_EQ(l.translate("sort-by-path"), "Path");
+    EXPECT_EQ(l.translate("SORT-BY-PATH"), "Path");
+    EXPECT_EQ(l.translate("items-found"), "Items found");
+    EXPECT_EQ(l.translate("sort-by-tag"), "");  // not a translation line
+    EXPECT_EQ(l.translate("date-added"), "");
+    EXPECT_EQ(LinkList().translate("sort-by-path"), "");
+}
+
+// The cached upper-cased copy must answer exactly like a fresh scan of the lines.
+std::vector<int> naiveContaining(const LinkList& l, const std::string& needle) {
+    const std::string up = text::toUpper(needle);
+    std::vector<int> out;
+    for (int i = 0; i < l.size(); ++i)
+        if (text::toUpper(l.line(i)).find(up) != std::string::npos) out.push_back(i);
+    return out;
+}
+
+void expectInStep(const LinkList& l) {
+    for (const char* needle : {"news", "straße", "STRASSE", "wiki", "^", "a^b", "ПРИВЕТ", "é"}) {
+        SCOPED_TRACE(needle);
+        EXPECT_EQ(l.indexesContaining(text::toUpper(needle)), naiveContaining(l, needle));
+    }
+    for (int i = 0; i < l.size(); ++i) EXPECT_EQ(l.upperLine(i), text::toUpper(l.line(i)));
+}
+
+TEST(LinkListUpperCopy, StaysInStepAfterEveryChange) {
+    LinkList l = listOf({"https://news.example^news", "Straße^de", "a^b", "привет^ru"});
+    expectInStep(l);
+
+    l.append("wiki^straße");
+    expectInStep(l);
+    EXPECT_EQ(l.indexesContaining("WIKI"), std::vector<int>({4}));
+
+    l.replace(1, "plain^x");  // shorter upper form than before
+    expectInStep(l);
+    EXPECT_EQ(l.indexesContaining("STRASSE"), std::vector<int>({4}));
+
+    l.replace(0, "éé straße news^news");  // longer upper form than before
+    expectInStep(l);
+
+    l.remove(2);
+    expectInStep(l);
+    EXPECT_TRUE(l.indexesContaining("A^B").empty());
+
+    l.reorder({3, 0, 2, 1});
+    expectInStep(l);
+    EXPECT_EQ(l.line(0), "wiki^straße");
+    EXPECT_EQ(l.indexesContaining("WIKI"), std::vector<int>({0}));
+
+    l.remove(0);
+    l.remove(0);
+    l.remove(0);
+    l.remove(0);
+    EXPECT_TRUE(l.empty());
+    expectInStep(l);
+    l.append("news again");
+    expectInStep(l);
+    EXPECT_EQ(l.indexesContaining("NEWS"), std::vector<int>({0}));
+}
+
+TEST(LinkListUpperCopy, OutOfRangeChangesAreIgnored) {
+    LinkList l = listOf({"a^news", "b^wiki"});
+    l.replace(2, "x");
+    l.replace(-1, "x");
+    l.remove(5);
+    ASSERT_EQ(l.size(), 2);
+    expectInStep(l);
+}
+
+TEST(LinkListContaining, HitsInOrderOncePerLine) {
+    const LinkList l = listOf({"news news news^news", "", "x", "NEWSnews", "news"});
+    EXPECT_EQ(l.indexesContaining("NEWS"), std::vector<int>({0, 3, 4}));
+    EXPECT_EQ(l.indexesContaining(""), std::vector<int>({0, 1, 2, 3, 4}));
+    // No match spans two lines.
+    const LinkList two = listOf({"a news", "xb"});
+    EXPECT_TRUE(two.indexesContaining("NEWS\nX").empty());
+    EXPECT_TRUE(two.indexesContaining("NEWSX").empty());
+    EXPECT_TRUE(l.indexesContaining("XNEWS").empty());
+    EXPECT_TRUE(l.indexesContaining("NEWSX").empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The block-wise search must agree with a plain search at every offset, around the edges of
+// its blocks and in the tail it leaves to the fallback.
+TEST(FindBytes, AgreesWithPlainSearch) {
+    std::mt19937 rng(5);
+    const std::string alphabet = "ABN^\n\xc3\x89";
+    for (int round = 0; round < 300; ++round) {
+        std::string hay(rng() % 200, 'x');
+        for (char& c : hay) c = alphabet[rng() % alphabet.size()];
+        std::string needle(1 + rng() % 6, 'x');
+        for (char& c : needle) c = alphabet[rng() % alphabet.size()];
+        for (size_t from = 0; from <= hay.size(); from += 1 + rng() % 7) {
+            const std::string_view h = std::string_view(hay).substr(from);
+            const char* got = findBytes(h.data(), h.size(), needle);
+            const size_t want = h.find(needle);
+            ASSERT_EQ(got ? static_cast<size_t>(got - h.data()) : std::string_view::npos, want)
+                << "hay " << hay << " from " << from << " needle " << needle;
+        }
+    }
+    const std::string hay(100, 'A');
+    EXPECT_EQ(findBytes(hay.data(), hay.size(), "AAAB"), nullptr);
+    EXPECT_EQ(findBytes(hay.data(), 0, "AA"), nullptr);
+}
+
+}  // namespace

@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "text/text.h"
-TEST(Smoke, Upper) { EXPECT_EQ(text::toUpper("abc"), "ABC"); }

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include "text/text.h"
+
+namespace {
+
+struct UpperCase {
+    const char* in;
+    const char* want;
+};
+
+TEST(TextUpper, FoldsAsciiAndUnicode) {
+    const UpperCase cases[] = {
+        {"", ""},
+        {"abc xyz", "ABC XYZ"},
+        {"MiXeD-09^tag", "MIXED-09^TAG"},
+        {"straße", "STRASSE"},         // one letter becomes two
+        {"éa", "ÉA"},                  // two-byte letter, then ASCII
+        {"привет мир", "ПРИВЕТ МИР"},  // Cyrillic
+        {"ÄÖÜ", "ÄÖÜ"},                // already upper case
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(text::toUpper(c.in), c.want);
+        // Appending keeps what is already there.
+        std::string out = "keep|";
+        text::appendUpper(c.in, out);
+        EXPECT_EQ(out, std::string("keep|") + c.want);
+    }
+}
+
+TEST(TextUpper, IsAsciiSeesHighBytes) {
+    EXPECT_TRUE(text::isAscii("plain ascii ~\x7f"));
+    EXPECT_FALSE(text::isAscii("é"));
+    EXPECT_FALSE(text::isAscii(std::string_view("\x80", 1)));
+}
+
+TEST(TextTrim, DropsCodesZeroToThirtyTwoAtBothEnds) {
+    std::string all;
+    for (int c = 0; c <= 32; ++c) all += static_cast<char>(c);
+    const std::string inner = std::string("a") + '\0' + "\t b";
+    const std::string padded = all + inner + all;
+    EXPECT_EQ(text::trimControl(padded), inner);  // control bytes inside stay
+
+    const struct {
+        std::string in, want;
+    } cases[] = {
+        {"", ""},
+        {all, ""},
+        {"!x!", "!x!"},                    // 33 is kept
+        {"\x7f" "x\x7f", "\x7f" "x\x7f"},  // DEL is kept
+        {"\xc3\xa9 ", "\xc3\xa9"},         // high bytes are not control codes
+        {"\r\nSearch\n", "Search"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text::trimControl(c.in), c.want) << c.in;
+}
+
+TEST(TextTimestamp, TwoDigitYearLeadingZeros) {
+    const struct {
+        QDate date;
+        QTime time;
+        const char* want;
+    } cases[] = {
+        {QDate(2022, 5, 27), QTime(14, 3, 9), "22.05.27 14:03:09"},
+        {QDate(2009, 1, 2), QTime(1, 2, 3), "09.01.02 01:02:03"},
+        {QDate(1999, 12, 31), QTime(23, 59, 59), "99.12.31 23:59:59"},
+        {QDate(2030, 10, 1), QTime(0, 0, 0), "30.10.01 00:00:00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text::timestamp(QDateTime(c.date, c.time)), c.want);
+}
+
+TEST(TextCompareFolded, FoldsOnlyAToZPrefixFirst) {
+    const struct {
+        const char* a;
+        const char* b;
+        int want;  // sign
+    } cases[] = {
+        {"abc", "ABC", 0},
+        {"abc", "abd", -1},
+        {"ABD", "abc", 1},
+        {"ab", "abc", -1},  // prefix first
+        {"abc", "ab", 1},
+        {"", "", 0},
+        {"", "a", -1},
+        {"a", "_", -1},  // 'a' folds to 'A' (0x41) < '_' (0x5f)
+        {"Z", "_", -1},
+        {"z", "[", -1},  // 'z' folds to 'Z' (0x5a) < '[' (0x5b)
+        {"news2alpha", "newszeta", -1},
+        {"é", "É", 1},  // accented letters are not folded: C3 A9 vs C3 89
+        {"éa", "Éa", 1},
+        {"zz", "\xc3\xa9", -1},  // bytes compare unsigned
+        {"x\x7f", "x\x80", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+        const int got = text::compareFolded(c.a, c.b);
+        EXPECT_EQ((got > 0) - (got < 0), c.want);
+        const int back = text::compareFolded(c.b, c.a);
+        EXPECT_EQ((back > 0) - (back < 0), -c.want);
+    }
+}
+
+}  // namespace
