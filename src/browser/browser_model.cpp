@@ -12,20 +12,20 @@ BrowserModel::BrowserModel() {
 }
 
 bool BrowserModel::loadLinks() {
-    LoadResult r = loadLinksFile(linkFilePath);
+    ContentResult r = loadLinksContent(linkFilePath);
     if (r.status == LoadResult::Failed) {
         lastError = r.error;
         return false;
     }
     if (r.status == LoadResult::Missing) return true;
-    links.assign(std::move(r.lines));
+    links.assignContent(std::move(r.content));
     sortLinks();
     return true;
 }
 
 bool BrowserModel::saveLinks() {
     if (!links.empty()) {
-        const std::string error = saveLinksFile(linkFilePath, links.lines());
+        const std::string error = saveLinksContent(linkFilePath, links.content());
         if (!error.empty()) {
             lastError = error;
             hooks.saveFailed(error);
@@ -64,7 +64,7 @@ void BrowserModel::searchLinks(std::string_view textIn) {
     const std::string trimmed(text::trimControl(textIn));
     searchText = trimmed;
     if (trimmed.empty() || trimmed == "Search") {
-        showLines([](size_t k) { return static_cast<int>(k); }, static_cast<size_t>(links.size()));
+        results.assign(links, links.slotOrder());
         selectRow(selectedRow);
         return;
     }
@@ -78,27 +78,15 @@ void BrowserModel::searchLinks(std::string_view textIn) {
     }
     const std::string needle = text::toUpper(trimmed);
     const std::vector<int> hits = links.indexesContaining(needle);
-    showLines([&](size_t k) { return hits[k]; }, hits.size());
+    std::vector<LinkList::Slot> rows(hits.size());
+    for (size_t k = 0; k < hits.size(); ++k) rows[k] = links.slotAt(hits[k]);
+    results.assign(links, std::move(rows));
     if (!results.empty())
         selectRow(0);
     else
         hooks.paint();
     countCaption = "[ESC] [X] " + links.translate("items-found") + ": " +
                    std::to_string(results.size());
-}
-
-template <class Indexes>
-void BrowserModel::showLines(const Indexes& indexes, size_t count) {
-    while (results.size() > count) {
-        spare_.push_back(std::move(results.back()));
-        results.pop_back();
-    }
-    while (results.size() < count && !spare_.empty()) {
-        results.push_back(std::move(spare_.back()));
-        spare_.pop_back();
-    }
-    results.resize(count);
-    for (size_t k = 0; k < count; ++k) results[k].assign(links.line(indexes(k)));
 }
 
 void BrowserModel::selectRow(int row) {
@@ -129,15 +117,11 @@ FavRecord BrowserModel::readRow(int row) const {
 }
 
 int BrowserModel::rowOfLine(std::string_view line) const {
-    for (int r = resultCount() - 1; r >= 0; --r)
-        if (results[static_cast<size_t>(r)] == line) return r;
-    return -1;
+    return results.lastRowOf(line);
 }
 
 int BrowserModel::linkIndexOfLine(std::string_view line) const {
-    for (int i = links.size() - 1; i >= 0; --i)
-        if (links.line(i) == line) return i;
-    return -1;
+    return links.lastIndexOf(line);
 }
 
 int BrowserModel::folderStartRow() const {

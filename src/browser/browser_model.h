@@ -10,6 +10,7 @@
 
 #include "links/fav_record.h"
 #include "links/link_list.h"
+#include "links/result_list.h"
 #include "links/sort_order.h"
 #include "settings/settings.h"
 
@@ -46,7 +47,7 @@ public:
 
     // --- state shared with the window ---
     LinkList links;
-    std::vector<std::string> results;  // ResultList: copies of matching lines, LinkList order
+    ResultList results;  // the lines the search found, in LinkList order
     int selectedRow = 0;
     int selectedLink = 0;
     int topRow = 0;
@@ -123,10 +124,4 @@ private:
     // Hands the redirected text to the desktop; true when something was handed over.
     bool openWithoutCount(const std::string& text);
 
-    // Sets ResultList to these LinkList lines. Rows that drop out keep their strings in
-    // spare_ for the next search, so typing does not free and allocate a copy per row.
-    template <class Indexes>
-    void showLines(const Indexes& indexes, size_t count);
-
-    std::vector<std::string> spare_;
 };

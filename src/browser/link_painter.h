@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "links/result_list.h"
 #include "settings/settings.h"
 
 // Everything PaintLinkList draws from besides the rows themselves.
 struct LinkPaintInput {
-    const std::vector<std::string>* results = nullptr;  // ResultList
+    const ResultList* results = nullptr;
     int selectedRow = 0;
     int topRow = 0;
     int width = 0;           // W: width of the ImageSearch control (the bitmap may be larger)

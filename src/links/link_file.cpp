@@ -43,8 +43,8 @@ std::vector<std::string> splitLines(std::string_view content) {
     return lines;
 }
 
-LoadResult loadLinksFile(const std::string& path) {
-    LoadResult r;
+ContentResult loadLinksContent(const std::string& path) {
+    ContentResult r;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return r;
@@ -52,29 +52,51 @@ LoadResult loadLinksFile(const std::string& path) {
         r.error = errnoText("Cannot open", path);
         return r;
     }
-    std::string content;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) content.reserve(static_cast<size_t>(st.st_size));
-    char buf[1 << 16];
+    size_t have = 0;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) r.content.resize(static_cast<size_t>(st.st_size));
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (have == r.content.size()) r.content.resize(have + (1 << 16));
+        const ssize_t n = ::read(fd, r.content.data() + have, r.content.size() - have);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
             r.status = LoadResult::Failed;
             r.error = errnoText("Cannot read", path);
+            r.content.clear();
             ::close(fd);
             return r;
         }
-        content.append(buf, static_cast<size_t>(n));
+        have += static_cast<size_t>(n);
     }
     ::close(fd);
+    r.content.resize(have);
     r.status = LoadResult::Loaded;
-    r.lines = splitLines(content);
+    return r;
+}
+
+LoadResult loadLinksFile(const std::string& path) {
+    ContentResult c = loadLinksContent(path);
+    LoadResult r;
+    r.status = c.status;
+    r.error = std::move(c.error);
+    if (c.status == LoadResult::Loaded) r.lines = splitLines(c.content);
     return r;
 }
 
 std::string saveLinksFile(const std::string& path, const std::vector<std::string>& lines) {
+    std::string content;
+    size_t total = 0;
+    for (const auto& l : lines) total += l.size() + 1;
+    content.reserve(total);
+    for (const auto& l : lines) {
+        content += l;
+        content += '\n';
+    }
+    return saveLinksContent(path, content);
+}
+
+std::string saveLinksContent(const std::string& path, const std::string& content) {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     std::string tmp = folder + (slash == std::string::npos ? "/" : "") + ".links.txt.XXXXXX";
@@ -84,15 +106,6 @@ std::string saveLinksFile(const std::string& path, const std::vector<std::string
     mode_t mode = 0644;
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-
-    std::string content;
-    size_t total = 0;
-    for (const auto& l : lines) total += l.size() + 1;
-    content.reserve(total);
-    for (const auto& l : lines) {
-        content += l;
-        content += '\n';
-    }
 
     std::string error;
     if (!writeAll(fd, content.data(), content.size()))

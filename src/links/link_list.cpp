@@ -67,15 +67,145 @@ const char* findBytes(const char* hay, size_t hayLen, std::string_view needle) {
 #endif
 }
 
-std::string_view LinkList::upperLine(int i) const {
-    const size_t b = upperStart_[static_cast<size_t>(i)];
-    const size_t e = upperStart_[static_cast<size_t>(i) + 1] - 1;  // without the '\n'
-    return std::string_view(upper_).substr(b, e - b);
+uint32_t LinkList::hashOf(std::string_view s) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
-int LinkList::lineAt(size_t offset, int from) const {
+std::string_view LinkList::slotText(Slot s) const {
+    return std::string_view(text_).substr(textStart_[s], textLen_[s]);
+}
+
+std::string_view LinkList::slotUpper(Slot s) const {
+    const size_t b = upperStart_[s];
+    return std::string_view(upper_).substr(b, upperStart_[s + 1] - 1 - b);  // without '\n'
+}
+
+int LinkList::positionOf(Slot s) const {
+    return s < position_.size() && position_[s] != kNoSlot ? static_cast<int>(position_[s]) : -1;
+}
+
+void LinkList::addUpper(std::string_view line) {
+    if (upperStart_.empty()) upperStart_.push_back(0);
+    text::appendUpper(line, upper_);
+    upper_ += '\n';
+    upperStart_.push_back(upper_.size());
+}
+
+LinkList::Slot LinkList::addSlot(std::string_view line) {
+    const Slot s = static_cast<Slot>(textStart_.size());
+    textStart_.push_back(text_.size());
+    textLen_.push_back(static_cast<uint32_t>(line.size()));
+    text_.append(line);
+    hash_.push_back(hashOf(line));
+    addUpper(line);
+    position_.push_back(kNoSlot);
+    return s;
+}
+
+void LinkList::assign(const std::vector<std::string>& lines) {
+    std::string content;
+    for (const auto& l : lines) {
+        content += l;
+        content += '\n';
+    }
+    assignContent(std::move(content));
+}
+
+void LinkList::assignContent(std::string content) {
+    text_ = std::move(content);
+    upper_.clear();
+    textStart_.clear();
+    textLen_.clear();
+    upperStart_.clear();
+    hash_.clear();
+    order_.clear();
+    position_.clear();
+    upper_.reserve(text_.size() + text_.size() / 16 + 1);
+    upperStart_.push_back(0);
+    // Lines end at LF, CR LF or a lone CR; the bytes between stay where they were read.
+    const char* p = text_.data();
+    const size_t n = text_.size();
+    size_t start = 0;
+    while (start < n) {
+        size_t end = start;
+        while (end < n && p[end] != '\n' && p[end] != '\r') ++end;
+        const std::string_view line(p + start, end - start);
+        const Slot s = static_cast<Slot>(textStart_.size());
+        textStart_.push_back(start);
+        textLen_.push_back(static_cast<uint32_t>(line.size()));
+        hash_.push_back(hashOf(line));
+        text::appendUpper(line, upper_);
+        upper_ += '\n';
+        upperStart_.push_back(upper_.size());
+        position_.push_back(static_cast<uint32_t>(order_.size()));
+        order_.push_back(s);
+        if (end >= n) break;
+        start = end + ((p[end] == '\r' && end + 1 < n && p[end + 1] == '\n') ? 2 : 1);
+    }
+}
+
+void LinkList::append(std::string_view line) {
+    const Slot s = addSlot(line);
+    position_[s] = static_cast<uint32_t>(order_.size());
+    order_.push_back(s);
+}
+
+void LinkList::replace(int i, std::string_view line) {
+    if (!valid(i)) return;
+    const Slot s = addSlot(line);
+    position_[order_[static_cast<size_t>(i)]] = kNoSlot;
+    order_[static_cast<size_t>(i)] = s;
+    position_[s] = static_cast<uint32_t>(i);
+}
+
+void LinkList::renumberFrom(size_t position) {
+    for (size_t k = position; k < order_.size(); ++k) position_[order_[k]] = static_cast<uint32_t>(k);
+}
+
+void LinkList::remove(int i) {
+    if (!valid(i)) return;
+    position_[order_[static_cast<size_t>(i)]] = kNoSlot;
+    order_.erase(order_.begin() + i);
+    renumberFrom(static_cast<size_t>(i));
+}
+
+void LinkList::reorder(const std::vector<uint32_t>& order) {
+    std::vector<Slot> next(order.size());
+    for (size_t k = 0; k < order.size(); ++k) next[k] = order_[order[k]];
+    order_ = std::move(next);
+    renumberFrom(0);
+}
+
+std::vector<std::string> LinkList::copyLines() const {
+    std::vector<std::string> out;
+    out.reserve(order_.size());
+    for (Slot s : order_) out.emplace_back(slotText(s));
+    return out;
+}
+
+std::string LinkList::content() const {
+    size_t total = 0;
+    for (Slot s : order_) total += textLen_[s] + 1;
+    std::string out;
+    out.reserve(total);
+    for (Slot s : order_) {
+        out += slotText(s);
+        out += '\n';
+    }
+    return out;
+}
+
+FavRecord LinkList::readLink(int i) const {
+    if (!valid(i)) return {};
+    return splitLine(line(i));
+}
+
+LinkList::Slot LinkList::slotOfUpperOffset(size_t offset, Slot from) const {
+    // Hits lie close together: gallop from the last one instead of searching everything.
     const size_t n = upperStart_.size();
-    size_t lo = static_cast<size_t>(from), step = 1, hi = lo + 1;
+    size_t lo = from, step = 1, hi = lo + 1;
     while (hi < n && upperStart_[hi] <= offset) {
         lo = hi;
         step *= 2;
@@ -84,82 +214,49 @@ int LinkList::lineAt(size_t offset, int from) const {
     if (hi > n) hi = n;
     const auto it = std::upper_bound(upperStart_.begin() + static_cast<std::ptrdiff_t>(lo),
                                      upperStart_.begin() + static_cast<std::ptrdiff_t>(hi), offset);
-    return static_cast<int>(it - upperStart_.begin()) - 1;
+    return static_cast<Slot>(it - upperStart_.begin()) - 1;
 }
 
-void LinkList::rebuildUpper() {
-    upper_.clear();
-    upperStart_.clear();
-    upperStart_.reserve(lines_.size() + 1);
-    size_t total = 0;
-    for (const auto& l : lines_) total += l.size() + 1;
-    upper_.reserve(total + total / 16);
-    for (const auto& l : lines_) {
-        upperStart_.push_back(upper_.size());
-        text::appendUpper(l, upper_);
-        upper_ += '\n';
+template <class F>
+void LinkList::forEachSlotContaining(std::string_view upperNeedle, F&& hit) const {
+    // No line holds a line break, so a needle with one finds nothing.
+    if (upperNeedle.empty() || upperNeedle.find('\n') != std::string_view::npos) return;
+    const char* base = upper_.data();
+    size_t pos = 0;
+    Slot s = 0;
+    while (pos < upper_.size()) {
+        const char* at = findBytes(base + pos, upper_.size() - pos, upperNeedle);
+        if (!at) break;
+        const size_t off = static_cast<size_t>(at - base);
+        if (upperStart_[s + 1] <= off) s = slotOfUpperOffset(off, s);
+        hit(s, off - upperStart_[s]);
+        pos = upperStart_[s + 1];
+        ++s;
     }
-    upperStart_.push_back(upper_.size());
 }
 
-void LinkList::assign(std::vector<std::string> lines) {
-    lines_ = std::move(lines);
-    rebuildUpper();
-}
-
-void LinkList::append(std::string line) {
-    if (upperStart_.empty()) upperStart_.push_back(0);
-    text::appendUpper(line, upper_);
-    upper_ += '\n';
-    upperStart_.push_back(upper_.size());
-    lines_.push_back(std::move(line));
-}
-
-void LinkList::replace(int i, std::string line) {
-    if (!valid(i)) return;
-    std::string up = text::toUpper(line);
-    up += '\n';
-    const size_t b = upperStart_[static_cast<size_t>(i)];
-    const size_t oldLen = upperStart_[static_cast<size_t>(i) + 1] - b;
-    upper_.replace(b, oldLen, up);
-    const int64_t delta = static_cast<int64_t>(up.size()) - static_cast<int64_t>(oldLen);
-    if (delta != 0)
-        for (size_t k = static_cast<size_t>(i) + 1; k < upperStart_.size(); ++k)
-            upperStart_[k] = static_cast<uint64_t>(static_cast<int64_t>(upperStart_[k]) + delta);
-    lines_[static_cast<size_t>(i)] = std::move(line);
-}
-
-void LinkList::remove(int i) {
-    if (!valid(i)) return;
-    const size_t b = upperStart_[static_cast<size_t>(i)];
-    const size_t len = upperStart_[static_cast<size_t>(i) + 1] - b;
-    upper_.erase(b, len);
-    upperStart_.erase(upperStart_.begin() + i);
-    for (size_t k = static_cast<size_t>(i); k < upperStart_.size(); ++k) upperStart_[k] -= len;
-    lines_.erase(lines_.begin() + i);
-}
-
-void LinkList::reorder(const std::vector<uint32_t>& order) {
-    std::vector<std::string> lines(order.size());
-    std::string upper;
-    upper.reserve(upper_.size());
-    std::vector<uint64_t> starts;
-    starts.reserve(order.size() + 1);
-    for (size_t k = 0; k < order.size(); ++k) {
-        const size_t from = order[k];
-        lines[k] = std::move(lines_[from]);
-        starts.push_back(upper.size());
-        upper.append(upper_, upperStart_[from], upperStart_[from + 1] - upperStart_[from]);
+std::vector<int> LinkList::indexesContaining(std::string_view upperNeedle) const {
+    std::vector<int> out;
+    if (order_.empty()) return out;
+    if (upperNeedle.empty()) {
+        out.resize(order_.size());
+        for (size_t k = 0; k < out.size(); ++k) out[k] = static_cast<int>(k);
+        return out;
     }
-    starts.push_back(upper.size());
-    lines_ = std::move(lines);
-    upper_ = std::move(upper);
-    upperStart_ = std::move(starts);
-}
-
-FavRecord LinkList::readLink(int i) const {
-    if (!valid(i)) return {};
-    return splitLine(lines_[static_cast<size_t>(i)]);
+    // Hits come in arena order; a bit per position puts them back into list order.
+    std::vector<uint64_t> bits((order_.size() + 63) / 64);
+    size_t count = 0;
+    forEachSlotContaining(upperNeedle, [&](Slot s, size_t) {
+        const uint32_t p = position_[s];
+        if (p == kNoSlot) return;
+        bits[p >> 6] |= uint64_t{1} << (p & 63);
+        ++count;
+    });
+    out.reserve(count);
+    for (size_t w = 0; w < bits.size(); ++w)
+        for (uint64_t m = bits[w]; m; m &= m - 1)
+            out.push_back(static_cast<int>(w * 64 + static_cast<size_t>(__builtin_ctzll(m))));
+    return out;
 }
 
 int LinkList::findByField(std::string_view textIn, int field) const {
@@ -167,9 +264,19 @@ int LinkList::findByField(std::string_view textIn, int field) const {
     text::appendUpper(textIn, want);
     // The upper-cased line splits at the same "^" as the line itself: no upper-casing
     // turns a character into or out of "^".
-    for (int i = size() - 1; i >= 0; --i)
-        if (fieldOf(upperLine(i), field) == want) return i;
-    return -1;
+    if (want.empty() || want.find('^') != std::string::npos) {
+        for (int i = size() - 1; i >= 0; --i)
+            if (fieldOf(upperLine(i), field) == want) return i;
+        return -1;
+    }
+    // Scan the upper-cased block for the text and keep the hits that are the whole field.
+    int best = -1;
+    forEachSlotContaining(want, [&](Slot s, size_t) {
+        const uint32_t p = position_[s];
+        if (p == kNoSlot || static_cast<int>(p) <= best) return;
+        if (fieldOf(slotUpper(s), field) == want) best = static_cast<int>(p);
+    });
+    return best;
 }
 
 int LinkList::findByPath(std::string_view text) const { return findByField(text, 0); }
@@ -186,8 +293,11 @@ std::string LinkList::translate(std::string_view name) const {
     return valueOf(key);
 }
 
-std::vector<int> LinkList::indexesContaining(std::string_view upperNeedle) const {
-    std::vector<int> out;
-    forEachContaining(upperNeedle, [&](int i) { out.push_back(i); });
-    return out;
+int LinkList::lastIndexOf(std::string_view text) const {
+    const uint32_t h = hashOf(text);
+    for (int i = size() - 1; i >= 0; --i) {
+        const Slot s = order_[static_cast<size_t>(i)];
+        if (hash_[s] == h && textLen_[s] == text.size() && slotText(s) == text) return i;
+    }
+    return -1;
 }

@@ -7,26 +7,46 @@
 
 #include "links/fav_record.h"
 
-// Every line of links.txt, in order, as bytes. Beside the lines it keeps one upper-cased copy
-// of all of them, end to end with "\n" between, so that searches and lookups never upper-case
-// the list again; every change keeps the copy in step.
+// Every line of links.txt, in order, as bytes.
+//
+// Lines live in an append-only arena: a line, once stored, is never changed or moved, and is
+// known by its slot number. The list itself is the order of slots, so a sort moves numbers,
+// not text, and a result list that holds slots stays readable after the list changes. Beside
+// the text the list keeps one upper-cased copy of every slot, end to end with "\n" between,
+// so searches and lookups scan one block of memory and never upper-case the list again.
+// Replaced and deleted lines stay in the arena as garbage; a session's edits add only a few
+// kilobytes of it.
 class LinkList {
 public:
-    int size() const { return static_cast<int>(lines_.size()); }
-    bool empty() const { return lines_.empty(); }
-    const std::string& line(int i) const { return lines_[static_cast<size_t>(i)]; }
-    const std::vector<std::string>& lines() const { return lines_; }
-    std::string_view upperLine(int i) const;
+    using Slot = uint32_t;
+    static constexpr Slot kNoSlot = UINT32_MAX;
 
-    void assign(std::vector<std::string> lines);
+    int size() const { return static_cast<int>(order_.size()); }
+    bool empty() const { return order_.empty(); }
+    bool valid(int i) const { return i >= 0 && i < size(); }
+    std::string_view line(int i) const { return slotText(slotAt(i)); }
+    std::string_view upperLine(int i) const { return slotUpper(slotAt(i)); }
+    Slot slotAt(int i) const { return order_[static_cast<size_t>(i)]; }
+    const std::vector<Slot>& slotOrder() const { return order_; }
+    std::string_view slotText(Slot s) const;
+    std::string_view slotUpper(Slot s) const;
+    uint32_t slotHash(Slot s) const { return hash_[s]; }
+    // Position of a slot in the list, or -1 once it was replaced or deleted.
+    int positionOf(Slot s) const;
+
+    void assign(const std::vector<std::string>& lines);
+    // Takes the whole file as it was read and splits it at LF, CR LF and lone CR.
+    void assignContent(std::string content);
     void clear() { assign({}); }
-    void append(std::string line);
-    void replace(int i, std::string line);
+    void append(std::string_view line);
+    void replace(int i, std::string_view line);
     void remove(int i);
     // Reorders so that new line k is old line order[k]; order is a permutation.
     void reorder(const std::vector<uint32_t>& order);
 
-    bool valid(int i) const { return i >= 0 && i < size(); }
+    std::vector<std::string> copyLines() const;
+    // Every line followed by LF, as links.txt holds them.
+    std::string content() const;
 
     // Five empty fields for an index out of range.
     FavRecord readLink(int i) const;
@@ -38,47 +58,32 @@ public:
     std::string translate(std::string_view name) const;
     // Value of a settings key: Path of the last line whose Tag is key, or "".
     std::string valueOf(std::string_view key) const;
+    // Last position whose line equals text byte for byte, or -1.
+    int lastIndexOf(std::string_view text) const;
 
-    // Calls hit(i) for every line, first to last, whose upper-cased text contains upperNeedle.
-    template <class F>
-    void forEachContaining(std::string_view upperNeedle, F&& hit) const;
-    // Same, as a list of line indexes.
+    // Positions, ascending, of the lines whose upper-cased text contains upperNeedle.
     std::vector<int> indexesContaining(std::string_view upperNeedle) const;
 
-private:
-    int findByField(std::string_view text, int field) const;
-    // The line that holds offset, searched from line `from` on: hits lie close together, so
-    // a galloping search finds them in a few steps instead of a search of the whole list.
-    int lineAt(size_t offset, int from) const;
-    void rebuildUpper();
+    static uint32_t hashOf(std::string_view s);
 
-    std::vector<std::string> lines_;
-    std::string upper_;                // upper-cased lines, each followed by '\n'
-    std::vector<uint64_t> upperStart_;  // start of line i in upper_; one past the end last
+private:
+    Slot addSlot(std::string_view line);
+    void addUpper(std::string_view line);
+    void renumberFrom(size_t position);
+    int findByField(std::string_view text, int field) const;
+    // Calls hit(slot) for every slot, in arena order, whose upper copy contains the needle.
+    template <class F>
+    void forEachSlotContaining(std::string_view upperNeedle, F&& hit) const;
+    Slot slotOfUpperOffset(size_t offset, Slot from) const;
+
+    std::string text_;
+    std::string upper_;
+    std::vector<uint64_t> textStart_;   // per slot
+    std::vector<uint32_t> textLen_;     // per slot
+    std::vector<uint64_t> upperStart_;  // per slot, plus the end of the arena last
+    std::vector<uint32_t> hash_;        // per slot
+    std::vector<Slot> order_;           // position -> slot
+    std::vector<uint32_t> position_;    // slot -> position, kNoSlot when gone
 };
 
 const char* findBytes(const char* hay, size_t hayLen, std::string_view needle);
-
-template <class F>
-void LinkList::forEachContaining(std::string_view upperNeedle, F&& hit) const {
-    if (lines_.empty()) return;
-    if (upperNeedle.empty()) {
-        for (int i = 0; i < size(); ++i) hit(i);
-        return;
-    }
-    // No line holds a line break, so a needle with one finds nothing.
-    if (upperNeedle.find('\n') != std::string_view::npos) return;
-    const char* base = upper_.data();
-    size_t pos = 0;
-    int i = 0;
-    while (pos < upper_.size()) {
-        const char* at = findBytes(base + pos, upper_.size() - pos, upperNeedle);
-        if (!at) break;
-        const size_t off = static_cast<size_t>(at - base);
-        // Hits come in order, so the owning line lies at or after i.
-        if (upperStart_[static_cast<size_t>(i) + 1] <= off) i = lineAt(off, i);
-        hit(i);
-        pos = upperStart_[static_cast<size_t>(i) + 1];
-        ++i;
-    }
-}

@@ -33,7 +33,7 @@ protected:
     void use(const std::vector<std::string>& lines) { m.links.assign(lines); }
     std::vector<std::string> linesAt(const std::vector<int>& idx) const {
         std::vector<std::string> out;
-        for (int i : idx) out.push_back(m.links.line(i));
+        for (int i : idx) out.emplace_back(m.links.line(i));
         return out;
     }
 
@@ -87,7 +87,7 @@ TEST_F(BrowserModelTest, SearchRules) {
         ASSERT_EQ(m.selectedLink, 3);
 
         m.searchLinks(c.text);
-        EXPECT_EQ(m.results, linesAt(c.want));
+        EXPECT_EQ(m.results.copyLines(), linesAt(c.want));
         EXPECT_EQ(m.selectedRow, c.wantRow);
         EXPECT_EQ(m.countCaption, c.wantCaption);
         EXPECT_EQ(m.searchText, c.wantSearchText);
@@ -127,13 +127,13 @@ TEST_F(BrowserModelTest, FiveLinesOrFewerNeverFilter) {
     use(lines);
     m.searchLinks("");
     m.searchLinks("wiki");
-    EXPECT_EQ(m.results.size(), 5u);
+    EXPECT_EQ(m.results.size(), 5);
     EXPECT_EQ(m.countCaption, "");
 
     lines.push_back("sixth^x");
     use(lines);
     m.searchLinks("wiki");
-    EXPECT_EQ(m.results, linesAt({1}));
+    EXPECT_EQ(m.results.copyLines(), linesAt({1}));
     EXPECT_EQ(m.countCaption, "[ESC] [X] : 1");  // no translation line among them
 }
 
@@ -193,7 +193,7 @@ TEST_F(BrowserModelTest, ClearingKeepsTheRowNumberNotTheLink) {
 TEST_F(BrowserModelTest, IdenticalLinesResolveToTheLaterOne) {
     use({"dup^x", "a^1", "b^2", "dup^x", "c^3", "d^4", "dup^y"});
     m.searchLinks("dup");
-    ASSERT_EQ(m.results, std::vector<std::string>({"dup^x", "dup^x", "dup^y"}));
+    ASSERT_EQ(m.results.copyLines(), std::vector<std::string>({"dup^x", "dup^x", "dup^y"}));
     for (int row : {0, 1}) {
         m.selectRow(row);
         EXPECT_EQ(m.selectedLink, 3);
@@ -235,7 +235,8 @@ TEST_F(BrowserModelTest, FolderStartRow) {
         {"empty", {}, -1},
     };
     for (const auto& c : cases) {
-        m.results = c.rows;
+        m.links.assign(c.rows);
+        m.results.assign(m.links, m.links.slotOrder());
         EXPECT_EQ(m.folderStartRow(), c.want) << c.name;
     }
 }
@@ -244,7 +245,7 @@ TEST_F(BrowserModelTest, SortByPathKeepsTheSelectedLink) {
     use(kLines);
     m.searchLinks("");
     m.selectRow(6);
-    const std::string selected = m.links.line(m.selectedLink);
+    const std::string selected(m.links.line(m.selectedLink));
     ASSERT_EQ(selected, "search terms^tag1");
 
     m.setSortKey("path");
@@ -268,7 +269,7 @@ TEST_F(BrowserModelTest, SortReappliesTheSearchText) {
     m.searchLinks("news");
     m.setSortKey("path");
     m.sortLinks();
-    ASSERT_EQ(m.results.size(), 2u);
+    ASSERT_EQ(m.results.size(), 2);
     EXPECT_EQ(m.results[0], "a note about news^.text");
     EXPECT_EQ(m.results[1], kLines[0]);
 }
@@ -292,7 +293,7 @@ TEST_F(BrowserModelTest, LoadSortsByDateAdded) {
     EXPECT_EQ(m.links.line(0), kLines[0]);
     EXPECT_EQ(m.links.line(1), kLines[2]);
     EXPECT_EQ(m.links.line(2), kLines[1]);
-    EXPECT_EQ(m.results.size(), 8u);
+    EXPECT_EQ(m.results.size(), 8);
     EXPECT_EQ(m.selectedRow, 0);
     EXPECT_EQ(m.memoPath, "https://news.example/a");
     EXPECT_EQ(m.labels.dateA, "==  ==");

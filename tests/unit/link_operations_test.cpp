@@ -62,7 +62,7 @@ TEST(LinkOperations, EachOperationWritesItsLine) {
         const int before = f.m.links.size();
         c.run(f);
         EXPECT_TRUE(f.fileHas(c.expectedLine));
-        const auto& lines = f.m.links.lines();
+        const auto lines = f.m.links.copyLines();
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.expectedLine), lines.end());
         const bool adds = std::string(c.name).starts_with("add");
         EXPECT_EQ(f.m.links.size(), before + (adds ? 1 : 0));

@@ -80,7 +80,7 @@ protected:
         bold = font;
         bold.setBold(true);
 
-        in.results = &rows;
+        in.results = &result;
         in.selectedRow = 0;
         in.width = 1500;
         in.height = 600;
@@ -93,7 +93,12 @@ protected:
         image.fill(kOutside);
     }
 
-    LinkPaintOutput paint() { return paintLinkList(image, in); }
+    // The rows become a real result list over a link list holding exactly them.
+    LinkPaintOutput paint() {
+        links.assign(rows);
+        result.assign(links, links.slotOrder());
+        return paintLinkList(image, in);
+    }
 
     int expectedRowHeight() const {
         return static_cast<int>(std::nearbyint(1.2 * QFontMetrics(font).height())) + s.sizeRow;
@@ -110,6 +115,8 @@ protected:
     Settings s;
     QFont font, bold;
     std::vector<std::string> rows;
+    LinkList links;
+    ResultList result;
     LinkPaintInput in;
     QImage image;
 };
@@ -152,7 +159,7 @@ TEST_F(LinkPainterTest, WorkedExampleColumns) {
 }
 
 TEST_F(LinkPainterTest, EmptyResultPaintsOnlyTheBackgroundAndKeepsOutputs) {
-    for (const std::vector<std::string>* results : {&rows, static_cast<decltype(&rows)>(nullptr)}) {
+    for (const ResultList* results : std::initializer_list<const ResultList*>{&result, nullptr}) {
         image.fill(kOutside);
         in.results = results;
         in.topRow = 7;

@@ -177,7 +177,7 @@ TEST(SortOrder, AgreesWithTextOrderOnLongSharedPrefixes) {
         if (rng() % 4) date = "22.05." + std::to_string(10 + rng() % 3) + " 1" + std::to_string(rng() % 2);
         lines.push_back(path + "^" + tag + "^" + std::to_string(rng() % 5) + "^" + date + "^" + date);
     }
-    auto keyOf = [](const std::string& line, SortKey k) {
+    auto keyOf = [](std::string_view line, SortKey k) {
         switch (k) {
             case SortKey::Path: return std::string(fieldOf(line, 0));
             case SortKey::Tag: return std::string(fieldOf(line, 1)) + std::string(fieldOf(line, 0));
@@ -196,7 +196,7 @@ TEST(SortOrder, AgreesWithTextOrderOnLongSharedPrefixes) {
             const int c = text::compareFolded(keyOf(l.line(i - 1), k), keyOf(l.line(i), k));
             ASSERT_TRUE(desc ? c >= 0 : c <= 0) << i;
         }
-        auto sorted = l.lines();
+        auto sorted = l.copyLines();
         auto original = lines;
         std::sort(sorted.begin(), sorted.end());
         std::sort(original.begin(), original.end());

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "links/link_list.h"
+
+// The lines a search found, in LinkList order. Rows hold arena slots, not copies: a slot's
+// text never changes, so a result that is not rebuilt after an edit still shows the lines it
+// found, exactly as a list of copies would.
+class ResultList {
+public:
+    int size() const { return static_cast<int>(slots_.size()); }
+    bool empty() const { return slots_.empty(); }
+    void clear() { slots_.clear(); }
+    std::string_view operator[](int row) const { return links_->slotText(slot(row)); }
+    std::string_view operator[](size_t row) const { return links_->slotText(slots_[row]); }
+    LinkList::Slot slot(int row) const { return slots_[static_cast<size_t>(row)]; }
+
+    void assign(const LinkList& links, std::vector<LinkList::Slot> rows) {
+        links_ = &links;
+        slots_ = std::move(rows);
+    }
+    // Highest row whose line equals text byte for byte, or -1.
+    int lastRowOf(std::string_view text) const {
+        const uint32_t h = LinkList::hashOf(text);
+        for (int r = size() - 1; r >= 0; --r)
+            if (links_->slotHash(slot(r)) == h && (*this)[r] == text) return r;
+        return -1;
+    }
+    std::vector<std::string> copyLines() const {
+        std::vector<std::string> out;
+        out.reserve(slots_.size());
+        for (auto s : slots_) out.emplace_back(links_->slotText(s));
+        return out;
+    }
+
+private:
+    const LinkList* links_ = nullptr;
+    std::vector<LinkList::Slot> slots_;
+};
