@@ -12,6 +12,7 @@ void TForm1::TimerClipTimer() {
     const ClipTick tick = clipboardTick(model, clip, secret);
     if (tick.added) syncFromModel();
     // The title bar is one line high.
-    if (tick.setCaption) PanelTop->setCaption(text::qs(std::string(fieldtext::firstLine(tick.caption))));
+    if (tick.setCaption)
+        PanelTop->setCaption(text::qs(std::string(fieldtext::firstLine(tick.caption))));
     if (tick.notify) ShowTrayNotice(tick.address);
 }

@@ -24,35 +24,72 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
     const KeyCommand k = dispatchKey(key, mods.testFlag(Qt::AltModifier), panelState());
     const QPoint at(1, 1);  // keys press buttons as the form, left button, at (1, 1)
     switch (k.command) {
-        case Command::None: return;
-        case Command::CloseTopPopup: CloseTopPopup(); return;
-        case Command::OpenFromLink: OpenFromLink(); return;
-        case Command::HideExplorer: PanelFiles->hide(); return;
-        case Command::ExplorerUp: PanelFilesUpMouseDown(Qt::LeftButton, {}, at); return;
-        case Command::NextImage: NextImage(); return;
-        case Command::PreviousImage: PreviousImage(); return;
-        case Command::NextEntry: SelectEntry(FilesIndex + 1); return;
-        case Command::PreviousEntry: SelectEntry(FilesIndex - 1); return;
+        case Command::None:
+            return;
+        case Command::CloseTopPopup:
+            CloseTopPopup();
+            return;
+        case Command::OpenFromLink:
+            OpenFromLink();
+            return;
+        case Command::HideExplorer:
+            PanelFiles->hide();
+            return;
+        case Command::ExplorerUp:
+            PanelFilesUpMouseDown(Qt::LeftButton, {}, at);
+            return;
+        case Command::NextImage:
+            NextImage();
+            return;
+        case Command::PreviousImage:
+            PreviousImage();
+            return;
+        case Command::NextEntry:
+            SelectEntry(FilesIndex + 1);
+            return;
+        case Command::PreviousEntry:
+            SelectEntry(FilesIndex - 1);
+            return;
         case Command::NextRow:
         case Command::PreviousRow:
             model.selectRow(model.selectedRow + (k.command == Command::NextRow ? 1 : -1));
             syncFromModel();
             return;
-        case Command::OpenEntry: OpenEntry(); return;
+        case Command::OpenEntry:
+            OpenEntry();
+            return;
         case Command::OpenSelectedRow:
             syncSearchToModel();
             model.openLink(model.readRow(model.selectedRow).path);
             syncFromModel();
             return;
-        case Command::FirstEntry: SelectEntry(0); return;
-        case Command::LastEntry: SelectEntry(-1); return;
-        case Command::WebSearchBox: WebSearch(k.number, text::str(MemoSearch->text())); return;
-        case Command::WebSearchClipboard: WebSearch(k.number, platform.clipboardText()); return;
-        case Command::FileDetails: ShowFileDetails(); return;
-        case Command::ReloadFolder: ReloadFolder(); return;
-        case Command::FolderView: PanelShowDirsMouseDown(Qt::LeftButton, {}, at); return;
-        case Command::SettingsView: PanelShowSettingsMouseDown(Qt::LeftButton, {}, at); return;
-        case Command::ResizeToggle: PanelResizeMouseDown(Qt::LeftButton, {}, at); return;
+        case Command::FirstEntry:
+            SelectEntry(0);
+            return;
+        case Command::LastEntry:
+            SelectEntry(-1);
+            return;
+        case Command::WebSearchBox:
+            WebSearch(k.number, text::str(MemoSearch->text()));
+            return;
+        case Command::WebSearchClipboard:
+            WebSearch(k.number, platform.clipboardText());
+            return;
+        case Command::FileDetails:
+            ShowFileDetails();
+            return;
+        case Command::ReloadFolder:
+            ReloadFolder();
+            return;
+        case Command::FolderView:
+            PanelShowDirsMouseDown(Qt::LeftButton, {}, at);
+            return;
+        case Command::SettingsView:
+            PanelShowSettingsMouseDown(Qt::LeftButton, {}, at);
+            return;
+        case Command::ResizeToggle:
+            PanelResizeMouseDown(Qt::LeftButton, {}, at);
+            return;
         case Command::AddFolder:
             if (const auto folder = platform.chooseFolder()) {
                 syncSearchToModel();
@@ -85,22 +122,36 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
                 PanelInfo->hide();
             return;
         }
-        case Command::MoveEntry: MoveEntry(); return;
+        case Command::MoveEntry:
+            MoveEntry();
+            return;
         case Command::AddNote:
             syncSearchToModel();
             model.addNote(text::str(MemoSearch->text()));
             syncFromModel();
             return;
-        case Command::EditLink: ShowLinkEditor(roundEven(height() * 0.35), MemoTag); return;
-        case Command::DeleteLink: DeleteSelectedLink(); return;
-        case Command::ExportJpeg: PanelImgResizeMouseDown(Qt::LeftButton, {}, at); return;
-        case Command::ExportPng: ExportPng(); return;
+        case Command::EditLink:
+            ShowLinkEditor(roundEven(height() * 0.35), MemoTag);
+            return;
+        case Command::DeleteLink:
+            DeleteSelectedLink();
+            return;
+        case Command::ExportJpeg:
+            PanelImgResizeMouseDown(Qt::LeftButton, {}, at);
+            return;
+        case Command::ExportPng:
+            ExportPng();
+            return;
         case Command::PopularTags:
             CloseTopPopup();
             PopularTags();
             return;
-        case Command::RandomImage: RandomImage(); return;
-        case Command::OpenViewer: OpenViewer(); return;
+        case Command::RandomImage:
+            RandomImage();
+            return;
+        case Command::OpenViewer:
+            OpenViewer();
+            return;
     }
 }
 
@@ -121,10 +172,18 @@ void TForm1::CloseTopPopup() {
             ImageViewer->image().fill(QColor::fromRgb(model.settings.colorMain));
             ImageViewer->update();
             return;
-        case Popup::FilesBottom: PanelFilesBottom->hide(); return;
-        case Popup::Files: PanelFiles->hide(); return;
-        case Popup::Info: PanelInfo->hide(); return;
-        case Popup::Message: PanelMessage->hide(); return;
+        case Popup::FilesBottom:
+            PanelFilesBottom->hide();
+            return;
+        case Popup::Files:
+            PanelFiles->hide();
+            return;
+        case Popup::Info:
+            PanelInfo->hide();
+            return;
+        case Popup::Message:
+            PanelMessage->hide();
+            return;
         case Popup::None:
             model.searchLinks("");
             syncFromModel();

@@ -20,8 +20,7 @@ bool isFolderBookmark(const FavRecord& r) {
 // Notes and display texts are edited by their Path, everything else by its Tag.
 bool editsPath(const FavRecord& r) {
     const std::string tag = text::toUpper(r.tag);
-    return tag.find(".TEXT") != std::string::npos ||
-           tag.find("-TRANSLATION-") != std::string::npos;
+    return tag.find(".TEXT") != std::string::npos || tag.find("-TRANSLATION-") != std::string::npos;
 }
 
 }  // namespace
@@ -38,7 +37,8 @@ void TForm1::ImageSearchMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers, int 
         }
     }
     if (model.rowHeight <= 0) return;
-    const int row = model.topRow + static_cast<int>(std::trunc(static_cast<double>(y) / model.rowHeight));
+    const int row =
+        model.topRow + static_cast<int>(std::trunc(static_cast<double>(y) / model.rowHeight));
     if (row >= count) return;
     model.selectRow(row);
     syncFromModel();

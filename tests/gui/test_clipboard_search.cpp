@@ -1,7 +1,7 @@
 #include "browser_fixture.h"
 
 class ClipboardTest : public BrowserTest {
-protected:
+  protected:
     void startWithNotify(const char* value) {
         std::vector<std::string> lines = sampleLinks();
         lines.push_back(std::string(value) + "^-settings-Enable-Notifications^^^");
@@ -61,7 +61,7 @@ TEST_F(ClipboardTest, TrayNoticeOnlyWhenNotificationsAreExactlyYes) {
 }
 
 class WebSearchTest : public BrowserTest {
-protected:
+  protected:
     void SetUp() override {
         std::vector<std::string> lines = sampleLinks();
         lines.push_back("https://find.example/?q=%s^-settings-Search-F1^^^");
@@ -89,10 +89,10 @@ TEST_F(WebSearchTest, KeysFillTheTemplateFromTheBoxOrTheClipboard) {
         {Qt::Key_1, alt, "box", "from clip", false, "https://find.example/?q=from clip"},
         {Qt::Key_F2, {}, "x", "", false, "https://two.example/x/%s"},
         {Qt::Key_2, alt, "", "y", false, "https://two.example/y/%s"},
-        {Qt::Key_F2, {}, "x", "", true, ""},   // the explorer's details instead
+        {Qt::Key_F2, {}, "x", "", true, ""},  // the explorer's details instead
         {Qt::Key_F1, {}, "still", "", true, "https://find.example/?q=still"},
-        {Qt::Key_F3, {}, "x", "", false, ""},  // not a web scheme
-        {Qt::Key_F4, {}, "x", "", false, ""},  // no template
+        {Qt::Key_F3, {}, "x", "", false, ""},     // not a web scheme
+        {Qt::Key_F4, {}, "x", "", false, ""},     // no template
         {Qt::Key_1, {}, "x", "clip", false, ""},  // a plain 1 is typing
     };
     for (const Case& c : cases) {
@@ -110,7 +110,7 @@ TEST_F(WebSearchTest, KeysFillTheTemplateFromTheBoxOrTheClipboard) {
 }
 
 class PopularTest : public BrowserTest {
-protected:
+  protected:
     void SetUp() override {
         writeLinks({"https://a.example^news, daily^0^^", "https://b.example^news daily^0^^",
                     "https://c.example^news^0^^", "https://d.example^once^0^^",

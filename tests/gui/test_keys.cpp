@@ -8,7 +8,7 @@ constexpr Qt::KeyboardModifiers kAlt = Qt::AltModifier;
 }
 
 class KeyTest : public BrowserTest {
-protected:
+  protected:
     void SetUp() override {
         writeLinks(sampleLinks());
         start();
@@ -89,8 +89,8 @@ TEST_F(KeyTest, AltTAddsANoteFromTheSearchBox) {
         std::string box;
         std::string note;
     };
-    const Case cases[] = {{"buy milk", "buy milk"}, {"", "new line"}, {s149, s149},
-                          {s150, "new line"}};
+    const Case cases[] = {
+        {"buy milk", "buy milk"}, {"", "new line"}, {s149, s149}, {s150, "new line"}};
     for (const Case& c : cases) {
         const int before = form->model.links.size();
         form->MemoSearch->setText(QString::fromStdString(c.box));
@@ -211,9 +211,8 @@ TEST_F(KeyTest, EscClosesOnePopupPerPressInItsOrder) {
     form->MemoPopular->setText(" news=2");
     form->MemoTextViewer->setText("file text");
     form->PanelResizeMouseDown(Qt::LeftButton, {}, {1, 1});  // as the viewer enlarges it
-    const char* order[] = {"MemoPopular",      "PanelTextViewer", "PanelImageViewer",
-                           "PanelFilesBottom", "PanelFiles",      "PanelInfo",
-                           "PanelMessage"};
+    const char* order[] = {"MemoPopular", "PanelTextViewer", "PanelImageViewer", "PanelFilesBottom",
+                           "PanelFiles",  "PanelInfo",       "PanelMessage"};
     for (const char* name : order) child(name)->show();
     for (size_t i = 0; i < std::size(order); ++i) {
         key(Qt::Key_Escape);
@@ -237,8 +236,8 @@ TEST_F(KeyTest, AltCSetsTheCountFromAClampedPrompt) {
         std::optional<std::string> answer;
         const char* count;
     };
-    const Case cases[] = {{"12x", "0"},  {"20000", "9999"}, {"-5", "0"},
-                          {std::nullopt, "0"}, {"17", "17"}};
+    const Case cases[] = {
+        {"12x", "0"}, {"20000", "9999"}, {"-5", "0"}, {std::nullopt, "0"}, {"17", "17"}};
     for (const Case& c : cases) {
         selectPath("https://alpha.example");
         platform.inputAnswers.push_back(c.answer);
@@ -248,5 +247,6 @@ TEST_F(KeyTest, AltCSetsTheCountFromAClampedPrompt) {
     }
     ASSERT_EQ(platform.inputPrefills.size(), std::size(cases));
     for (const std::string& p : platform.inputPrefills) EXPECT_EQ(p, "0");
-    for (const auto& cp : platform.inputCaptions) EXPECT_EQ(cp, std::make_pair(std::string(), std::string()));
+    for (const auto& cp : platform.inputCaptions)
+        EXPECT_EQ(cp, std::make_pair(std::string(), std::string()));
 }

@@ -3,7 +3,7 @@
 #include "browser_fixture.h"
 
 class ListMouseTest : public BrowserTest {
-protected:
+  protected:
     void startWith(std::vector<std::string> extra) {
         std::vector<std::string> lines = sampleLinks();
         lines.insert(lines.end(), extra.begin(), extra.end());
@@ -16,8 +16,7 @@ protected:
 TEST_F(ListMouseTest, RightClickDeletesFolderBookmarksAndEditsEverythingElse) {
     startWith({"/home/user/docs^.dir^0^22.04.03 10:00:00^",
                "/home/user/notes.txt^.dir^0^22.04.04 10:00:00^",
-               "/home/user/build.2^.dir^0^22.04.05 10:00:00^",
-               "Hello^-translation-greeting^^^"});
+               "/home/user/build.2^.dir^0^22.04.05 10:00:00^", "Hello^-translation-greeting^^^"});
     struct Case {
         const char* path;
         bool deleted;
@@ -56,7 +55,8 @@ TEST_F(ListMouseTest, RightClickDeletesFolderBookmarksAndEditsEverythingElse) {
 TEST_F(ListMouseTest, ScrollStripJumpsByTheClickHeight) {
     std::vector<std::string> lines;
     for (int i = 0; i < 100; ++i)
-        lines.push_back("https://site" + std::to_string(100 + i) + ".example^t^0^22.01.01 10:00:00^");
+        lines.push_back("https://site" + std::to_string(100 + i) +
+                        ".example^t^0^22.01.01 10:00:00^");
     writeLinks(lines);
     start();
     ASSERT_EQ(form->model.resultCount(), 100);
@@ -112,7 +112,8 @@ TEST_F(ListMouseTest, MiddleButtonOpensTheRowAndLeftOnlySelects) {
 TEST_F(ListMouseTest, WheelScrollsFourRowsAndClosesTheEditorAndHelp) {
     std::vector<std::string> lines;
     for (int i = 0; i < 100; ++i)
-        lines.push_back("https://site" + std::to_string(100 + i) + ".example^t^0^22.01.01 10:00:00^");
+        lines.push_back("https://site" + std::to_string(100 + i) +
+                        ".example^t^0^22.01.01 10:00:00^");
     writeLinks(lines);
     start();
     form->model.topRow = 10;

@@ -3,9 +3,9 @@
 namespace {
 
 std::vector<std::string> withLinks(std::vector<std::string> lines) {
-    for (const char* l : {"https://one.example^a^0^^", "https://two.example^b^0^^",
-                          "https://three.example^c^0^^", "https://four.example^d^0^^",
-                          "https://five.example^e^0^^"})
+    for (const char* l :
+         {"https://one.example^a^0^^", "https://two.example^b^0^^", "https://three.example^c^0^^",
+          "https://four.example^d^0^^", "https://five.example^e^0^^"})
         lines.push_back(l);
     return lines;
 }
@@ -13,7 +13,7 @@ std::vector<std::string> withLinks(std::vector<std::string> lines) {
 }  // namespace
 
 class SettingsEditTest : public BrowserTest {
-protected:
+  protected:
     void clickSetting(const std::string& path) { clickRow(rowOfPath(path), Qt::LeftButton); }
 };
 
@@ -63,9 +63,9 @@ TEST_F(SettingsEditTest, EachRowOpensItsEditorAndWritesTheValue) {
         const bool changed = std::string(c.written) != c.path || std::string(c.prefill) != "" ||
                              std::string(c.tag).find("Enable") != std::string::npos;
         EXPECT_EQ(r.dateM, changed ? "22.05.27 12:00:00" : "") << name;
-        EXPECT_EQ(platform.inputPrefills,
-                  std::string(c.prefill).empty() ? std::vector<std::string>{}
-                                                 : std::vector<std::string>{c.prefill})
+        EXPECT_EQ(platform.inputPrefills, std::string(c.prefill).empty()
+                                              ? std::vector<std::string>{}
+                                              : std::vector<std::string>{c.prefill})
             << name;
         EXPECT_EQ(platform.colorInitials,
                   isColour ? std::vector<Rgb>{colorFromHtml(c.path)} : std::vector<Rgb>{})
