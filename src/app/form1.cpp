@@ -206,6 +206,18 @@ void TForm1::connectHandlers() {
     connect(PanelF6, &Panel::mouseDown, this, &TForm1::PanelF6MouseDown);
     connect(PanelSite, &Panel::mouseDown, this, &TForm1::PanelSiteMouseDown);
     connect(ButtonTheme, &QPushButton::clicked, this, &TForm1::ButtonThemeClick);
+    connect(ImageSearch, &ImageSurface::mouseDown, this,
+            [this](Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos) {
+                ImageSearchMouseDown(b, m, pos.x(), pos.y());
+            });
+    connect(ImageSearch, &ImageSurface::wheel, this,
+            [this](int delta, Qt::KeyboardModifiers, QPoint) { ImageSearchMouseWheel(delta); });
+    connect(MemoTag, &Memo::keyDown, this, &TForm1::MemoTagKeyDown);
+    connect(MemoPath, &Memo::keyDown, this, &TForm1::MemoPathKeyDown);
+    connect(MemoSearch, &Memo::mouseEnter, this, &TForm1::MemoSearchMouseEnter);
+    connect(MemoTag, &Memo::mouseEnter, this, &TForm1::MemoTagMouseEnter);
+    connect(PanelDelLine, &Panel::mouseDown, this, &TForm1::PanelDelLineMouseDown);
+    connect(MemoPopular, &Memo::clicked, this, &TForm1::MemoPopularClick);
 }
 
 void TForm1::wireModel() {
@@ -272,8 +284,6 @@ void TForm1::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     layoutDocks(this);
 }
-
-void TForm1::FormKeyDown(int, Qt::KeyboardModifiers) {}
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || forwardingKey_) return false;
@@ -344,4 +354,3 @@ void TForm1::OpenFromLink() {}
 
 void TForm1::SearchFiles(const std::string&) {}
 
-void TForm1::TimerClipTimer() {}

@@ -9,6 +9,7 @@
 #include "app/theme.h"
 #include "app/widgets.h"
 #include "browser/browser_model.h"
+#include "browser/key_table.h"
 
 // The one main window. It builds the named control tree, owns the models, runs the start
 // sequence and the timers, and turns events into model calls followed by syncFromModel().
@@ -25,6 +26,7 @@ public:
     BrowserModel model;
     ThemeSizes theme;  // units and sizes of the last theme run
     int FilesTop = 0;  // first shown row of the file list
+    int FilesIndex = 0;  // selected entry of the file list
     int Tag = 0;       // background flag: 1 while the application was seen inactive
     QPoint dragStart;  // title bar drag origin within PanelTop
 
@@ -164,6 +166,48 @@ public:
     void PaintFiles();
     void OpenFromLink();
     void SearchFiles(const std::string& text);
+    void SelectEntry(int index);
+    void OpenEntry();
+    void ReloadFolder();
+    void ShowFileDetails();
+    void MoveEntry();
+    void PanelFilesUpMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+
+    // --- viewer entry points (the viewers fill them) ---
+    void NextImage();
+    void PreviousImage();
+    void RandomImage();
+    void OpenViewer();
+    void ExportPng();
+    void PanelImgResizeMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+
+    // --- keyboard commands ---
+    void CloseTopPopup();
+    // A whole number typed into a prompt prefilled with def, clamped to min..max; a
+    // cancelled prompt gives def.
+    std::string AskNumber(int def, int min, int max);
+    void WebSearch(int n, const std::string& query);
+    PanelState panelState() const;
+
+    // --- link list mouse and the link editor ---
+    void ImageSearchMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y);
+    void ImageSearchMouseWheel(int delta);
+    void MemoTagKeyDown(int key, Qt::KeyboardModifiers mods);
+    void MemoPathKeyDown(int key, Qt::KeyboardModifiers mods);
+    void MemoSearchMouseEnter();
+    void MemoTagMouseEnter();
+    void PanelDelLineMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+    // Shows the link editor at top (within PanelMain) with the caret at the end of box.
+    void ShowLinkEditor(int top, Memo* box);
+    // DeleteSelected; the editor closes unless there was nothing to delete.
+    void DeleteSelectedLink();
+
+    // --- popular tags ---
+    void PopularTags();
+    void MemoPopularClick();
+
+    // --- settings editing (left click on a settings row) ---
+    void EditSetting();
 
     // Mirror the model's texts into the controls.
     void syncFromModel();

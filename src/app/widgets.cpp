@@ -179,7 +179,12 @@ void Memo::caretToStart() {
 }
 
 void Memo::keyPressEvent(QKeyEvent* e) {
+    swallow_ = false;
     emit keyDown(e->key(), e->modifiers());
+    if (swallow_) {
+        swallow_ = false;
+        return;
+    }
     if (!wantReturns_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) return;
     QTextEdit::keyPressEvent(e);
 }

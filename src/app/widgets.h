@@ -98,6 +98,8 @@ public:
     // Without returns, Enter reaches keyDown but adds no line break.
     void setWantReturns(bool on) { wantReturns_ = on; }
     bool wantReturns() const { return wantReturns_; }
+    // Called from a keyDown handler: the box does not process the key itself.
+    void swallowKey() { swallow_ = true; }
 
 signals:
     void keyDown(int key, Qt::KeyboardModifiers mods);
@@ -114,4 +116,5 @@ protected:
 private:
     Qt::Alignment align_ = Qt::AlignLeft;
     bool wantReturns_ = true;
+    bool swallow_ = false;
 };

@@ -1,0 +1,122 @@
+// Mouse on the painted link list, and the link editor's boxes.
+#include <cmath>
+
+#include "app/form1.h"
+#include "links/field_text.h"
+#include "text/text.h"
+
+namespace {
+
+bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// A folder bookmark, as opposed to a file bookmarked with ".dir": no dot near the end.
+bool isFolderBookmark(const FavRecord& r) {
+    if (r.tag != ".dir") return false;
+    const std::string_view tail =
+        std::string_view(r.path).substr(r.path.size() > 6 ? r.path.size() - 6 : 0);
+    return tail.find('.') == std::string_view::npos;
+}
+
+// Notes and display texts are edited by their Path, everything else by its Tag.
+bool editsPath(const FavRecord& r) {
+    const std::string tag = text::toUpper(r.tag);
+    return tag.find(".TEXT") != std::string::npos || tag.find("-TRANSLATION-") != std::string::npos;
+}
+
+}  // namespace
+
+void TForm1::ImageSearchMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+    const int count = model.resultCount();
+    if (x > ImageSearch->width() - PanelTop->height()) {
+        // Scroll strip: the click's height picks the first shown row.
+        const int top = roundEven((static_cast<double>(count) * y - 1) / ImageSearch->height());
+        if (top < count - 1) {
+            model.topRow = top;
+            PaintLinkList();
+            return;
+        }
+    }
+    if (model.rowHeight <= 0) return;
+    const int row =
+        model.topRow + static_cast<int>(std::trunc(static_cast<double>(y) / model.rowHeight));
+    if (row >= count) return;
+    model.selectRow(row);
+    syncFromModel();
+    const FavRecord r = model.selectedRecord();
+    if (b == Qt::LeftButton) {
+        OpenFromLink();
+        EditSetting();
+    } else if (b == Qt::MiddleButton) {
+        syncSearchToModel();
+        model.openLink(r.path);
+        syncFromModel();
+    } else if (b == Qt::RightButton) {
+        if (isFolderBookmark(r)) {
+            DeleteSelectedLink();
+            return;
+        }
+        ShowLinkEditor(y + roundEven(theme.F * 0.8), editsPath(r) ? MemoPath : MemoTag);
+    }
+}
+
+void TForm1::ImageSearchMouseWheel(int delta) {
+    if (delta > 0)
+        model.topRow -= 4;
+    else if (delta < 0)
+        model.topRow += 4;
+    PaintLinkList();
+    PanelInfo->hide();
+    PanelMessage->hide();
+}
+
+void TForm1::ShowLinkEditor(int top, Memo* box) {
+    PanelInfo->move(0, top);
+    PanelInfo->show();
+    PanelInfo->raise();
+    if (!box->hasFocus()) box->setFocus();
+    if (!box->text().isEmpty()) box->caretToEnd();
+}
+
+void TForm1::DeleteSelectedLink() {
+    syncSearchToModel();
+    const BrowserModel::DeleteResult r = model.deleteSelected();
+    syncFromModel();
+    if (r != BrowserModel::DeleteResult::Nothing) PanelInfo->hide();
+}
+
+void TForm1::MemoTagKeyDown(int key, Qt::KeyboardModifiers) {
+    if (!isEnter(key)) return;
+    // The Enter is the command; it must not leave a line break behind in the box.
+    MemoTag->swallowKey();
+    syncSearchToModel();
+    // A refused text stays in the box beside the notice, to be corrected.
+    if (!model.setTag(model.selectedLink, text::str(MemoTag->text()))) return;
+    syncFromModel();
+    PanelInfo->hide();
+}
+
+void TForm1::MemoPathKeyDown(int key, Qt::KeyboardModifiers) {
+    if (!isEnter(key)) return;
+    const std::string path = text::str(MemoPath->text());
+    if (fieldtext::firstLine(path).empty()) return;
+    MemoPath->swallowKey();
+    syncSearchToModel();
+    // A refused text stays in the box beside the notice, to be corrected.
+    if (!model.setPath(model.selectedLink, path)) return;
+    syncFromModel();
+    PanelInfo->hide();
+}
+
+void TForm1::MemoSearchMouseEnter() {
+    if (!MemoSearch->hasFocus()) MemoSearch->setFocus();
+    if (!MemoSearch->text().isEmpty()) MemoSearch->selectAllText();
+}
+
+void TForm1::MemoTagMouseEnter() {
+    if (!MemoTag->hasFocus()) MemoTag->setFocus();
+    if (!MemoTag->text().isEmpty()) MemoTag->caretToEnd();
+}
+
+void TForm1::PanelDelLineMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
+    DeleteSelectedLink();
+}

@@ -1,0 +1,252 @@
+#include <QDir>
+#include <QTextCursor>
+
+#include "browser_fixture.h"
+
+namespace {
+constexpr Qt::KeyboardModifiers kAlt = Qt::AltModifier;
+}
+
+class KeyTest : public BrowserTest {
+  protected:
+    void SetUp() override {
+        writeLinks(sampleLinks());
+        start();
+    }
+};
+
+TEST_F(KeyTest, ArrowsMoveTheSelectionUnlessAPanelBlocksThem) {
+    struct Case {
+        const char* name;
+        int key;
+        const char* openPanel;  // nullptr: nothing open
+        int expectedRow;        // starting from row 1
+    };
+    const Case cases[] = {
+        {"down", Qt::Key_Down, nullptr, 2},
+        {"up", Qt::Key_Up, nullptr, 0},
+        {"down under the text viewer", Qt::Key_Down, "PanelTextViewer", 2},
+        {"down with the editor open", Qt::Key_Down, "PanelInfo", 1},
+        {"up with the details panel open", Qt::Key_Up, "PanelFilesBottom", 1},
+        {"down in the image viewer", Qt::Key_Down, "PanelImageViewer", 1},
+        {"down in the explorer", Qt::Key_Down, "PanelFiles", 1},
+    };
+    for (const Case& c : cases) {
+        form->model.selectRow(1);
+        if (c.openPanel) child(c.openPanel)->show();
+        key(c.key);
+        EXPECT_EQ(form->model.selectedRow, c.expectedRow) << c.name;
+        if (c.openPanel) child(c.openPanel)->hide();
+    }
+}
+
+TEST_F(KeyTest, ArrowsWrapAroundAndIgnoreAnEmptyList) {
+    const int last = form->model.resultCount() - 1;
+    form->model.selectRow(last);
+    key(Qt::Key_Down);
+    EXPECT_EQ(form->model.selectedRow, 0);
+    key(Qt::Key_Up);
+    EXPECT_EQ(form->model.selectedRow, last);
+    EXPECT_EQ(form->MemoPath->text().toStdString(), form->model.readRow(last).path);
+
+    form->MemoSearch->setText("nothing matches this");
+    form->MemoSearchKeyUp(Qt::Key_S, {});
+    ASSERT_EQ(form->model.resultCount(), 0);
+    key(Qt::Key_Down);
+    EXPECT_EQ(form->model.selectedRow, last);
+}
+
+TEST_F(KeyTest, EnterOpensTheSelectedRowAndCountsIt) {
+    selectPath("https://alpha.example");
+    for (const char* blocking : {"PanelInfo", "PanelFilesBottom"}) {
+        child(blocking)->show();
+        key(Qt::Key_Return);
+        child(blocking)->hide();
+    }
+    EXPECT_TRUE(platform.openedUrls.empty());
+
+    // Through the real key path: the window previews the key once.
+    form->MemoSearch->setFocus();
+    QTest::keyClick(form->MemoSearch, Qt::Key_Return);
+    ASSERT_EQ(platform.openedUrls, std::vector<std::string>{"https://alpha.example"});
+    EXPECT_EQ(linkOf("https://alpha.example").count, "4");
+    EXPECT_EQ(linkOf("https://alpha.example").dateM, "22.05.27 12:00:00");
+}
+
+TEST_F(KeyTest, LeftHidesTheExplorerUnlessTheEditorIsOpen) {
+    form->PanelFiles->show();
+    form->PanelInfo->show();
+    key(Qt::Key_Left);
+    EXPECT_FALSE(form->PanelFiles->isHidden());
+    form->PanelInfo->hide();
+    key(Qt::Key_Left);
+    EXPECT_TRUE(form->PanelFiles->isHidden());
+}
+
+TEST_F(KeyTest, AltTAddsANoteFromTheSearchBox) {
+    const std::string s149(149, 'n'), s150(150, 'n');
+    struct Case {
+        std::string box;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"buy milk", "buy milk"}, {"", "new line"}, {s149, s149}, {s150, "new line"}};
+    for (const Case& c : cases) {
+        const int before = form->model.links.size();
+        form->MemoSearch->setText(QString::fromStdString(c.box));
+        key(Qt::Key_T, kAlt);
+        EXPECT_EQ(form->model.links.size(), before + 1) << c.box;
+        EXPECT_EQ(linkOf(c.note).tag, ".text") << c.box;
+        EXPECT_EQ(linkOf(c.note).dateA, "22.05.27 12:00:00") << c.box;
+    }
+    // Without Alt the letter is only typing.
+    const int before = form->model.links.size();
+    key(Qt::Key_T);
+    EXPECT_EQ(form->model.links.size(), before);
+}
+
+TEST_F(KeyTest, AltXSaysNopeForAnythingButAWebAddress) {
+    selectPath("/home/user/downloads");
+    form->PanelInfo->show();
+    key(Qt::Key_X, kAlt);
+    EXPECT_EQ(platform.messages, std::vector<std::string>{"nope"});
+    EXPECT_TRUE(hasLink("/home/user/downloads"));
+    EXPECT_FALSE(form->PanelInfo->isHidden());
+    EXPECT_TRUE(platform.openedUrls.empty());
+}
+
+TEST_F(KeyTest, AltXRemovesAWebLinkThenOpensItWithoutCounting) {
+    selectPath("https://beta.example");
+    form->PanelInfo->show();
+    key(Qt::Key_X, kAlt);
+    EXPECT_FALSE(hasLink("https://beta.example"));
+    EXPECT_EQ(platform.openedUrls, std::vector<std::string>{"https://beta.example"});
+    EXPECT_TRUE(form->PanelInfo->isHidden());
+    EXPECT_EQ(linkOf("https://alpha.example").count, "3");
+    EXPECT_EQ(linkOf("https://gamma.example").count, "0");
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(KeyTest, AltQDeletesOnlyFromTheFocusedTagBoxOfTheOpenEditor) {
+    selectPath("https://gamma.example");
+    key(Qt::Key_Q, kAlt);  // editor closed
+    EXPECT_TRUE(hasLink("https://gamma.example"));
+
+    form->PanelInfo->show();
+    form->MemoSearch->setFocus();
+    key(Qt::Key_Q, kAlt);  // editor open, focus elsewhere
+    EXPECT_TRUE(hasLink("https://gamma.example"));
+
+    form->MemoTag->setFocus();
+    ASSERT_TRUE(form->MemoTag->hasFocus());
+    QTest::keyClick(form->MemoTag, Qt::Key_Q, kAlt);
+    EXPECT_FALSE(hasLink("https://gamma.example"));
+    EXPECT_TRUE(form->PanelInfo->isHidden());
+}
+
+TEST_F(KeyTest, AltQOnASettingsLineShowsTheNoticeAndKeepsIt) {
+    selectPath("2");  // -settings-Size-Line
+    form->PanelInfo->show();
+    form->MemoTag->setFocus();
+    const QImage before = form->ImageSearch->image().copy();
+    key(Qt::Key_Q, kAlt);
+    EXPECT_TRUE(hasLink("2"));
+    EXPECT_TRUE(form->PanelInfo->isHidden());
+    EXPECT_NE(form->ImageSearch->image(), before);  // the banner was painted
+}
+
+TEST_F(KeyTest, AltEOpensTheEditorAtAThirdOfTheWindow) {
+    selectPath("https://beta.example");
+    form->MemoSearch->setFocus();
+    key(Qt::Key_E, kAlt);
+    ASSERT_FALSE(form->PanelInfo->isHidden());
+    EXPECT_EQ(form->PanelInfo->pos(), QPoint(0, 294));  // 840 x 0.35
+    EXPECT_TRUE(form->MemoTag->hasFocus());
+    EXPECT_EQ(form->MemoTag->text(), "news");
+    EXPECT_EQ(form->MemoTag->textCursor().position(), 4);
+}
+
+TEST_F(KeyTest, AltDAndAltFBookmarkWhatTheChoosersReturn) {
+    QTemporaryDir disk;
+    const QString sub = disk.path() + "/projects/murrowen";
+    ASSERT_TRUE(QDir().mkpath(sub));
+    QFile file(sub + "/readme.md");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    const int before = form->model.links.size();
+    key(Qt::Key_D, kAlt);  // cancelled
+    key(Qt::Key_F, kAlt);  // cancelled
+    EXPECT_EQ(form->model.links.size(), before);
+
+    platform.folderAnswers.push_back(sub.toStdString());
+    key(Qt::Key_D, kAlt);
+    EXPECT_EQ(linkOf(sub.toStdString()).tag, ".dir");
+    EXPECT_EQ(linkOf((disk.path() + "/projects").toStdString()).tag, ".dir");
+    EXPECT_TRUE(hasLink(disk.path().toStdString()));
+
+    platform.fileAnswers.push_back((sub + "/readme.md").toStdString());
+    key(Qt::Key_F, kAlt);
+    EXPECT_EQ(linkOf((sub + "/readme.md").toStdString()).tag, ".dir");
+}
+
+TEST_F(KeyTest, ViewKeysRunTheirButtons) {
+    key(Qt::Key_F6);
+    ASSERT_GT(form->model.resultCount(), 0);
+    for (int r = 0; r < form->model.resultCount(); ++r)
+        EXPECT_EQ(form->model.readRow(r).tag.rfind("-settings-", 0), 0u);
+    EXPECT_EQ(form->MemoSearch->text(), "-settings");
+
+    key(Qt::Key_F5);
+    EXPECT_EQ(form->MemoSearch->text(), ".dir");
+    EXPECT_EQ(form->MemoPath->text(), "/home/user/downloads");
+
+    key(Qt::Key_F11);
+    EXPECT_EQ(form->geometry(), QRect(0, 0, 1920, 1050));
+    key(Qt::Key_F8);  // no command
+    EXPECT_EQ(form->geometry(), QRect(0, 0, 1920, 1050));
+}
+
+TEST_F(KeyTest, EscClosesOnePopupPerPressInItsOrder) {
+    form->MemoPopular->setText(" news=2");
+    form->MemoTextViewer->setText("file text");
+    form->PanelResizeMouseDown(Qt::LeftButton, {}, {1, 1});  // as the viewer enlarges it
+    const char* order[] = {"MemoPopular", "PanelTextViewer", "PanelImageViewer", "PanelFilesBottom",
+                           "PanelFiles",  "PanelInfo",       "PanelMessage"};
+    for (const char* name : order) child(name)->show();
+    for (size_t i = 0; i < std::size(order); ++i) {
+        key(Qt::Key_Escape);
+        for (size_t j = 0; j < std::size(order); ++j)
+            EXPECT_EQ(child(order[j])->isHidden(), j <= i) << "press " << i << ": " << order[j];
+        if (i == 0) EXPECT_TRUE(form->MemoPopular->text().isEmpty());
+        if (i == 1) EXPECT_TRUE(form->MemoTextViewer->text().isEmpty());
+        if (i == 2) EXPECT_EQ(form->geometry(), QRect(192, 105, 1536, 840));
+    }
+    // Nothing left open: the search is cleared and every line listed.
+    form->MemoSearch->setText("gamma");
+    form->MemoSearchKeyUp(Qt::Key_A, {});
+    ASSERT_EQ(form->model.resultCount(), 1);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(form->MemoSearch->text(), "");
+    EXPECT_EQ(form->model.resultCount(), form->model.links.size());
+}
+
+TEST_F(KeyTest, AltCSetsTheCountFromAClampedPrompt) {
+    struct Case {
+        std::optional<std::string> answer;
+        const char* count;
+    };
+    const Case cases[] = {
+        {"12x", "0"}, {"20000", "9999"}, {"-5", "0"}, {std::nullopt, "0"}, {"17", "17"}};
+    for (const Case& c : cases) {
+        selectPath("https://alpha.example");
+        platform.inputAnswers.push_back(c.answer);
+        key(Qt::Key_C, kAlt);
+        EXPECT_EQ(linkOf("https://alpha.example").count, c.count) << c.answer.value_or("cancel");
+        EXPECT_EQ(linkOf("https://alpha.example").dateM, "22.05.27 12:00:00");
+    }
+    ASSERT_EQ(platform.inputPrefills.size(), std::size(cases));
+    for (const std::string& p : platform.inputPrefills) EXPECT_EQ(p, "0");
+    for (const auto& cp : platform.inputCaptions)
+        EXPECT_EQ(cp, std::make_pair(std::string(), std::string()));
+}
