@@ -14,11 +14,11 @@ e2e_fail() {
 e2e_dump() {
     [ -n "${E2E_DIR:-}" ] || return 0
     echo "--- links.txt ---" >&2
-    cat "$E2E_DIR/app/links.txt" 2>/dev/null >&2 || true
+    cat "$E2E_DIR/app/links.txt" >&2 2>/dev/null || true
     echo "--- opened ---" >&2
-    cat "$E2E_DIR/opened.txt" 2>/dev/null >&2 || true
+    cat "$E2E_DIR/opened.txt" >&2 2>/dev/null || true
     echo "--- program output ---" >&2
-    tail -n 30 "$E2E_DIR/program.log" 2>/dev/null >&2 || true
+    tail -n 30 "$E2E_DIR/program.log" >&2 2>/dev/null || true
 }
 
 e2e_cleanup() {
