@@ -33,11 +33,11 @@ e2e_key Return
 e2e_wait_for 5 grep -qs -F 'https://example.org/wikipedia-zebra' "$E2E_DIR/opened.txt" ||
     e2e_fail "Enter did not open the link after Esc closed the editor"
 
-# Esc with nothing open clears the search: every line is listed again and row 0 is the
-# newest link by date added, the note added above.
+# Esc with nothing open clears the search and lists every line again, newest added first:
+# the note above, the delivered note, then gamma, which the filter had hidden.
 e2e_key Escape
 sleep 0.3
-e2e_key Return
-sleep 1
-[ "$(opened_count)" = 1 ] || e2e_fail "a note must not be opened"
+e2e_key Down Down Return
+e2e_wait_for 5 grep -qs -F 'https://example.org/gamma' "$E2E_DIR/opened.txt" ||
+    e2e_fail "Esc did not bring back the whole list"
 echo "PASS: keys"
