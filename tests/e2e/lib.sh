@@ -14,11 +14,11 @@ e2e_fail() {
 e2e_dump() {
     [ -n "${E2E_DIR:-}" ] || return 0
     echo "--- links.txt ---" >&2
-    cat "$E2E_DIR/app/links.txt" 2>/dev/null >&2 || true
+    cat "$E2E_DIR/app/links.txt" >&2 2>/dev/null || true
     echo "--- opened ---" >&2
-    cat "$E2E_DIR/opened.txt" 2>/dev/null >&2 || true
+    cat "$E2E_DIR/opened.txt" >&2 2>/dev/null || true
     echo "--- program output ---" >&2
-    tail -n 30 "$E2E_DIR/program.log" 2>/dev/null >&2 || true
+    tail -n 30 "$E2E_DIR/program.log" >&2 2>/dev/null || true
 }
 
 e2e_cleanup() {
@@ -101,3 +101,23 @@ e2e_wait_for() {
 e2e_focus() { xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || true; }
 e2e_type() { e2e_focus; xdotool type --delay 40 "$1"; }
 e2e_key() { e2e_focus; xdotool key --delay 60 "$@"; }
+
+# e2e_links_file: the delivered settings plus a few links, written to a temp file.
+e2e_fixture() {
+    local out here
+    out=$(mktemp)
+    here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+    cat "$here/../../dist/links.txt" >"$out"
+    cat >>"$out" <<'LINES'
+https://example.org/alpha^tag1^0^22.01.01 10:00:00^22.01.01 10:00:00
+https://example.org/wikipedia-zebra^tag1^0^22.01.02 10:00:00^22.01.02 10:00:00
+https://example.org/gamma^news^0^22.01.03 10:00:00^22.01.03 10:00:00
+LINES
+    echo "$out"
+}
+
+# Puts text on the real X11 clipboard (xclip keeps serving it in the background).
+e2e_copy() {
+    command -v xclip >/dev/null || e2e_fail "xclip is not installed"
+    printf '%s' "$1" | xclip -selection clipboard -i
+}

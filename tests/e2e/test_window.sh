@@ -22,7 +22,7 @@ eval "$(xdotool getwindowgeometry --shell "$E2E_WIN")"
 e2e_type "zebra"
 sleep 0.5
 e2e_key Return
-e2e_wait_for 5 grep -q 'https://example.org/wikipedia-zebra' "$E2E_DIR/opened.txt" ||
+e2e_wait_for 5 grep -qs "https://example.org/wikipedia-zebra" "$E2E_DIR/opened.txt" ||
     e2e_fail "Enter did not open the filtered link"
 [ "$(wc -l <"$E2E_DIR/opened.txt")" = 1 ] || e2e_fail "expected exactly one opening"
 # The opening is counted in links.txt.

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# A web address copied anywhere is captured into links.txt within a couple of clipboard
+# ticks; the same address in capitals is not added again; plain text is never captured.
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+
+links=$(e2e_fixture)
+e2e_start "$1" "$links"
+rm -f "$links"
+
+count_of() { grep -ci -F -- "$1" "$E2E_DIR/app/links.txt" || true; }
+
+e2e_copy "https://example.com/Captured-Page"
+# Ticks come every 800 ms; allow for a slow machine.
+e2e_wait_for 5 grep -q -F 'https://example.com/Captured-Page^tag1^0^' "$E2E_DIR/app/links.txt" ||
+    e2e_fail "the copied address was not captured"
+
+e2e_copy "HTTPS://EXAMPLE.COM/CAPTURED-PAGE"
+sleep 2.5
+[ "$(count_of 'https://example.com/captured-page')" = 1 ] ||
+    e2e_fail "the same address in capitals was added again"
+
+e2e_copy "just some words, not an address"
+sleep 2
+grep -q -F 'just some words' "$E2E_DIR/app/links.txt" && e2e_fail "plain text was captured"
+
+e2e_copy " https://example.com/leading-space"
+sleep 2
+grep -q -F 'leading-space' "$E2E_DIR/app/links.txt" && e2e_fail "an address after a space was captured"
+
+echo "PASS: clipboard capture"
