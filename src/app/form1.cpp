@@ -299,7 +299,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     forwardingKey_ = true;
     QCoreApplication::sendEvent(receiver, copy.get());
     forwardingKey_ = false;
-    event->setAccepted(copy->isAccepted());
+    // The copy has been up the parent chain already; accepting the original stops Qt from
+    // offering it to each parent again, which would run FormKeyDown once per level.
+    event->accept();
     return true;
 }
 

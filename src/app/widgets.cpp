@@ -186,6 +186,12 @@ void Memo::keyPressEvent(QKeyEvent* e) {
         return;
     }
     if (!wantReturns_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) return;
+    // Alt+letter is a command of the window, never typed text.
+    if ((e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier) &&
+        !e->text().isEmpty() && e->text().at(0).isPrint()) {
+        e->ignore();
+        return;
+    }
     QTextEdit::keyPressEvent(e);
 }
 

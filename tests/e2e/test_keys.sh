@@ -8,7 +8,14 @@ links=$(e2e_fixture)
 e2e_start "$1" "$links"
 rm -f "$links"
 
-opened_count() { [ -f "$E2E_DIR/opened.txt" ] && wc -l <"$E2E_DIR/opened.txt" || echo 0; }
+# The pointer entering the search box focuses it and selects its text.
+focus_search() {
+    eval "$(xdotool getwindowgeometry --shell "$E2E_WIN")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 5))
+    sleep 0.2
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * 16 / 100))
+    sleep 0.3
+}
 
 # Alt+T stores the search box text as a note.
 e2e_type "buy oat milk"
@@ -16,28 +23,33 @@ e2e_key alt+t
 e2e_wait_for 5 grep -q -F 'buy oat milk^.text^0^' "$E2E_DIR/app/links.txt" ||
     e2e_fail "Alt+T did not add the note"
 
-# Filter to one link, then open the popular tags and the link editor on top of each other.
+# Esc with nothing open clears the search: newest added first, the rows are the new note,
+# the delivered note, gamma, zebra and alpha.
 e2e_key Escape
+sleep 0.3
+# Open the popular tags, then the link editor beside them (Alt+P itself would close the
+# editor first). Esc closes the popular tags first;
+# Down is then still blocked by the editor. The next Esc closes the editor, and two Downs
+# reach row 2, gamma. Had the editor closed first, three Downs would reach zebra.
+e2e_key alt+p
+e2e_key alt+e
+e2e_key Escape Down Escape Down Down Return
+e2e_wait_for 5 grep -qs -F 'https://example.org/gamma' "$E2E_DIR/opened.txt" ||
+    e2e_fail "Esc did not close the popups from the outside in"
+grep -q -F 'zebra' "$E2E_DIR/opened.txt" && e2e_fail "the editor closed before the popular tags"
+
+# Typing filters; Enter opens the one match.
+focus_search
 e2e_type "zebra"
 sleep 0.3
-e2e_key alt+e
-e2e_key alt+p
-# Esc 1 closes the popular tags; the editor is still open, so Enter opens nothing.
-e2e_key Escape
-e2e_key Return
-sleep 1
-[ "$(opened_count)" = 0 ] || e2e_fail "Enter opened a link while the link editor was open"
-# Esc 2 closes the editor; now Enter opens the filtered link.
-e2e_key Escape
 e2e_key Return
 e2e_wait_for 5 grep -qs -F 'https://example.org/wikipedia-zebra' "$E2E_DIR/opened.txt" ||
-    e2e_fail "Enter did not open the link after Esc closed the editor"
+    e2e_fail "Enter did not open the filtered link"
 
-# Esc with nothing open clears the search and lists every line again, newest added first:
-# the note above, the delivered note, then gamma, which the filter had hidden.
-e2e_key Escape
-sleep 0.3
-e2e_key Down Down Return
-e2e_wait_for 5 grep -qs -F 'https://example.org/gamma' "$E2E_DIR/opened.txt" ||
+# Esc clears the filter and keeps row 0 selected: two Downs now reach gamma, where on the
+# filtered list they would have wrapped onto zebra.
+e2e_key Escape Down Down Return
+sleep 1
+[ "$(grep -c -F 'https://example.org/gamma' "$E2E_DIR/opened.txt")" = 2 ] ||
     e2e_fail "Esc did not bring back the whole list"
 echo "PASS: keys"

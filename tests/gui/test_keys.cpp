@@ -250,3 +250,27 @@ TEST_F(KeyTest, AltCSetsTheCountFromAClampedPrompt) {
     for (const auto& cp : platform.inputCaptions)
         EXPECT_EQ(cp, std::make_pair(std::string(), std::string()));
 }
+
+// A key that the focused box does not take travels up its parents; the window must still see
+// it only once, or one Esc would close every popup at once.
+TEST_F(KeyTest, AKeyTheFocusedBoxIgnoresRunsTheCommandOnce) {
+    form->MemoPopular->setText(" news=2");
+    form->MemoPopular->show();
+    form->PanelInfo->show();
+    form->MemoTag->setFocus();
+    QTest::keyClick(form->MemoTag, Qt::Key_Escape);
+    EXPECT_TRUE(form->MemoPopular->isHidden());
+    EXPECT_FALSE(form->PanelInfo->isHidden());
+    QTest::keyClick(form->MemoTag, Qt::Key_Escape);
+    EXPECT_TRUE(form->PanelInfo->isHidden());
+}
+
+TEST_F(KeyTest, AltLettersAreCommandsNotText) {
+    form->MemoSearch->setText("abc");
+    form->MemoSearch->caretToEnd();
+    const QString tag = form->MemoTag->text();
+    QTest::keyClick(form->MemoSearch, Qt::Key_E, kAlt);
+    EXPECT_FALSE(form->PanelInfo->isHidden());
+    EXPECT_EQ(form->MemoSearch->text(), "abc");
+    EXPECT_EQ(form->MemoTag->text(), tag);
+}
