@@ -234,7 +234,7 @@ int benchLinks(const std::string& file, const std::vector<std::string>& queries)
                         }});
     // Each sort starts from a shuffled list, so no repetition sorts an already sorted one.
     auto shuffle = [&] {
-        std::vector<uint32_t> perm(static_cast<size_t>(model->links.size()));
+        BigVector<uint32_t> perm(static_cast<size_t>(model->links.size()));
         std::iota(perm.begin(), perm.end(), 0u);
         std::shuffle(perm.begin(), perm.end(), rng);
         model->links.reorder(perm);

@@ -78,7 +78,7 @@ void BrowserModel::searchLinks(std::string_view textIn) {
     }
     const std::string needle = text::toUpper(trimmed);
     const std::vector<int> hits = links.indexesContaining(needle);
-    std::vector<LinkList::Slot> rows(hits.size());
+    BigVector<LinkList::Slot> rows(hits.size());
     for (size_t k = 0; k < hits.size(); ++k) rows[k] = links.slotAt(hits[k]);
     results.assign(links, std::move(rows));
     if (!results.empty())

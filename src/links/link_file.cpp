@@ -80,7 +80,7 @@ LoadResult loadLinksFile(const std::string& path) {
     LoadResult r;
     r.status = c.status;
     r.error = std::move(c.error);
-    if (c.status == LoadResult::Loaded) r.lines = splitLines(c.content);
+    if (c.status == LoadResult::Loaded) r.lines = splitLines(std::string_view(c.content));
     return r;
 }
 
@@ -96,7 +96,7 @@ std::string saveLinksFile(const std::string& path, const std::vector<std::string
     return saveLinksContent(path, content);
 }
 
-std::string saveLinksContent(const std::string& path, const std::string& content) {
+std::string saveLinksContent(const std::string& path, std::string_view content) {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     std::string tmp = folder + (slash == std::string::npos ? "/" : "") + ".links.txt.XXXXXX";

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "links/big_alloc.h"
 #include <vector>
 
 // Reading and writing links.txt as lines of bytes.
@@ -13,7 +16,7 @@ struct LoadResult {
 // The whole file as read, for LinkList::assignContent, which splits it without copying.
 struct ContentResult {
     LoadResult::Status status = LoadResult::Missing;
-    std::string content;
+    BigString content;
     std::string error;
 };
 ContentResult loadLinksContent(const std::string& path);
@@ -27,7 +30,7 @@ std::vector<std::string> splitLines(std::string_view content);
 // a truncated file; the target's permissions are kept. Returns "" on success, else a message.
 std::string saveLinksFile(const std::string& path, const std::vector<std::string>& lines);
 // The same with the content already joined, every line followed by LF.
-std::string saveLinksContent(const std::string& path, const std::string& content);
+std::string saveLinksContent(const std::string& path, std::string_view content);
 
 // The links.txt that sits in the given folder.
 std::string linkFilePathIn(const std::string& folder);

@@ -11,14 +11,16 @@
 
 namespace {
 
-// Block-wise search: a block of positions is a candidate only where both the needle's first
-// and its last byte sit at the right distance, which rules out nearly every position with two
-// vector compares; candidates are checked with memcmp. Several times faster than memmem on the
-// short needles typed into the search box. The tail shorter than a block goes to memmem.
-#define MURROWEN_FIND_BLOCKS(WIDTH, VEC, SPLAT, LOAD, CMPEQ, AND, MOVEMASK)                   \
+// Block-wise search: a position is a candidate only where the needle's first two bytes and
+// its last byte all sit at the right distances, which rules out nearly every position with
+// three vector compares; the few candidates are checked with memcmp. Several times faster
+// than memmem on the short needles typed into the search box. The tail goes to memmem.
+#define MURROWEN_FIND_BLOCKS(WIDTH, VEC, SPLAT, LOAD, CMPEQ, AND, MOVEMASK, ON_HIT, ON_TAIL)   \
     const size_t k = needle.size();                                                          \
     const size_t lastAt = k - 1;                                                             \
+    const size_t midLen = k > 3 ? k - 3 : 0;                                                 \
     const VEC first = SPLAT(needle[0]);                                                      \
+    const VEC second = SPLAT(needle[1]);                                                     \
     const VEC last = SPLAT(needle[lastAt]);                                                  \
     size_t i = 0;                                                                            \
     if (hayLen >= k + (WIDTH)) {                                                             \
@@ -26,28 +28,34 @@ namespace {
         for (; i <= end; i += (WIDTH)) {                                                     \
             const VEC x = CMPEQ(first, LOAD(reinterpret_cast<const VEC*>(hay + i)));         \
             const VEC y = CMPEQ(last, LOAD(reinterpret_cast<const VEC*>(hay + i + lastAt))); \
-            uint32_t mask = static_cast<uint32_t>(MOVEMASK(AND(x, y)));                      \
+            const VEC z = CMPEQ(second, LOAD(reinterpret_cast<const VEC*>(hay + i + 1)));    \
+            uint32_t mask = static_cast<uint32_t>(MOVEMASK(AND(AND(x, y), z)));              \
             while (mask) {                                                                   \
                 const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));             \
-                if (std::memcmp(hay + i + bit + 1, needle.data() + 1, k - 2) == 0)           \
-                    return hay + i + bit;                                                    \
+                if (std::memcmp(hay + i + bit + 2, needle.data() + 2, midLen) == 0)          \
+                    ON_HIT(i + bit);                                                         \
                 mask &= mask - 1;                                                            \
             }                                                                                \
         }                                                                                    \
     }                                                                                        \
-    if (i >= hayLen) return nullptr;                                                         \
-    return static_cast<const char*>(memmem(hay + i, hayLen - i, needle.data(), k));
+    ON_TAIL(i)
 
+#define MURROWEN_RETURN_HIT(at) return hay + (at)
+#define MURROWEN_RETURN_TAIL(from)                                                           \
+    if ((from) >= hayLen) return nullptr;                                                    \
+    return static_cast<const char*>(memmem(hay + (from), hayLen - (from), needle.data(), k));
 #if defined(__x86_64__)
 const char* findSse2(const char* hay, size_t hayLen, std::string_view needle) {
     MURROWEN_FIND_BLOCKS(16, __m128i, _mm_set1_epi8, _mm_loadu_si128, _mm_cmpeq_epi8,
-                         _mm_and_si128, _mm_movemask_epi8)
+                         _mm_and_si128, _mm_movemask_epi8, MURROWEN_RETURN_HIT,
+                         MURROWEN_RETURN_TAIL)
 }
 
 __attribute__((target("avx2"))) const char* findAvx2(const char* hay, size_t hayLen,
                                                      std::string_view needle) {
     MURROWEN_FIND_BLOCKS(32, __m256i, _mm256_set1_epi8, _mm256_loadu_si256, _mm256_cmpeq_epi8,
-                         _mm256_and_si256, _mm256_movemask_epi8)
+                         _mm256_and_si256, _mm256_movemask_epi8, MURROWEN_RETURN_HIT,
+                         MURROWEN_RETURN_TAIL)
 }
 
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
@@ -105,7 +113,7 @@ LinkList::Slot LinkList::addSlot(std::string_view line) {
 }
 
 void LinkList::assign(const std::vector<std::string>& lines) {
-    std::string content;
+    BigString content;
     for (const auto& l : lines) {
         content += l;
         content += '\n';
@@ -113,7 +121,7 @@ void LinkList::assign(const std::vector<std::string>& lines) {
     assignContent(std::move(content));
 }
 
-void LinkList::assignContent(std::string content) {
+void LinkList::assignContent(BigString content) {
     text_ = std::move(content);
     upper_.clear();
     textStart_.clear();
@@ -171,8 +179,8 @@ void LinkList::remove(int i) {
     renumberFrom(static_cast<size_t>(i));
 }
 
-void LinkList::reorder(const std::vector<uint32_t>& order) {
-    std::vector<Slot> next(order.size());
+void LinkList::reorder(const BigVector<uint32_t>& order) {
+    BigVector<Slot> next(order.size());
     for (size_t k = 0; k < order.size(); ++k) next[k] = order_[order[k]];
     order_ = std::move(next);
     renumberFrom(0);
@@ -185,10 +193,10 @@ std::vector<std::string> LinkList::copyLines() const {
     return out;
 }
 
-std::string LinkList::content() const {
+BigString LinkList::content() const {
     size_t total = 0;
     for (Slot s : order_) total += textLen_[s] + 1;
-    std::string out;
+    BigString out;
     out.reserve(total);
     for (Slot s : order_) {
         out += slotText(s);
@@ -202,21 +210,6 @@ FavRecord LinkList::readLink(int i) const {
     return splitLine(line(i));
 }
 
-LinkList::Slot LinkList::slotOfUpperOffset(size_t offset, Slot from) const {
-    // Hits lie close together: gallop from the last one instead of searching everything.
-    const size_t n = upperStart_.size();
-    size_t lo = from, step = 1, hi = lo + 1;
-    while (hi < n && upperStart_[hi] <= offset) {
-        lo = hi;
-        step *= 2;
-        hi = lo + step;
-    }
-    if (hi > n) hi = n;
-    const auto it = std::upper_bound(upperStart_.begin() + static_cast<std::ptrdiff_t>(lo),
-                                     upperStart_.begin() + static_cast<std::ptrdiff_t>(hi), offset);
-    return static_cast<Slot>(it - upperStart_.begin()) - 1;
-}
-
 template <class F>
 void LinkList::forEachSlotContaining(std::string_view upperNeedle, F&& hit) const {
     // No line holds a line break, so a needle with one finds nothing.
@@ -228,7 +221,9 @@ void LinkList::forEachSlotContaining(std::string_view upperNeedle, F&& hit) cons
         const char* at = findBytes(base + pos, upper_.size() - pos, upperNeedle);
         if (!at) break;
         const size_t off = static_cast<size_t>(at - base);
-        if (upperStart_[s + 1] <= off) s = slotOfUpperOffset(off, s);
+        // Hits come in order, so the slot that holds this one lies at or after s; walking
+        // there costs at most one step per line over the whole search.
+        while (upperStart_[s + 1] <= off) ++s;
         hit(s, off - upperStart_[s]);
         pos = upperStart_[s + 1];
         ++s;
@@ -244,7 +239,7 @@ std::vector<int> LinkList::indexesContaining(std::string_view upperNeedle) const
         return out;
     }
     // Hits come in arena order; a bit per position puts them back into list order.
-    std::vector<uint64_t> bits((order_.size() + 63) / 64);
+    BigVector<uint64_t> bits((order_.size() + 63) / 64);
     size_t count = 0;
     forEachSlotContaining(upperNeedle, [&](Slot s, size_t) {
         const uint32_t p = position_[s];

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "links/big_alloc.h"
 #include "links/fav_record.h"
 
 // Every line of links.txt, in order, as bytes.
@@ -27,7 +28,7 @@ public:
     std::string_view line(int i) const { return slotText(slotAt(i)); }
     std::string_view upperLine(int i) const { return slotUpper(slotAt(i)); }
     Slot slotAt(int i) const { return order_[static_cast<size_t>(i)]; }
-    const std::vector<Slot>& slotOrder() const { return order_; }
+    const BigVector<Slot>& slotOrder() const { return order_; }
     std::string_view slotText(Slot s) const;
     std::string_view slotUpper(Slot s) const;
     uint32_t slotHash(Slot s) const { return hash_[s]; }
@@ -36,17 +37,17 @@ public:
 
     void assign(const std::vector<std::string>& lines);
     // Takes the whole file as it was read and splits it at LF, CR LF and lone CR.
-    void assignContent(std::string content);
+    void assignContent(BigString content);
     void clear() { assign({}); }
     void append(std::string_view line);
     void replace(int i, std::string_view line);
     void remove(int i);
     // Reorders so that new line k is old line order[k]; order is a permutation.
-    void reorder(const std::vector<uint32_t>& order);
+    void reorder(const BigVector<uint32_t>& order);
 
     std::vector<std::string> copyLines() const;
     // Every line followed by LF, as links.txt holds them.
-    std::string content() const;
+    BigString content() const;
 
     // Five empty fields for an index out of range.
     FavRecord readLink(int i) const;
@@ -74,16 +75,15 @@ private:
     // Calls hit(slot) for every slot, in arena order, whose upper copy contains the needle.
     template <class F>
     void forEachSlotContaining(std::string_view upperNeedle, F&& hit) const;
-    Slot slotOfUpperOffset(size_t offset, Slot from) const;
 
-    std::string text_;
-    std::string upper_;
-    std::vector<uint64_t> textStart_;   // per slot
-    std::vector<uint32_t> textLen_;     // per slot
-    std::vector<uint64_t> upperStart_;  // per slot, plus the end of the arena last
-    std::vector<uint32_t> hash_;        // per slot
-    std::vector<Slot> order_;           // position -> slot
-    std::vector<uint32_t> position_;    // slot -> position, kNoSlot when gone
+    BigString text_;
+    BigString upper_;
+    BigVector<uint64_t> textStart_;   // per slot
+    BigVector<uint32_t> textLen_;     // per slot
+    BigVector<uint64_t> upperStart_;  // per slot, plus the end of the arena last
+    BigVector<uint32_t> hash_;        // per slot
+    BigVector<Slot> order_;           // position -> slot
+    BigVector<uint32_t> position_;    // slot -> position, kNoSlot when gone
 };
 
 const char* findBytes(const char* hay, size_t hayLen, std::string_view needle);

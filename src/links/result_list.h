@@ -18,7 +18,7 @@ public:
     std::string_view operator[](size_t row) const { return links_->slotText(slots_[row]); }
     LinkList::Slot slot(int row) const { return slots_[static_cast<size_t>(row)]; }
 
-    void assign(const LinkList& links, std::vector<LinkList::Slot> rows) {
+    void assign(const LinkList& links, BigVector<LinkList::Slot> rows) {
         links_ = &links;
         slots_ = std::move(rows);
     }
@@ -38,5 +38,5 @@ public:
 
 private:
     const LinkList* links_ = nullptr;
-    std::vector<LinkList::Slot> slots_;
+    BigVector<LinkList::Slot> slots_;
 };

@@ -38,7 +38,7 @@ void loadChunk(Item& it, const CatKey& k, size_t level) {
     it.rest = static_cast<uint8_t>(len <= from ? 0 : std::min<size_t>(len - from, 9));
 }
 
-void sortRange(Item* lo, Item* hi, size_t level, const std::vector<CatKey>& keys, bool desc,
+void sortRange(Item* lo, Item* hi, size_t level, const BigVector<CatKey>& keys, bool desc,
                bool shuffleTies) {
     for (Item* p = lo; p != hi; ++p) loadChunk(*p, keys[p->index], level);
     if (desc)
@@ -64,8 +64,8 @@ void sortRange(Item* lo, Item* hi, size_t level, const std::vector<CatKey>& keys
     }
 }
 
-std::vector<uint32_t> indexesOf(const std::vector<Item>& items) {
-    std::vector<uint32_t> order(items.size());
+BigVector<uint32_t> indexesOf(const BigVector<Item>& items) {
+    BigVector<uint32_t> order(items.size());
     for (size_t k = 0; k < items.size(); ++k) order[k] = items[k].index;
     return order;
 }
@@ -92,22 +92,22 @@ const char* sortKeyText(SortKey key) {
     return "datea";
 }
 
-std::vector<uint32_t> sortOrder(const LinkList& links, SortKey key, uint64_t tieSeed) {
+BigVector<uint32_t> sortOrder(const LinkList& links, SortKey key, uint64_t tieSeed) {
     const size_t n = static_cast<size_t>(links.size());
     if (key == SortKey::Count) {
-        std::vector<std::pair<long long, uint32_t>> items(n);
+        BigVector<std::pair<long long, uint32_t>> items(n);
         for (size_t i = 0; i < n; ++i)
             items[i] = {countValue(fieldOf(links.line(static_cast<int>(i)), 2)),
                         static_cast<uint32_t>(i)};
         std::sort(items.begin(), items.end(),
                   [](const auto& x, const auto& y) { return x.first > y.first; });
-        std::vector<uint32_t> order(n);
+        BigVector<uint32_t> order(n);
         for (size_t k = 0; k < n; ++k) order[k] = items[k].second;
         return order;
     }
 
     // Each line's key is built once per sort.
-    std::vector<CatKey> keys(n);
+    BigVector<CatKey> keys(n);
     for (size_t i = 0; i < n; ++i) {
         const std::string_view line = links.line(static_cast<int>(i));
         switch (key) {
@@ -117,7 +117,7 @@ std::vector<uint32_t> sortOrder(const LinkList& links, SortKey key, uint64_t tie
             default: keys[i] = {fieldOf(line, 4), kDateFiller}; break;
         }
     }
-    std::vector<Item> items(n);
+    BigVector<Item> items(n);
     std::mt19937 rng(static_cast<std::mt19937::result_type>(tieSeed ^ (tieSeed >> 32)));
     const bool byDate = key == SortKey::DateA || key == SortKey::DateM;
     for (size_t i = 0; i < n; ++i)

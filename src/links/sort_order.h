@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "links/big_alloc.h"
+
 class LinkList;
 
 enum class SortKey { Path, Tag, Count, DateA, DateM };
@@ -20,7 +22,7 @@ inline constexpr std::string_view kDateFiller = "20.01.01 ";
 
 // The order of LinkList for a key: new position k holds old line result[k]. Equal dates come
 // out in an order drawn from tieSeed, fixed within this one sort.
-std::vector<uint32_t> sortOrder(const LinkList& links, SortKey key, uint64_t tieSeed);
+BigVector<uint32_t> sortOrder(const LinkList& links, SortKey key, uint64_t tieSeed);
 
 // Sorts in place and returns nothing; the caller re-runs the search.
 void sortLinks(LinkList& links, SortKey key, uint64_t tieSeed);

@@ -1,6 +1,7 @@
 #include "text/text.h"
 
 #include <cstring>
+#include <vector>
 
 namespace text {
 
@@ -10,16 +11,95 @@ bool isAscii(std::string_view s) {
     return true;
 }
 
-void appendUpper(std::string_view s, std::string& out) {
-    if (isAscii(s)) {
-        const size_t at = out.size();
-        out.resize(at + s.size());
-        char* dst = out.data() + at;
-        for (size_t i = 0; i < s.size(); ++i) {
-            const unsigned char c = static_cast<unsigned char>(s[i]);
-            dst[i] = static_cast<char>((c >= 'a' && c <= 'z') ? c - 32 : c);
+namespace {
+
+// The upper case of every code point below U+10000 whose upper case is one code point, taken
+// once from Qt's tables; 0 marks the few that grow into several (such as the sharp s), which
+// go to Qt with their whole text.
+class UpperTable {
+public:
+    UpperTable() : map_(0x10000) {
+        for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
+            if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+            const QString up = QString(QChar(static_cast<char16_t>(cp))).toUpper();
+            if (up.size() == 1) map_[cp] = up.at(0).unicode();
         }
-        return;
+    }
+    char16_t operator[](char32_t cp) const { return map_[cp]; }
+
+private:
+    std::vector<char16_t> map_;
+};
+
+const UpperTable& upperTable() {
+    static const UpperTable table;
+    return table;
+}
+
+void appendCodePoint(char32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+bool isCont(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Upper-cases well-formed UTF-8 of the first plane through the table. Returns false, with out
+// unchanged, for anything else (bad bytes, four-byte characters, one that grows), which Qt
+// then handles, so both ways give the same bytes.
+bool appendUpperFast(std::string_view s, std::string& out) {
+    const size_t start = out.size();
+    const UpperTable& table = upperTable();
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            out += static_cast<char>((c >= 'a' && c <= 'z') ? c - 32 : c);
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        if (c >= 0xC2 && c <= 0xDF && i + 1 < n && isCont(p[i + 1])) {
+            cp = (char32_t(c & 0x1F) << 6) | (p[i + 1] & 0x3F);
+            i += 2;
+        } else if (c >= 0xE0 && c <= 0xEF && i + 2 < n && isCont(p[i + 1]) && isCont(p[i + 2])) {
+            cp = (char32_t(c & 0x0F) << 12) | (char32_t(p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+            i += 3;
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) {  // overlong or a surrogate
+                out.resize(start);
+                return false;
+            }
+        } else {
+            out.resize(start);
+            return false;
+        }
+        const char16_t up = table[cp];
+        if (up == 0) {
+            out.resize(start);
+            return false;
+        }
+        appendCodePoint(up, out);
+    }
+    return true;
+}
+
+}  // namespace
+
+void appendUpperUnicode(std::string_view s, std::string& out) {
+    if (appendUpperFast(s, out)) return;
+    // Qt would drop a leading byte order mark; the line keeps it.
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (s.starts_with(kBom)) {
+        out += kBom;
+        s.remove_prefix(kBom.size());
     }
     out += qs(s).toUpper().toStdString();
 }

@@ -3,15 +3,40 @@
 #include <QDateTime>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace text {
 
-// Appends the upper-cased form of s to out. Pure ASCII is folded inline, so no allocation
-// happens when out already has the room; anything else goes through Qt's Unicode tables.
-void appendUpper(std::string_view s, std::string& out);
-std::string toUpper(std::string_view s);
-
 bool isAscii(std::string_view s);
+
+// Appends the upper case of a text that is not pure ASCII to out.
+void appendUpperUnicode(std::string_view s, std::string& out);
+
+// Appends the upper-cased form of s to out (any string type). Pure ASCII is folded inline, so
+// no allocation happens when out already has the room; anything else goes through Unicode
+// tables taken from Qt.
+template <class Str>
+void appendUpper(std::string_view s, Str& out) {
+    if (isAscii(s)) {
+        const size_t at = out.size();
+        out.resize(at + s.size());
+        char* dst = out.data() + at;
+        for (size_t i = 0; i < s.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(s[i]);
+            dst[i] = static_cast<char>((c >= 'a' && c <= 'z') ? c - 32 : c);
+        }
+        return;
+    }
+    if constexpr (std::is_same_v<Str, std::string>) {
+        appendUpperUnicode(s, out);
+    } else {
+        thread_local std::string scratch;
+        scratch.clear();
+        appendUpperUnicode(s, scratch);
+        out.append(scratch.data(), scratch.size());
+    }
+}
+std::string toUpper(std::string_view s);
 
 // Drops leading and trailing bytes with codes 0..32.
 std::string_view trimControl(std::string_view s);

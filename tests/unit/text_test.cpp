@@ -20,6 +20,7 @@ TEST(TextUpper, FoldsAsciiAndUnicode) {
         {"éa", "ÉA"},                  // two-byte letter, then ASCII
         {"привет мир", "ПРИВЕТ МИР"},  // Cyrillic
         {"ÄÖÜ", "ÄÖÜ"},                // already upper case
+        {"\xEF\xBB\xBFstraße", "\xEF\xBB\xBFSTRASSE"},  // a byte order mark stays
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
@@ -29,6 +30,26 @@ TEST(TextUpper, FoldsAsciiAndUnicode) {
         text::appendUpper(c.in, out);
         EXPECT_EQ(out, std::string("keep|") + c.want);
     }
+}
+
+// The table-driven path must give exactly what Qt gives, for every character of the first
+// plane, alone and between ASCII letters, and for byte sequences that are not UTF-8.
+TEST(TextUpper, AgreesWithQtForEveryCharacterAndForBadBytes) {
+    auto qtUpper = [](std::string_view s) { return text::qs(s).toUpper().toStdString(); };
+    for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+        const std::string one = QString(QChar(static_cast<char16_t>(cp))).toStdString();
+        const std::string mixed = "a" + one + "b" + one;
+        // Qt drops a byte order mark that starts a text; a line keeps every byte it has.
+        if (cp == 0xFEFF)
+            ASSERT_EQ(text::toUpper(one), one);
+        else
+            ASSERT_EQ(text::toUpper(one), qtUpper(one)) << std::hex << uint32_t(cp);
+        ASSERT_EQ(text::toUpper(mixed), qtUpper(mixed)) << std::hex << uint32_t(cp);
+    }
+    const std::string odd[] = {"\xff", "a\xc3", "\xc3(", "\xe2\x82", "\xed\xa0\x80", "\xc0\xaf",
+                               "\xf0\x9f\x98\x80 smile", "x\x80y", "\xe0\x80\xaf"};
+    for (const auto& s : odd) EXPECT_EQ(text::toUpper(s), qtUpper(s));
 }
 
 TEST(TextUpper, IsAsciiSeesHighBytes) {
