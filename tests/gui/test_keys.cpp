@@ -153,6 +153,10 @@ TEST_F(KeyTest, AltQOnASettingsLineShowsTheNoticeAndKeepsIt) {
     EXPECT_TRUE(hasLink("2"));
     EXPECT_TRUE(form->PanelInfo->isHidden());
     EXPECT_NE(form->ImageSearch->image(), before);  // the banner was painted
+    // The next selection repaints the list and the banner is gone.
+    key(Qt::Key_Down);
+    key(Qt::Key_Up);
+    EXPECT_EQ(form->ImageSearch->image(), before);
 }
 
 TEST_F(KeyTest, AltEOpensTheEditorAtAThirdOfTheWindow) {
