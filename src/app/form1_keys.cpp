@@ -74,7 +74,8 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
             return;
         case Command::WebSearchClipboard:
             // A password a manager put on the clipboard must never reach a search engine.
-            WebSearch(k.number, platform.clipboardSecret() ? std::string() : platform.clipboardText());
+            WebSearch(k.number,
+                      platform.clipboardSecret() ? std::string() : platform.clipboardText());
             return;
         case Command::FileDetails:
             ShowFileDetails();
