@@ -73,7 +73,9 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
             WebSearch(k.number, text::str(MemoSearch->text()));
             return;
         case Command::WebSearchClipboard:
-            WebSearch(k.number, platform.clipboardText());
+            // A password a manager put on the clipboard must never reach a search engine.
+            WebSearch(k.number,
+                      platform.clipboardSecret() ? std::string() : platform.clipboardText());
             return;
         case Command::FileDetails:
             ShowFileDetails();

@@ -1,7 +1,6 @@
 // Mouse on the painted link list, and the link editor's boxes.
-#include <cmath>
-
 #include "app/form1.h"
+#include "browser/list_mouse.h"
 #include "links/field_text.h"
 #include "text/text.h"
 
@@ -9,37 +8,21 @@ namespace {
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
-// A folder bookmark, as opposed to a file bookmarked with ".dir": no dot near the end.
-bool isFolderBookmark(const FavRecord& r) {
-    if (r.tag != ".dir") return false;
-    const std::string_view tail =
-        std::string_view(r.path).substr(r.path.size() > 6 ? r.path.size() - 6 : 0);
-    return tail.find('.') == std::string_view::npos;
-}
-
-// Notes and display texts are edited by their Path, everything else by its Tag.
-bool editsPath(const FavRecord& r) {
-    const std::string tag = text::toUpper(r.tag);
-    return tag.find(".TEXT") != std::string::npos || tag.find("-TRANSLATION-") != std::string::npos;
-}
-
 }  // namespace
 
 void TForm1::ImageSearchMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
     const int count = model.resultCount();
     if (x > ImageSearch->width() - PanelTop->height()) {
         // Scroll strip: the click's height picks the first shown row.
-        const int top = roundEven((static_cast<double>(count) * y - 1) / ImageSearch->height());
+        const int top = scrollStripTop(count, y, ImageSearch->height());
         if (top < count - 1) {
             model.topRow = top;
             PaintLinkList();
             return;
         }
     }
-    if (model.rowHeight <= 0) return;
-    const int row =
-        model.topRow + static_cast<int>(std::trunc(static_cast<double>(y) / model.rowHeight));
-    if (row >= count) return;
+    const int row = rowAtY(model.topRow, y, model.rowHeight);
+    if (row < 0 || row >= count) return;
     model.selectRow(row);
     syncFromModel();
     const FavRecord r = model.selectedRecord();
@@ -51,11 +34,11 @@ void TForm1::ImageSearchMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers, int 
         model.openLink(r.path);
         syncFromModel();
     } else if (b == Qt::RightButton) {
-        if (isFolderBookmark(r)) {
+        if (rightClickDeletes(r)) {
             DeleteSelectedLink();
             return;
         }
-        ShowLinkEditor(y + roundEven(theme.F * 0.8), editsPath(r) ? MemoPath : MemoTag);
+        ShowLinkEditor(y + roundEven(theme.F * 0.8), editsPathBox(r) ? MemoPath : MemoTag);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "browser/clipboard_capture.h"
 #include "text/text.h"
 
 namespace {
@@ -68,8 +69,7 @@ std::string QtPlatform::clipboardText() {
 }
 
 bool QtPlatform::clipboardSecret() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->data(QStringLiteral("x-kde-passwordManagerHint")) == "secret";
+    return isSecretClipboard(QGuiApplication::clipboard()->mimeData());
 }
 
 void QtPlatform::trayBalloon(const std::string& text, int ms) {

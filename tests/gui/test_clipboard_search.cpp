@@ -109,6 +109,19 @@ TEST_F(WebSearchTest, KeysFillTheTemplateFromTheBoxOrTheClipboard) {
     EXPECT_EQ(linkOf("https://alpha.example").count, "3");
 }
 
+TEST_F(WebSearchTest, SecretClipboardSearchesForNothing) {
+    platform.clipboard = "hunter2";
+    platform.secret = true;
+    key(Qt::Key_1, Qt::AltModifier);
+    key(Qt::Key_2, Qt::AltModifier);
+    EXPECT_EQ(platform.openedUrls,
+              (std::vector<std::string>{"https://find.example/?q=", "https://two.example//%s"}));
+    // The search box keys do not read the clipboard at all.
+    form->MemoSearch->setText("box");
+    key(Qt::Key_F1);
+    EXPECT_EQ(platform.openedUrls.back(), "https://find.example/?q=box");
+}
+
 class PopularTest : public BrowserTest {
   protected:
     void SetUp() override {

@@ -153,6 +153,10 @@ TEST_F(KeyTest, AltQOnASettingsLineShowsTheNoticeAndKeepsIt) {
     EXPECT_TRUE(hasLink("2"));
     EXPECT_TRUE(form->PanelInfo->isHidden());
     EXPECT_NE(form->ImageSearch->image(), before);  // the banner was painted
+    // The next selection repaints the list and the banner is gone.
+    key(Qt::Key_Down);
+    key(Qt::Key_Up);
+    EXPECT_EQ(form->ImageSearch->image(), before);
 }
 
 TEST_F(KeyTest, AltEOpensTheEditorAtAThirdOfTheWindow) {
@@ -218,9 +222,13 @@ TEST_F(KeyTest, EscClosesOnePopupPerPressInItsOrder) {
         key(Qt::Key_Escape);
         for (size_t j = 0; j < std::size(order); ++j)
             EXPECT_EQ(child(order[j])->isHidden(), j <= i) << "press " << i << ": " << order[j];
-        if (i == 0) EXPECT_TRUE(form->MemoPopular->text().isEmpty());
-        if (i == 1) EXPECT_TRUE(form->MemoTextViewer->text().isEmpty());
-        if (i == 2) EXPECT_EQ(form->geometry(), QRect(192, 105, 1536, 840));
+        if (i == 0) {
+            EXPECT_TRUE(form->MemoPopular->text().isEmpty());
+        } else if (i == 1) {
+            EXPECT_TRUE(form->MemoTextViewer->text().isEmpty());
+        } else if (i == 2) {
+            EXPECT_EQ(form->geometry(), QRect(192, 105, 1536, 840));
+        }
     }
     // Nothing left open: the search is cleared and every line listed.
     form->MemoSearch->setText("gamma");

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "app/theme.h"
 #include "form_fixture.h"
 
@@ -54,6 +56,7 @@ TEST(ComputeTheme, RoundingHalvesToEven) {
 }
 
 TEST_F(FormTest, ThemeSizesTheControlsOfTheWorkedExample) {
+    writeLinks(sampleLinks());  // a painted row gives the link editor its height
     start();
     ASSERT_EQ(form->size(), QSize(1536, 840));
     EXPECT_EQ(form->PanelTop->height(), 35);
@@ -72,6 +75,15 @@ TEST_F(FormTest, ThemeSizesTheControlsOfTheWorkedExample) {
     EXPECT_EQ(form->PanelMessageBottom->font().pixelSize(), 22);
     EXPECT_EQ(form->PanelSite->caption(), "Murrowen 2022.05.27 (May)");
     EXPECT_EQ(form->PanelTextViewer->geometry(), QRect(0, 0, 1536, 840));
+    // The link editor stops at the scroll track and is sized from the last row height.
+    form->ApplyWindowSize(0.8f);
+    const int R = form->model.rowHeight;
+    ASSERT_GT(R, 0);
+    EXPECT_EQ(form->PanelInfo->size(),
+              QSize(form->ImageSearch->width() - 35, static_cast<int>(std::nearbyint(5.4 * R))));
+    EXPECT_EQ(form->MemoTag->height(), static_cast<int>(std::nearbyint(1.4 * R)));
+    EXPECT_EQ(form->MemoPath->height(), static_cast<int>(std::nearbyint(2.4 * R)));
+    EXPECT_EQ(form->PanelDelLine->height(), static_cast<int>(std::nearbyint(1.4 * R)));
     // Without a font setting the fallback family is asked for.
     EXPECT_EQ(form->mainFont().family(), "Segoe UI");
 }
@@ -108,14 +120,30 @@ TEST_F(FormTest, ThemePutsSearchBackWithoutSearching) {
 
 TEST_F(FormTest, HoverMakesTheCaptionBoldAndLeaveRestoresTheParentFont) {
     start();
-    for (Panel* p : {form->PanelClose, form->PanelShowSettings, form->PanelCompareFavTag,
-                     form->PanelSite, form->PanelDelLine, form->PanelMD}) {
+    // Every panel that acts as a button.
+    for (const char* name :
+         {"PanelShowSettings", "PanelTopSearch", "PanelClose", "PanelResize", "PanelMinimize",
+          "PanelAbout", "PanelF6", "PanelShowDirs", "PanelFilesClose", "PanelFilesUp",
+          "PanelSortSize", "PanelSortTime", "PanelNewFolder", "PanelNewFile",
+          "PanelFilesToBookmarks", "PanelMD", "PanelFilesDel", "PanelImgResize",
+          "PanelCompareFavPath", "PanelCompareFavTag", "PanelCompareFavCount",
+          "PanelCompareFavDateA", "PanelCompareFavDateM", "PanelDelLine", "PanelTextClose",
+          "PanelSite"}) {
+        auto* p = child<Panel>(name);
+        ASSERT_NE(p, nullptr) << name;
         emit p->mouseEnter();
         EXPECT_TRUE(p->font().bold()) << p->objectName().toStdString();
         EXPECT_EQ(p->font().pixelSize(), form->mainFont().pixelSize() + 2);
         emit p->mouseLeave();
         EXPECT_EQ(p->font(), p->parentWidget()->font()) << p->objectName().toStdString();
     }
+    // Leaving drops a font of the panel's own as well.
+    QFont own = form->PanelF6->font();
+    own.setItalic(true);
+    form->PanelF6->setFont(own);
+    emit form->PanelF6->mouseEnter();
+    emit form->PanelF6->mouseLeave();
+    EXPECT_EQ(form->PanelF6->font(), form->PanelSortMenu->font());
     // A divider strip has no hover effect.
     emit form->PanelTopLB->mouseEnter();
     EXPECT_FALSE(form->PanelTopLB->font().bold());
