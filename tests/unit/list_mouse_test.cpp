@@ -4,6 +4,13 @@
 
 namespace {
 
+FavRecord recordOf(const char* path, const char* tag) {
+    FavRecord r;
+    r.path = path;
+    r.tag = tag;
+    return r;
+}
+
 TEST(ListMouse, ScrollStripTopRoundsHalfToEven) {
     struct Case {
         int count, y, height, top;
@@ -48,7 +55,7 @@ TEST(ListMouse, RightClickDeletesOnlyFolderBookmarks) {
         {"/home/user/docs", "tools", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(rightClickDeletes(FavRecord{c.path, c.tag}), c.deletes) << c.path << " " << c.tag;
+        EXPECT_EQ(rightClickDeletes(recordOf(c.path, c.tag)), c.deletes) << c.path << " " << c.tag;
 }
 
 TEST(ListMouse, NotesAndTranslationsAreEditedByTheirPath) {
@@ -65,7 +72,7 @@ TEST(ListMouse, NotesAndTranslationsAreEditedByTheirPath) {
         {"-settings-Color-Main", false},
         {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(editsPathBox(FavRecord{"x", c.tag}), c.path) << c.tag;
+    for (const Case& c : cases) EXPECT_EQ(editsPathBox(recordOf("x", c.tag)), c.path) << c.tag;
 }
 
 }  // namespace
