@@ -99,7 +99,8 @@ void BrowserModel::selectRow(int row) {
     selectedRow = row;
     const int margin = static_cast<int>(std::nearbyint(visibleRows * 0.85));
     if (topRow + margin < row || row < topRow) topRow = row - 8;
-    selectLink(linkIndexOfLine(results[static_cast<size_t>(row)]));
+    // The row's line, or the later of two equal lines; a line no longer in the list gives -1.
+    selectLink(links.lastIndexOfSlot(results.slot(row)));
     hooks.paint();
 }
 

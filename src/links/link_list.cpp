@@ -1,6 +1,7 @@
 #include "links/link_list.h"
 
 #include <algorithm>
+#include <thread>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -122,6 +123,7 @@ void LinkList::assign(const std::vector<std::string>& lines) {
 }
 
 void LinkList::assignContent(BigString content) {
+    ++version_;
     text_ = std::move(content);
     upper_.clear();
     textStart_.clear();
@@ -155,6 +157,7 @@ void LinkList::assignContent(BigString content) {
 }
 
 void LinkList::append(std::string_view line) {
+    ++version_;
     const Slot s = addSlot(line);
     position_[s] = static_cast<uint32_t>(order_.size());
     order_.push_back(s);
@@ -162,6 +165,7 @@ void LinkList::append(std::string_view line) {
 
 void LinkList::replace(int i, std::string_view line) {
     if (!valid(i)) return;
+    ++version_;
     const Slot s = addSlot(line);
     position_[order_[static_cast<size_t>(i)]] = kNoSlot;
     order_[static_cast<size_t>(i)] = s;
@@ -174,12 +178,14 @@ void LinkList::renumberFrom(size_t position) {
 
 void LinkList::remove(int i) {
     if (!valid(i)) return;
+    ++version_;
     position_[order_[static_cast<size_t>(i)]] = kNoSlot;
     order_.erase(order_.begin() + i);
     renumberFrom(static_cast<size_t>(i));
 }
 
 void LinkList::reorder(const BigVector<uint32_t>& order) {
+    ++version_;
     BigVector<Slot> next(order.size());
     for (size_t k = 0; k < order.size(); ++k) next[k] = order_[order[k]];
     order_ = std::move(next);
@@ -211,14 +217,17 @@ FavRecord LinkList::readLink(int i) const {
 }
 
 template <class F>
-void LinkList::forEachSlotContaining(std::string_view upperNeedle, F&& hit) const {
+void LinkList::forEachSlotContaining(std::string_view upperNeedle, Slot first, Slot last,
+                                     F&& hit) const {
     // No line holds a line break, so a needle with one finds nothing.
-    if (upperNeedle.empty() || upperNeedle.find('\n') != std::string_view::npos) return;
+    if (first >= last || upperNeedle.empty() || upperNeedle.find('\n') != std::string_view::npos)
+        return;
     const char* base = upper_.data();
-    size_t pos = 0;
-    Slot s = 0;
-    while (pos < upper_.size()) {
-        const char* at = findBytes(base + pos, upper_.size() - pos, upperNeedle);
+    size_t pos = upperStart_[first];
+    const size_t end = upperStart_[last];
+    Slot s = first;
+    while (pos < end) {
+        const char* at = findBytes(base + pos, end - pos, upperNeedle);
         if (!at) break;
         const size_t off = static_cast<size_t>(at - base);
         // Hits come in order, so the slot that holds this one lies at or after s; walking
@@ -238,16 +247,30 @@ std::vector<int> LinkList::indexesContaining(std::string_view upperNeedle) const
         for (size_t k = 0; k < out.size(); ++k) out[k] = static_cast<int>(k);
         return out;
     }
+    const Slot slotCount = static_cast<Slot>(textStart_.size());
+    auto collect = [&](Slot first, Slot last, std::vector<uint32_t>& found) {
+        forEachSlotContaining(upperNeedle, first, last, [&](Slot s, size_t) {
+            if (position_[s] != kNoSlot) found.push_back(position_[s]);
+        });
+    };
+    std::vector<uint32_t> found, foundHigh;
+    // A long list is scanned in two halves at once: the scan is bound by how fast memory
+    // can be read, and a second core doubles that. Both only read; the caller waits.
+    constexpr size_t kSplitFrom = size_t{16} << 20;
+    if (upper_.size() >= kSplitFrom) {
+        const auto mid = std::upper_bound(upperStart_.begin(), upperStart_.end(), upper_.size() / 2);
+        const Slot half = static_cast<Slot>(mid - upperStart_.begin()) - 1;
+        std::thread high([&] { collect(half, slotCount, foundHigh); });
+        collect(0, half, found);
+        high.join();
+    } else {
+        collect(0, slotCount, found);
+    }
     // Hits come in arena order; a bit per position puts them back into list order.
     BigVector<uint64_t> bits((order_.size() + 63) / 64);
-    size_t count = 0;
-    forEachSlotContaining(upperNeedle, [&](Slot s, size_t) {
-        const uint32_t p = position_[s];
-        if (p == kNoSlot) return;
-        bits[p >> 6] |= uint64_t{1} << (p & 63);
-        ++count;
-    });
-    out.reserve(count);
+    for (const auto* list : {&found, &foundHigh})
+        for (uint32_t p : *list) bits[p >> 6] |= uint64_t{1} << (p & 63);
+    out.reserve(found.size() + foundHigh.size());
     for (size_t w = 0; w < bits.size(); ++w)
         for (uint64_t m = bits[w]; m; m &= m - 1)
             out.push_back(static_cast<int>(w * 64 + static_cast<size_t>(__builtin_ctzll(m))));
@@ -266,7 +289,7 @@ int LinkList::findByField(std::string_view textIn, int field) const {
     }
     // Scan the upper-cased block for the text and keep the hits that are the whole field.
     int best = -1;
-    forEachSlotContaining(want, [&](Slot s, size_t) {
+    forEachSlotContaining(want, 0, static_cast<Slot>(textStart_.size()), [&](Slot s, size_t) {
         const uint32_t p = position_[s];
         if (p == kNoSlot || static_cast<int>(p) <= best) return;
         if (fieldOf(slotUpper(s), field) == want) best = static_cast<int>(p);
@@ -275,7 +298,18 @@ int LinkList::findByField(std::string_view textIn, int field) const {
 }
 
 int LinkList::findByPath(std::string_view text) const { return findByField(text, 0); }
-int LinkList::findByTag(std::string_view text) const { return findByField(text, 1); }
+int LinkList::findByTag(std::string_view text) const {
+    if (tagLookupsVersion_ != version_) {
+        tagLookups_.clear();
+        tagLookupsVersion_ = version_;
+    }
+    std::string key(text);
+    const auto known = tagLookups_.find(key);
+    if (known != tagLookups_.end()) return known->second;
+    const int found = findByField(text, 1);
+    tagLookups_.emplace(std::move(key), found);
+    return found;
+}
 
 std::string LinkList::valueOf(std::string_view key) const {
     const int i = findByTag(key);
@@ -295,4 +329,35 @@ int LinkList::lastIndexOf(std::string_view text) const {
         if (hash_[s] == h && textLen_[s] == text.size() && slotText(s) == text) return i;
     }
     return -1;
+}
+
+void LinkList::findTwins() const {
+    if (twinVersion_ == version_) return;
+    twinVersion_ = version_;
+    twin_.assign(textStart_.size(), 0);
+    // Count the hashes of the lines in the list in an open-addressed table.
+    size_t capacity = 16;
+    while (capacity < order_.size() * 2) capacity *= 2;
+    BigVector<uint64_t> keys(capacity, 0);  // hash + 1; 0 is empty
+    BigVector<uint8_t> counts(capacity, 0);
+    auto slotOf = [&](uint32_t h) {
+        size_t k = (h * 2654435761u) & (capacity - 1);
+        while (keys[k] != 0 && keys[k] != uint64_t{h} + 1) k = (k + 1) & (capacity - 1);
+        return k;
+    };
+    for (Slot s : order_) {
+        const size_t k = slotOf(hash_[s]);
+        keys[k] = uint64_t{hash_[s]} + 1;
+        if (counts[k] < 2) ++counts[k];
+    }
+    for (Slot s : order_) twin_[s] = counts[slotOf(hash_[s])] > 1;
+}
+
+int LinkList::lastIndexOfSlot(Slot s) const {
+    const int p = positionOf(s);
+    if (p >= 0) {
+        findTwins();
+        if (!twin_[s]) return p;
+    }
+    return s < textStart_.size() ? lastIndexOf(slotText(s)) : -1;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "links/big_alloc.h"
@@ -61,6 +62,10 @@ public:
     std::string valueOf(std::string_view key) const;
     // Last position whose line equals text byte for byte, or -1.
     int lastIndexOf(std::string_view text) const;
+    // The same for the line a slot holds; immediate when no other line has the same text.
+    int lastIndexOfSlot(Slot s) const;
+    // Changes with every edit and every sort; caches compare it.
+    uint64_t version() const { return version_; }
 
     // Positions, ascending, of the lines whose upper-cased text contains upperNeedle.
     std::vector<int> indexesContaining(std::string_view upperNeedle) const;
@@ -74,7 +79,9 @@ private:
     int findByField(std::string_view text, int field) const;
     // Calls hit(slot) for every slot, in arena order, whose upper copy contains the needle.
     template <class F>
-    void forEachSlotContaining(std::string_view upperNeedle, F&& hit) const;
+    void forEachSlotContaining(std::string_view upperNeedle, Slot first, Slot last,
+                               F&& hit) const;
+    void findTwins() const;
 
     BigString text_;
     BigString upper_;
@@ -84,6 +91,15 @@ private:
     BigVector<uint32_t> hash_;        // per slot
     BigVector<Slot> order_;           // position -> slot
     BigVector<uint32_t> position_;    // slot -> position, kNoSlot when gone
+    uint64_t version_ = 0;
+
+    // Settings and display texts are looked up by Tag again and again; the answers hold
+    // until the list changes.
+    mutable std::unordered_map<std::string, int> tagLookups_;
+    mutable uint64_t tagLookupsVersion_ = UINT64_MAX;
+    // Per slot: whether some other line has the same hash, so it may have an equal twin.
+    mutable BigVector<uint8_t> twin_;
+    mutable uint64_t twinVersion_ = UINT64_MAX;
 };
 
 const char* findBytes(const char* hay, size_t hayLen, std::string_view needle);

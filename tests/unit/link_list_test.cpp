@@ -227,3 +227,53 @@ TEST(FindBytes, AgreesWithPlainSearch) {
 }
 
 }  // namespace
+
+// A long list is scanned in two halves at once; the hits must be the same as one plain scan,
+// also after a sort has put the lines out of their stored order.
+TEST(LinkListContaining, LongListAgreesWithPlainScan) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 240000; ++i)
+        lines.push_back("https://example.org/page/" + std::to_string(i) +
+                        (i % 7 == 0 ? "/news" : "/misc") + "^tag" + std::to_string(i % 13) +
+                        "^0^22.01.01 10:00:00^22.01.01 10:00:00");
+    LinkList l = listOf(lines);
+    BigVector<uint32_t> reversed(lines.size());
+    for (size_t k = 0; k < reversed.size(); ++k) reversed[k] = uint32_t(reversed.size() - 1 - k);
+    l.reorder(reversed);
+    l.replace(5, "replaced^news");
+    l.remove(10);
+    for (const char* needle : {"news", "TAG12^", "page/239999/", "nothing here"}) {
+        SCOPED_TRACE(needle);
+        EXPECT_EQ(l.indexesContaining(text::toUpper(needle)), naiveContaining(l, needle));
+    }
+}
+
+TEST(LinkListFind, LastIndexOfSlotFindsTheLaterTwin) {
+    LinkList l = listOf({"dup^x", "other^y", "dup^x", "single^z"});
+    EXPECT_EQ(l.lastIndexOfSlot(l.slotAt(0)), 2);
+    EXPECT_EQ(l.lastIndexOfSlot(l.slotAt(2)), 2);
+    EXPECT_EQ(l.lastIndexOfSlot(l.slotAt(3)), 3);
+    // A slot whose line was replaced finds an equal line if one is left, else nothing.
+    const LinkList::Slot gone = l.slotAt(3);
+    l.replace(3, "single^changed");
+    EXPECT_EQ(l.lastIndexOfSlot(gone), -1);
+    const LinkList::Slot dup = l.slotAt(2);
+    l.remove(2);
+    EXPECT_EQ(l.lastIndexOfSlot(dup), 0);
+    // Twins appear and go with edits.
+    l.append("other^y");
+    EXPECT_EQ(l.lastIndexOfSlot(l.slotAt(1)), 3);
+}
+
+TEST(LinkListFind, TagLookupsFollowEveryChange) {
+    LinkList l = listOf({"#111111^-settings-Color-Main", "x^y"});
+    EXPECT_EQ(l.valueOf("-settings-Color-Main"), "#111111");
+    l.append("#222222^-SETTINGS-COLOR-MAIN");
+    EXPECT_EQ(l.valueOf("-settings-Color-Main"), "#222222");
+    l.replace(2, "#333333^other");
+    EXPECT_EQ(l.valueOf("-settings-Color-Main"), "#111111");
+    l.reorder({2, 1, 0});
+    EXPECT_EQ(l.findByTag("-settings-color-main"), 2);
+    l.remove(2);
+    EXPECT_EQ(l.valueOf("-settings-Color-Main"), "");
+}
