@@ -253,7 +253,10 @@ std::vector<int> LinkList::indexesContaining(std::string_view upperNeedle) const
             if (position_[s] != kNoSlot) found.push_back(position_[s]);
         });
     };
-    std::vector<uint32_t> found, foundHigh;
+    std::vector<uint32_t>& found = foundLow_;
+    std::vector<uint32_t>& foundHigh = foundHigh_;
+    found.clear();
+    foundHigh.clear();
     // A long list is scanned in two halves at once: the scan is bound by how fast memory
     // can be read, and a second core doubles that. Both only read; the caller waits.
     constexpr size_t kSplitFrom = size_t{16} << 20;
@@ -267,7 +270,8 @@ std::vector<int> LinkList::indexesContaining(std::string_view upperNeedle) const
         collect(0, slotCount, found);
     }
     // Hits come in arena order; a bit per position puts them back into list order.
-    BigVector<uint64_t> bits((order_.size() + 63) / 64);
+    BigVector<uint64_t>& bits = foundBits_;
+    bits.assign((order_.size() + 63) / 64, 0);
     for (const auto* list : {&found, &foundHigh})
         for (uint32_t p : *list) bits[p >> 6] |= uint64_t{1} << (p & 63);
     out.reserve(found.size() + foundHigh.size());

@@ -100,6 +100,9 @@ private:
     // Per slot: whether some other line has the same hash, so it may have an equal twin.
     mutable BigVector<uint8_t> twin_;
     mutable uint64_t twinVersion_ = UINT64_MAX;
+    // Scratch of the search, kept between searches: fresh memory costs more than the scan.
+    mutable std::vector<uint32_t> foundLow_, foundHigh_;
+    mutable BigVector<uint64_t> foundBits_;
 };
 
 const char* findBytes(const char* hay, size_t hayLen, std::string_view needle);
