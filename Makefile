@@ -19,8 +19,7 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 
 bench: build
-	@[ -e $(BUILD)/bench-links.txt ] || ./$(BUILD)/murrowen-bench gen 1000000 $(BUILD)/bench-links.txt
-	./$(BUILD)/murrowen-bench links $(BUILD)/bench-links.txt tag1 wiki news
+	bash scripts/bench $(BUILD)/murrowen-bench $(BUILD)/bench-links.txt news wiki tag1
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -16,7 +16,12 @@
 #include <string>
 #include <vector>
 
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+
 #include "browser/browser_model.h"
+#include "browser/link_painter.h"
 #include "links/link_file.h"
 #include "links/sort_order.h"
 
@@ -258,7 +263,29 @@ int benchLinks(const std::string& file, const std::vector<std::string>& queries)
                                 std::exit(1);
                             }
                         }});
-    // A "paint" measure slots in here once the painter exists.
+    // One full repaint of the list of a 1536 x 840 window, scrolled to the middle: its cost
+    // must not depend on how many lines there are.
+    QImage picture(43 * 36, 24 * 36, QImage::Format_RGB32);
+    Settings look;
+    LinkPaintInput paintIn;
+    measures.push_back({"paint",
+                        [&] {
+                            model->searchLinks("");
+                            look = readSettings(model->links, QFontDatabase::families());
+                            QFont font(QString::fromStdString(look.fontName));
+                            font.setPixelSize(18);
+                            paintIn.results = &model->results;
+                            paintIn.selectedRow = model->resultCount() / 2;
+                            paintIn.topRow = model->resultCount() / 2;
+                            paintIn.width = 1536;
+                            paintIn.height = 840;
+                            paintIn.widthUnit = 36;
+                            paintIn.heightUnit = 36;
+                            paintIn.titleBarHeight = 35;
+                            paintIn.font = font;
+                            paintIn.settings = &look;
+                        },
+                        [&] { paintLinkList(picture, paintIn); }});
 
     for (const Measure& m : measures) {
         std::vector<double> times;
@@ -288,7 +315,11 @@ int usage() {
 
 int main(int argc, char** argv) {
     if (argc >= 4 && std::string(argv[1]) == "gen") return generate(std::atoll(argv[2]), argv[3]);
-    if (argc >= 3 && std::string(argv[1]) == "links")
+    if (argc >= 3 && std::string(argv[1]) == "links") {
+        // Painting text needs a GUI application; no window is ever shown.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
         return benchLinks(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    }
     return usage();
 }
