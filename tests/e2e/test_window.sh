@@ -4,13 +4,7 @@
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
-links=$(mktemp)
-cat "$here/../../dist/links.txt" >"$links"
-cat >>"$links" <<'LINES'
-https://example.org/alpha^tag1^0^22.01.01 10:00:00^22.01.01 10:00:00
-https://example.org/wikipedia-zebra^tag1^0^22.01.02 10:00:00^22.01.02 10:00:00
-https://example.org/gamma^news^0^22.01.03 10:00:00^22.01.03 10:00:00
-LINES
+links=$(e2e_fixture)
 e2e_start "$1" "$links"
 rm -f "$links"
 

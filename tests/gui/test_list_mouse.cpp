@@ -4,6 +4,15 @@
 
 class ListMouseTest : public BrowserTest {
   protected:
+    // A list long enough to scroll: 100 web links and nothing else.
+    void startWithHundredLinks() {
+        std::vector<std::string> lines;
+        for (int i = 0; i < 100; ++i)
+            lines.push_back("https://site" + std::to_string(100 + i) +
+                            ".example^t^0^22.01.01 10:00:00^");
+        writeLinks(lines);
+        start();
+    }
     void startWith(std::vector<std::string> extra) {
         std::vector<std::string> lines = sampleLinks();
         lines.insert(lines.end(), extra.begin(), extra.end());
@@ -53,12 +62,7 @@ TEST_F(ListMouseTest, RightClickDeletesFolderBookmarksAndEditsEverythingElse) {
 }
 
 TEST_F(ListMouseTest, ScrollStripJumpsByTheClickHeight) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < 100; ++i)
-        lines.push_back("https://site" + std::to_string(100 + i) +
-                        ".example^t^0^22.01.01 10:00:00^");
-    writeLinks(lines);
-    start();
+    startWithHundredLinks();
     ASSERT_EQ(form->model.resultCount(), 100);
     form->ImageSearch->resize(form->ImageSearch->width(), 500);
     const int strip = form->ImageSearch->width() - 1;
@@ -110,12 +114,7 @@ TEST_F(ListMouseTest, MiddleButtonOpensTheRowAndLeftOnlySelects) {
 }
 
 TEST_F(ListMouseTest, WheelScrollsFourRowsAndClosesTheEditorAndHelp) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < 100; ++i)
-        lines.push_back("https://site" + std::to_string(100 + i) +
-                        ".example^t^0^22.01.01 10:00:00^");
-    writeLinks(lines);
-    start();
+    startWithHundredLinks();
     form->model.topRow = 10;
     form->model.selectRow(12);
     form->PanelInfo->show();
