@@ -18,6 +18,8 @@ bool BrowserModel::loadLinks() {
         return false;
     }
     if (r.status == LoadResult::Missing) return true;
+    // The rows name lines of the old arena, which the new content replaces.
+    results.clear();
     links.assignContent(std::move(r.content));
     sortLinks();
     return true;

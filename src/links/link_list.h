@@ -36,6 +36,7 @@ public:
     // Position of a slot in the list, or -1 once it was replaced or deleted.
     int positionOf(Slot s) const;
 
+    // Both start a new arena: slots taken from the old one mean nothing afterwards.
     void assign(const std::vector<std::string>& lines);
     // Takes the whole file as it was read and splits it at LF, CR LF and lone CR.
     void assignContent(BigString content);
