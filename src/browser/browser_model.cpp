@@ -141,27 +141,25 @@ int BrowserModel::folderStartRow() const {
     return firstDir;
 }
 
-void BrowserModel::showFolderView() {
-    sortKey = "path";
+void BrowserModel::showView(const char* key, const char* marker) {
+    sortKey = key;
     sortLinks();
-    searchText = ".dir";
+    searchText = marker;
     searchLinks(searchText);
+}
+
+void BrowserModel::showFolderView() {
+    showView("path", ".dir");
     selectRow(folderStartRow());
 }
 
 void BrowserModel::showNoteView() {
-    sortKey = "tag";
-    sortLinks();
-    searchText = ".text";
-    searchLinks(searchText);
+    showView("tag", ".text");
     selectRow(0);
 }
 
 void BrowserModel::showSettingsView() {
-    sortKey = "tag";
-    sortLinks();
-    searchText = "-settings";
-    searchLinks(searchText);
+    showView("tag", "-settings");
     selectRow(0);
 }
 

@@ -123,5 +123,7 @@ private:
     void replaceLine(int i, FavRecord r);
     // Hands the redirected text to the desktop; true when something was handed over.
     bool openWithoutCount(const std::string& text);
-
+    bool setTypedField(int i, const std::string& typed, std::string FavRecord::*field);
+    // Sorts by key and searches for a marker text: the folder, note and settings views.
+    void showView(const char* key, const char* marker);
 };

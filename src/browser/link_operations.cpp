@@ -55,25 +55,22 @@ void BrowserModel::replaceLine(int i, FavRecord r) {
     saveLinks();
 }
 
-bool BrowserModel::setPath(int i, const std::string& pathIn) {
+// Path and Tag come from the editor's boxes: only their first line is meant.
+bool BrowserModel::setTypedField(int i, const std::string& typed, std::string FavRecord::*field) {
     if (!links.valid(i)) return false;
-    const std::string_view path = fieldtext::firstLine(pathIn);
-    if (refuseUnstorable(path)) return false;
+    const std::string_view value = fieldtext::firstLine(typed);
+    if (refuseUnstorable(value)) return false;
     FavRecord r = links.readLink(i);
-    r.path = std::string(path);
+    r.*field = std::string(value);
     replaceLine(i, std::move(r));
     return true;
 }
 
-bool BrowserModel::setTag(int i, const std::string& tagIn) {
-    if (!links.valid(i)) return false;
-    const std::string_view tag = fieldtext::firstLine(tagIn);
-    if (refuseUnstorable(tag)) return false;
-    FavRecord r = links.readLink(i);
-    r.tag = std::string(tag);
-    replaceLine(i, std::move(r));
-    return true;
+bool BrowserModel::setPath(int i, const std::string& path) {
+    return setTypedField(i, path, &FavRecord::path);
 }
+
+bool BrowserModel::setTag(int i, const std::string& tag) { return setTypedField(i, tag, &FavRecord::tag); }
 
 bool BrowserModel::setCount(int i, const std::string& count) {
     if (!links.valid(i)) return false;
