@@ -103,12 +103,14 @@ void LinkList::addUpper(std::string_view line) {
 }
 
 LinkList::Slot LinkList::addSlot(std::string_view line) {
+    // The line may be a view of this very arena (a line stored again), so everything that
+    // reads it runs before the arena can grow and move.
     const Slot s = static_cast<Slot>(textStart_.size());
+    hash_.push_back(hashOf(line));
+    addUpper(line);
     textStart_.push_back(text_.size());
     textLen_.push_back(static_cast<uint32_t>(line.size()));
     text_.append(line);
-    hash_.push_back(hashOf(line));
-    addUpper(line);
     position_.push_back(kNoSlot);
     return s;
 }

@@ -277,3 +277,16 @@ TEST(LinkListFind, TagLookupsFollowEveryChange) {
     l.remove(2);
     EXPECT_EQ(l.valueOf("-settings-Color-Main"), "");
 }
+
+// Storing a line taken from the list itself must survive the arena growing under it.
+TEST(LinkListUpperCopy, StoresItsOwnLineAgain) {
+    LinkList l = listOf({"https://Example.org/x^news^1^^"});
+    for (int k = 0; k < 2000; ++k) l.append(l.line(0));
+    l.replace(5, l.line(7));
+    ASSERT_EQ(l.size(), 2001);
+    for (int i = 0; i < l.size(); ++i) {
+        ASSERT_EQ(l.line(i), "https://Example.org/x^news^1^^");
+        ASSERT_EQ(l.upperLine(i), "HTTPS://EXAMPLE.ORG/X^NEWS^1^^");
+    }
+    EXPECT_EQ(l.lastIndexOf("https://Example.org/x^news^1^^"), 2000);
+}
