@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "links/link_list.h"
+
 namespace {
 
 std::string errnoText(const char* what, const std::string& path) {
@@ -30,17 +32,10 @@ bool writeAll(int fd, const char* data, size_t len) {
 }  // namespace
 
 std::vector<std::string> splitLines(std::string_view content) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    const size_t n = content.size();
-    while (start < n) {
-        size_t end = start;
-        while (end < n && content[end] != '\n' && content[end] != '\r') ++end;
-        lines.emplace_back(content.substr(start, end - start));
-        if (end >= n) break;
-        start = end + ((content[end] == '\r' && end + 1 < n && content[end + 1] == '\n') ? 2 : 1);
-    }
-    return lines;
+    // One splitter for the whole program: the one loading uses.
+    LinkList lines;
+    lines.assignContent(BigString(content));
+    return lines.copyLines();
 }
 
 ContentResult loadLinksContent(const std::string& path) {

@@ -286,11 +286,13 @@ std::vector<int> LinkList::indexesContaining(std::string_view upperNeedle) const
 int LinkList::findByField(std::string_view textIn, int field) const {
     std::string want;
     text::appendUpper(textIn, want);
+    // A field never holds "^", so such a text equals none.
+    if (want.find('^') != std::string::npos) return -1;
     // The upper-cased line splits at the same "^" as the line itself: no upper-casing
     // turns a character into or out of "^".
-    if (want.empty() || want.find('^') != std::string::npos) {
+    if (want.empty()) {
         for (int i = size() - 1; i >= 0; --i)
-            if (fieldOf(upperLine(i), field) == want) return i;
+            if (fieldOf(upperLine(i), field).empty()) return i;
         return -1;
     }
     // Scan the upper-cased block for the text and keep the hits that are the whole field.

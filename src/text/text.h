@@ -41,8 +41,6 @@ std::string toUpper(std::string_view s);
 // Drops leading and trailing bytes with codes 0..32.
 std::string_view trimControl(std::string_view s);
 
-inline int byteLength(std::string_view s) { return static_cast<int>(s.size()); }
-
 // Local time as "yy.mm.dd hh:mm:ss", whatever the locale.
 std::string timestamp(const QDateTime& when);
 

@@ -12,6 +12,7 @@
 
 #include "browser/browser_model.h"
 #include "links/link_file.h"
+#include "links/link_list.h"
 
 namespace {
 
@@ -74,7 +75,13 @@ TEST(LinkFileSplit, AllThreeLineEnds) {
         {"\n", {""}},
         {"a\n\n", {"a", ""}},
     };
-    for (const auto& c : cases) EXPECT_EQ(splitLines(c.content), c.want) << c.content;
+    for (const auto& c : cases) {
+        EXPECT_EQ(splitLines(c.content), c.want) << c.content;
+        // Loading splits the content inside LinkList; it must agree.
+        LinkList l;
+        l.assignContent(BigString(c.content));
+        EXPECT_EQ(l.copyLines(), c.want) << c.content;
+    }
 }
 
 TEST_F(LinkFileTest, RoundTripKeepsEveryByteOnlyLineEndsChange) {

@@ -99,6 +99,8 @@ TEST(LinkListFind, CaseInsensitiveLaterLineWins) {
         {"tag-not-there", false, -1},
         {"news", true, -1},  // a Tag is not a Path
         {"", true, -1},
+        {"https://Example.com^news", true, -1},  // a field never holds "^"
+        {"x^-settings-Color-Main", false, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.byPath ? l.findByPath(c.text) : l.findByTag(c.text), c.want)
