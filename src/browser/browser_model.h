@@ -102,8 +102,9 @@ public:
     // A note from the search box (Alt+T): its text when 1 to 149 bytes, else "new line";
     // line breaks become spaces.
     bool addNote(std::string_view searchBoxText);
-    bool addFolder(const std::string& path);
-    bool addFile(const std::string& path);
+    // By value: every save empties the editor boxes, which a caller might have passed.
+    bool addFolder(std::string path);
+    bool addFile(std::string path);
     void removeMissingFolders();
     // Refused: the line is protected and the notice was shown. The window hides the link
     // editor unless the result is Nothing.

@@ -115,7 +115,7 @@ void BrowserModel::removeMissingFolders() {
     if (removed) saveLinks();
 }
 
-bool BrowserModel::addFolder(const std::string& path) {
+bool BrowserModel::addFolder(std::string path) {
     // Ancestors are prefixes of the path, so checking the path covers them all.
     if (refuseUnstorable(path)) return false;
     removeMissingFolders();
@@ -129,7 +129,7 @@ bool BrowserModel::addFolder(const std::string& path) {
     return true;
 }
 
-bool BrowserModel::addFile(const std::string& path) {
+bool BrowserModel::addFile(std::string path) {
     if (refuseUnstorable(path)) return false;
     const std::string f = withoutTrailingSeparator(path);
     if (f.size() > 1 && links.findByPath(f) == -1) addItem(f, ".dir");

@@ -1,6 +1,8 @@
 #include "links/link_list.h"
 
 #include <algorithm>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <cstring>
 
@@ -265,9 +267,30 @@ std::vector<int> LinkList::indexesContaining(std::string_view upperNeedle) const
     if (upper_.size() >= kSplitFrom) {
         const auto mid = std::upper_bound(upperStart_.begin(), upperStart_.end(), upper_.size() / 2);
         const Slot half = static_cast<Slot>(mid - upperStart_.begin()) - 1;
-        std::thread high([&] { collect(half, slotCount, foundHigh); });
-        collect(0, half, found);
-        high.join();
+        // Should the second core be unavailable, or its half fail, this thread scans it.
+        bool highDone = false;
+        std::optional<std::thread> high;
+        try {
+            high.emplace([&] {
+                try {
+                    collect(half, slotCount, foundHigh);
+                    highDone = true;
+                } catch (...) {
+                }
+            });
+        } catch (const std::system_error&) {
+        }
+        try {
+            collect(0, half, found);
+        } catch (...) {
+            if (high) high->join();
+            throw;
+        }
+        if (high) high->join();
+        if (!highDone) {
+            foundHigh.clear();
+            collect(half, slotCount, foundHigh);
+        }
     } else {
         collect(0, slotCount, found);
     }
