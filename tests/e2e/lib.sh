@@ -73,7 +73,8 @@ SCRIPT
         PATH="$E2E_DIR/bin:$PATH" QT_QPA_PLATFORM=xcb "$E2E_DIR/app/murrowen" \
         >"$E2E_DIR/program.log" 2>&1) &
     E2E_APP_PID=$!
-    for _ in $(seq 100); do
+    # A cold font cache can make the first start slow on a loaded machine.
+    for _ in $(seq 300); do
         E2E_WIN=$(xdotool search --name '^Bookmarks$' 2>/dev/null | head -n 1)
         [ -n "$E2E_WIN" ] && break
         sleep 0.1
