@@ -359,9 +359,3 @@ void TForm1::NoticeBanner(ImageSurface* image, const std::string& message) {
     image->update();
 }
 
-void TForm1::PaintFiles() {}
-
-void TForm1::OpenFromLink() {}
-
-void TForm1::SearchFiles(const std::string&) {}
-
