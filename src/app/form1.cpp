@@ -305,6 +305,15 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
+std::optional<std::string> TForm1::selectedLine() const {
+    if (!model.links.valid(model.selectedLink)) return std::nullopt;
+    return std::string(model.links.line(model.selectedLink));
+}
+
+int TForm1::linkAfterDialog(const std::optional<std::string>& line) const {
+    return line ? model.linkIndexOfLine(*line) : -1;
+}
+
 void TForm1::syncSearchToModel() { model.searchText = text::str(MemoSearch->text()); }
 
 void TForm1::syncFromModel() {
@@ -349,10 +358,4 @@ void TForm1::NoticeBanner(ImageSurface* image, const std::string& message) {
                       mainFont_, model.settings);
     image->update();
 }
-
-void TForm1::PaintFiles() {}
-
-void TForm1::OpenFromLink() {}
-
-void TForm1::SearchFiles(const std::string&) {}
 

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 #include <string>
 
 #include "app/platform.h"
@@ -226,6 +227,11 @@ private:
     void hover(Panel* p);
     void sortBy(const char* key);
     void setWindowColor(Rgb c);
+    // A clipboard tick can run while a dialog waits and select another link; the answer
+    // still belongs to the link that was selected when the dialog opened. selectedLine()
+    // remembers it, linkAfterDialog() finds it again (-1 when it is gone).
+    std::optional<std::string> selectedLine() const;
+    int linkAfterDialog(const std::optional<std::string>& line) const;
 
     QFont mainFont_;
     bool forwardingKey_ = false;

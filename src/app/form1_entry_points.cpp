@@ -2,6 +2,9 @@
 // viewers; until then the keys that reach them do nothing.
 #include "app/form1.h"
 
+void TForm1::PaintFiles() {}
+void TForm1::OpenFromLink() {}
+void TForm1::SearchFiles(const std::string&) {}
 void TForm1::SelectEntry(int) {}
 void TForm1::OpenEntry() {}
 void TForm1::ReloadFolder() {}

@@ -107,10 +107,10 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
             }
             return;
         case Command::ResetCount: {
-            // A clipboard tick may run while the prompt waits: read the selection afterwards.
+            const std::optional<std::string> line = selectedLine();
             const std::string count = AskNumber(0, 0, 9999);
             syncSearchToModel();
-            model.setCount(model.selectedLink, count);
+            model.setCount(linkAfterDialog(line), count);
             syncFromModel();
             return;
         }

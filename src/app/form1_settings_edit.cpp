@@ -8,6 +8,7 @@ void TForm1::EditSetting() {
     const SettingsEditorRow row = settingsEditorFor(r.tag);
     std::optional<std::string> value;
     if (row.editor == SettingsEditor::None) return;
+    const std::optional<std::string> line = selectedLine();
     if (row.editor == SettingsEditor::Colour) {
         if (const auto c = platform.chooseColor(colorFromHtml(r.path))) value = colorToHtml(*c);
     } else if (row.editor == SettingsEditor::FontName) {
@@ -19,7 +20,7 @@ void TForm1::EditSetting() {
     }
     if (!value) return;  // a cancelled chooser changes nothing
     syncSearchToModel();
-    model.setPath(model.selectedLink, *value);
+    model.setPath(linkAfterDialog(line), *value);
     syncFromModel();
     const int percent = windowPercentAfterEdit(row, *value, model.settings.sizeMainWindow);
     ApplyWindowSize(static_cast<float>(percent) / 100.0f);

@@ -81,7 +81,7 @@ void TForm1::ButtonThemeClick() {
     PanelShowSettings->setCaption(tr("settings"));
     for (Panel* p : {PanelClose, PanelResize, PanelMinimize, PanelAbout}) hover(p);
     PanelF6->setCaption(QString::fromUtf8("\u2191"));
-    setDockWidth(PanelF6, PanelTop->height());
+    setDockWidth(PanelF6, t.f6Width);
     hover(PanelF6);
     hover(PanelShowDirs);
 
@@ -96,7 +96,7 @@ void TForm1::ButtonThemeClick() {
     // 4. Search box and sort header.
     setDockHeight(PanelSearch, t.searchPanelHeight);
     setDockHeight(PanelSearchLT, t.searchGapHeight);
-    MemoSearch->setFont(withPixelSize(mainFont_, t.fontHeight + 1));
+    MemoSearch->setFont(withPixelSize(mainFont_, t.searchFontHeight));
     MemoSearch->setText("Search");
     model.searchText = "Search";
     strip(PanelSearchLB, line, s.colorLine);
@@ -126,7 +126,7 @@ void TForm1::ButtonThemeClick() {
     strip(PanelFilesLL, line, s.colorLine, true);
 
     // 7. Explorer bars.
-    setDockHeight(PanelFilesDir, PanelTop->height());
+    setDockHeight(PanelFilesDir, t.filesDirHeight);
     PanelFilesDir->setFontColor(s.colorFolder);
     strip(PanelFilesDirLB, line, s.colorLine);
     setDockHeight(PanelFilesTop, t.filesTopHeight);
@@ -192,7 +192,7 @@ void TForm1::ButtonThemeClick() {
     MemoMessage->setFontColor(s.colorMainText);
     MemoMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setDockWidth(PanelEmpty3, t.helpMarginWidth);
-    setDockHeight(PanelMessageBottom, 2 * PanelTop->height());
+    setDockHeight(PanelMessageBottom, t.helpBottomHeight);
     PanelMessageBottom->setFont(withPixelSize(mainFont_, t.helpBottomFontHeight));
     strip(PanelSiteLB, line, s.colorLine);
     PanelSite->setCaption(kProductTitle);

@@ -1,26 +1,9 @@
 // The search box's key handler, the fixed views, the count bar and the sort header.
-#include <QKeyEvent>
-#include <algorithm>
-
 #include "app/form1.h"
 #include "text/text.h"
 
-namespace {
-
-// Keys that never start a search by themselves.
-bool ignoredForSearch(int key) {
-    static const int keys[] = {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Left,
-                               Qt::Key_Up,     Qt::Key_Right, Qt::Key_Down,   Qt::Key_Control,
-                               Qt::Key_Alt,    Qt::Key_Shift, Qt::Key_Backspace, Qt::Key_Home,
-                               Qt::Key_End,    Qt::Key_Space};
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return true;
-    return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
-}
-
-}  // namespace
-
 void TForm1::MemoSearchKeyUp(int key, Qt::KeyboardModifiers mods) {
-    if (ignoredForSearch(key) || mods.testFlag(Qt::AltModifier) || !PanelFiles->isHidden()) return;
+    if (!releaseStartsSearch(key, mods.testFlag(Qt::AltModifier), !PanelFiles->isHidden())) return;
     model.searchLinks(text::str(MemoSearch->text()));
     syncFromModel();
 }

@@ -15,16 +15,19 @@ std::optional<std::string> FakePlatform::inputText(const std::string& caption,
                                                    const std::string& prefill) {
     inputCaptions.emplace_back(caption, prompt);
     inputPrefills.push_back(prefill);
+    dialogOpen();
     return take(inputAnswers);
 }
 
 std::optional<Rgb> FakePlatform::chooseColor(Rgb initial) {
     colorInitials.push_back(initial);
+    dialogOpen();
     return take(colorAnswers);
 }
 
 std::optional<std::string> FakePlatform::chooseFont(const std::string& family) {
     fontInitials.push_back(family);
+    dialogOpen();
     return take(fontAnswers);
 }
 

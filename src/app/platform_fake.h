@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
     QDateTime clock{QDate(2022, 5, 27), QTime(12, 0, 0)};
     std::deque<uint64_t> randoms;  // empty: 0
     bool openSucceeds = true;
+    // Runs inside each modal prompt or chooser, as a timer tick of the real event loop may.
+    std::function<void()> whileDialogOpen;
 
     std::vector<std::string> openedUrls;
     std::vector<std::string> openedDocuments;
@@ -59,6 +62,9 @@ public:
     void seedRandom(uint64_t seed) override { seeds.push_back(seed); }
 
 private:
+    void dialogOpen() {
+        if (whileDialogOpen) whileDialogOpen();
+    }
     template <class T>
     static std::optional<T> take(std::deque<std::optional<T>>& q) {
         if (q.empty()) return std::nullopt;

@@ -21,7 +21,6 @@ public:
     void setColor(Rgb c);
     // Own colour if set, else the nearest ancestor's.
     Rgb color() const;
-    bool hasOwnColor() const { return own_.has_value(); }
     void setFontColor(Rgb c);
     Rgb fontColor() const;
 

@@ -1,6 +1,8 @@
 #include "browser/key_table.h"
 
 #include <Qt>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -84,4 +86,14 @@ Popup topPopup(const PanelState& s) {
     if (s.info) return Popup::Info;
     if (s.message) return Popup::Message;
     return Popup::None;
+}
+
+bool releaseStartsSearch(int key, bool alt, bool explorerOpen) {
+    static const int kQuiet[] = {Qt::Key_Return, Qt::Key_Enter,   Qt::Key_Escape, Qt::Key_Left,
+                                 Qt::Key_Up,     Qt::Key_Right,   Qt::Key_Down,   Qt::Key_Control,
+                                 Qt::Key_Alt,    Qt::Key_Shift,   Qt::Key_Backspace, Qt::Key_Home,
+                                 Qt::Key_End,    Qt::Key_Space};
+    if (alt || explorerOpen) return false;
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return false;
+    return std::find(std::begin(kQuiet), std::end(kQuiet), key) == std::end(kQuiet);
 }

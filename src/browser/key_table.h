@@ -67,3 +67,8 @@ KeyCommand dispatchKey(int key, bool alt, const PanelState& s);
 // What Esc closes first, one layer per press.
 enum class Popup { Popular, TextViewer, ImageViewer, FilesBottom, Files, Info, Message, None };
 Popup topPopup(const PanelState& s);
+
+// Whether releasing key in the search box runs the search: not for Enter, Esc, the arrows,
+// Ctrl, Alt, Shift, Backspace, Home, End, Space or F1..F12, not while Alt is held and not
+// while the explorer is open (it takes the box over for its file search).
+bool releaseStartsSearch(int key, bool alt, bool explorerOpen);

@@ -29,26 +29,31 @@ e2e_cleanup() {
 }
 
 # Starts Xvfb on a free display number; exits with the skip code when none can start.
+# Xvfb picks the number itself (-displayfd) and writes it once it accepts connections, so
+# two tests starting at the same moment can never end up sharing one display.
 e2e_start_display() {
     for tool in Xvfb xdotool xdpyinfo; do
         command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed" >&2; exit $E2E_SKIP; }
     done
-    local n
-    for n in $(seq $((100 + $$ % 300)) $((140 + $$ % 300))); do
-        [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >"$E2E_DIR/xvfb.log" 2>&1 &
-        E2E_XVFB_PID=$!
-        for _ in $(seq 50); do
-            if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
-                export DISPLAY=":$n"
-                return 0
-            fi
-            kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill "$E2E_XVFB_PID" 2>/dev/null
-        E2E_XVFB_PID=
+    local n=
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp \
+        3>"$E2E_DIR/display" >"$E2E_DIR/xvfb.log" 2>&1 &
+    E2E_XVFB_PID=$!
+    for _ in $(seq 300); do
+        # The number is complete once its line ends.
+        if [ "$(wc -l <"$E2E_DIR/display" 2>/dev/null)" -ge 1 ] 2>/dev/null; then
+            n=$(tr -dc '0-9' <"$E2E_DIR/display")
+            break
+        fi
+        kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
+        sleep 0.1
     done
+    if [ -n "$n" ] && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+        export DISPLAY=":$n"
+        return 0
+    fi
+    kill "$E2E_XVFB_PID" 2>/dev/null
+    E2E_XVFB_PID=
     echo "SKIP: Xvfb could not start a display here" >&2
     exit $E2E_SKIP
 }
@@ -73,7 +78,8 @@ SCRIPT
         PATH="$E2E_DIR/bin:$PATH" QT_QPA_PLATFORM=xcb "$E2E_DIR/app/murrowen" \
         >"$E2E_DIR/program.log" 2>&1) &
     E2E_APP_PID=$!
-    for _ in $(seq 100); do
+    # A cold font cache can make the first start slow on a loaded machine.
+    for _ in $(seq 300); do
         E2E_WIN=$(xdotool search --name '^Bookmarks$' 2>/dev/null | head -n 1)
         [ -n "$E2E_WIN" ] && break
         sleep 0.1

@@ -12,7 +12,7 @@ count_of() { grep -ci -F -- "$1" "$E2E_DIR/app/links.txt" || true; }
 
 e2e_copy "https://example.com/Captured-Page"
 # Ticks come every 800 ms; allow for a slow machine.
-e2e_wait_for 5 grep -q -F 'https://example.com/Captured-Page^tag1^0^' "$E2E_DIR/app/links.txt" ||
+e2e_wait_for 10 grep -q -F 'https://example.com/Captured-Page^tag1^0^' "$E2E_DIR/app/links.txt" ||
     e2e_fail "the copied address was not captured"
 
 e2e_copy "HTTPS://EXAMPLE.COM/CAPTURED-PAGE"

@@ -48,8 +48,7 @@ e2e_wait_for 5 grep -qs -F 'https://example.org/wikipedia-zebra' "$E2E_DIR/opene
 
 # Esc clears the filter and keeps row 0 selected: two Downs now reach gamma, where on the
 # filtered list they would have wrapped onto zebra.
+gamma_opened_twice() { [ "$(grep -c -F 'https://example.org/gamma' "$E2E_DIR/opened.txt")" = 2 ]; }
 e2e_key Escape Down Down Return
-sleep 1
-[ "$(grep -c -F 'https://example.org/gamma' "$E2E_DIR/opened.txt")" = 2 ] ||
-    e2e_fail "Esc did not bring back the whole list"
+e2e_wait_for 5 gamma_opened_twice || e2e_fail "Esc did not bring back the whole list"
 echo "PASS: keys"

@@ -259,6 +259,20 @@ TEST_F(KeyTest, AltCSetsTheCountFromAClampedPrompt) {
         EXPECT_EQ(cp, std::make_pair(std::string(), std::string()));
 }
 
+// A link captured while the prompt waits becomes the selected row 0; the count the user
+// typed still goes to the link that was selected when Alt+C was pressed.
+TEST_F(KeyTest, AltCResetsTheLinkItWasPressedOnEvenIfATickCapturesMeanwhile) {
+    selectPath("https://gamma.example");
+    platform.inputAnswers.push_back("7");
+    platform.whileDialogOpen = [this] {
+        platform.clipboard = "https://captured.example";
+        form->TimerClipTimer();
+    };
+    key(Qt::Key_C, kAlt);
+    EXPECT_EQ(linkOf("https://gamma.example").count, "7");
+    EXPECT_EQ(linkOf("https://captured.example").count, "0");
+}
+
 // A key that the focused box does not take travels up its parents; the window must still see
 // it only once, or one Esc would close every popup at once.
 TEST_F(KeyTest, AKeyTheFocusedBoxIgnoresRunsTheCommandOnce) {

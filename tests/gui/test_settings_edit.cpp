@@ -129,3 +129,34 @@ TEST_F(SettingsEditTest, SettingsRowFoundByAnOrdinarySearchIsEditedToo) {
     clickRow(0, Qt::LeftButton);
     EXPECT_EQ(linkOf("#00FF00").tag, "-settings-Color-Tag");
 }
+
+// A clipboard tick may capture a link while the prompt waits; the capture re-sorts and
+// reselects row 0, the new link. The value still belongs to the row that was clicked.
+TEST_F(SettingsEditTest, CaptureWhileTheEditorWaitsLeavesTheNewLinkAlone) {
+    struct Case {
+        const char* line;
+        bool colour;
+        const char* written;
+    };
+    const Case cases[] = {{"60^-settings-Size-Top^^22.01.01 10:00:00^", false, "42"},
+                          {"#808080^-settings-Color-Tag^^22.01.01 10:00:00^", true, "#FF0000"}};
+    for (const Case& c : cases) {
+        platform = FakePlatform();
+        writeLinks(withLinks({c.line}));
+        start();
+        const std::string path = std::string(c.line).substr(0, std::string(c.line).find('^'));
+        const std::string tag = form->model.links.readLink(form->model.links.findByPath(path)).tag;
+        platform.inputAnswers.push_back("42");
+        platform.colorAnswers.push_back(rgbOf(255, 0, 0));
+        platform.whileDialogOpen = [this] {
+            platform.clipboard = "https://captured.example";
+            form->TimerClipTimer();
+        };
+        clickSetting(path);
+        EXPECT_TRUE(hasLink("https://captured.example")) << c.line;
+        EXPECT_EQ(linkOf("https://captured.example").tag, "tag1") << c.line;
+        EXPECT_EQ(form->model.links.readLink(form->model.links.findByTag(tag)).path, c.written)
+            << c.line;
+        form.reset();
+    }
+}

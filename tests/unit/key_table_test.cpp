@@ -126,3 +126,26 @@ TEST(TopPopup, ExplorerClosesBeforeEditor) {
 }
 
 }  // namespace
+
+TEST(ReleaseStartsSearch, QuietKeysAltAndTheExplorerDoNotSearch) {
+    struct Case {
+        int key;
+        bool alt, explorer, searches;
+    };
+    const Case cases[] = {
+        {Qt::Key_A, false, false, true},         {Qt::Key_5, false, false, true},
+        {Qt::Key_Minus, false, false, true},     {Qt::Key_Delete, false, false, true},
+        {Qt::Key_F13, false, false, true},       {Qt::Key_A, true, false, false},
+        {Qt::Key_A, false, true, false},         {Qt::Key_Space, false, false, false},
+        {Qt::Key_Backspace, false, false, false}, {Qt::Key_Return, false, false, false},
+        {Qt::Key_Enter, false, false, false},    {Qt::Key_Escape, false, false, false},
+        {Qt::Key_Left, false, false, false},     {Qt::Key_Down, false, false, false},
+        {Qt::Key_Home, false, false, false},     {Qt::Key_End, false, false, false},
+        {Qt::Key_Control, false, false, false},  {Qt::Key_Alt, false, false, false},
+        {Qt::Key_Shift, false, false, false},    {Qt::Key_F1, false, false, false},
+        {Qt::Key_F12, false, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(releaseStartsSearch(c.key, c.alt, c.explorer), c.searches)
+            << std::hex << c.key << " alt " << c.alt << " explorer " << c.explorer;
+}
