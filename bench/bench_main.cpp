@@ -257,7 +257,7 @@ int benchLinks(const std::string& file, const std::vector<std::string>& queries)
                         }});
     const std::string copy = file + ".bench-save";
     measures.push_back({"save", [] {}, [&] {
-                            const std::string err = saveLinksContent(copy, model->links.content());
+                            const std::string err = saveLinksFile(copy, model->links.content());
                             if (!err.empty()) {
                                 std::fprintf(stderr, "%s\n", err.c_str());
                                 std::exit(1);

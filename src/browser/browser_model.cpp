@@ -12,7 +12,7 @@ BrowserModel::BrowserModel() {
 }
 
 bool BrowserModel::loadLinks() {
-    ContentResult r = loadLinksContent(linkFilePath);
+    LoadResult r = loadLinksFile(linkFilePath);
     if (r.status == LoadResult::Failed) {
         lastError = r.error;
         return false;
@@ -27,7 +27,7 @@ bool BrowserModel::loadLinks() {
 
 bool BrowserModel::saveLinks() {
     if (!links.empty()) {
-        const std::string error = saveLinksContent(linkFilePath, links.content());
+        const std::string error = saveLinksFile(linkFilePath, links.content());
         if (!error.empty()) {
             lastError = error;
             hooks.saveFailed(error);
@@ -58,10 +58,6 @@ void BrowserModel::sortLinks() {
     labels = sortLabels(links, *key);
 }
 
-bool BrowserModel::isFileSearch(std::string_view t) {
-    return t.size() >= 2 && t.substr(t.size() - 2) == "-f";
-}
-
 void BrowserModel::searchLinks(std::string_view textIn) {
     const std::string trimmed(text::trimControl(textIn));
     searchText = trimmed;
@@ -71,7 +67,7 @@ void BrowserModel::searchLinks(std::string_view textIn) {
         return;
     }
     if (trimmed.size() < 3 || links.size() <= 5) return;
-    if (isFileSearch(trimmed)) {
+    if (trimmed.ends_with("-f")) {
         std::string_view rest = std::string_view(trimmed).substr(0, trimmed.size() - 2);
         // A space before the "-f" goes with it.
         if (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
@@ -116,7 +112,7 @@ void BrowserModel::selectLink(int index) {
 
 FavRecord BrowserModel::readRow(int row) const {
     if (row < 0 || row >= resultCount()) return {};
-    return splitLine(results[static_cast<size_t>(row)]);
+    return splitLine(results[row]);
 }
 
 int BrowserModel::rowOfLine(std::string_view line) const {
@@ -130,7 +126,7 @@ int BrowserModel::linkIndexOfLine(std::string_view line) const {
 int BrowserModel::folderStartRow() const {
     int firstDir = -1;
     for (int r = 0; r < resultCount(); ++r) {
-        const std::string_view row = results[static_cast<size_t>(r)];
+        const std::string_view row = results[r];
         if (fieldOf(row, 1) != ".dir") continue;
         if (firstDir < 0) firstDir = r;
         std::string_view path = fieldOf(row, 0);

@@ -116,8 +116,6 @@ public:
     std::optional<DeleteResult> openAndRemove();
     // The text OpenLink hands over after both redirect pairs.
     std::string redirected(const std::string& text) const;
-    // True when the file search was handed the text instead of the link filter.
-    static bool isFileSearch(std::string_view trimmed);
 
 private:
     bool refuseUnstorable(std::string_view text);

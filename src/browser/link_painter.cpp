@@ -123,7 +123,7 @@ LinkPaintOutput paintLinkList(QImage& image, const LinkPaintInput& in) {
     for (int i = top; i <= top + n; ++i) {
         const int k = i - top;
         const int y = k * rowHeight;
-        const std::string_view line = (*in.results)[static_cast<size_t>(i)];
+        const std::string_view line = (*in.results)[i];
         const std::string_view tag = fieldOf(line, 1);
         const std::string_view path = fieldOf(line, 0);
         p.setFont(i == in.selectedRow ? bold : regular);

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "links/link_list.h"
 
 namespace {
 
@@ -31,15 +30,8 @@ bool writeAll(int fd, const char* data, size_t len) {
 
 }  // namespace
 
-std::vector<std::string> splitLines(std::string_view content) {
-    // One splitter for the whole program: the one loading uses.
-    LinkList lines;
-    lines.assignContent(BigString(content));
-    return lines.copyLines();
-}
-
-ContentResult loadLinksContent(const std::string& path) {
-    ContentResult r;
+LoadResult loadLinksFile(const std::string& path) {
+    LoadResult r;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return r;
@@ -70,28 +62,7 @@ ContentResult loadLinksContent(const std::string& path) {
     return r;
 }
 
-LoadResult loadLinksFile(const std::string& path) {
-    ContentResult c = loadLinksContent(path);
-    LoadResult r;
-    r.status = c.status;
-    r.error = std::move(c.error);
-    if (c.status == LoadResult::Loaded) r.lines = splitLines(std::string_view(c.content));
-    return r;
-}
-
-std::string saveLinksFile(const std::string& path, const std::vector<std::string>& lines) {
-    std::string content;
-    size_t total = 0;
-    for (const auto& l : lines) total += l.size() + 1;
-    content.reserve(total);
-    for (const auto& l : lines) {
-        content += l;
-        content += '\n';
-    }
-    return saveLinksContent(path, content);
-}
-
-std::string saveLinksContent(const std::string& path, std::string_view content) {
+std::string saveLinksFile(const std::string& path, std::string_view content) {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     std::string tmp = folder + (slash == std::string::npos ? "/" : "") + ".links.txt.XXXXXX";

@@ -15,7 +15,6 @@ public:
     bool empty() const { return slots_.empty(); }
     void clear() { slots_.clear(); }
     std::string_view operator[](int row) const { return links_->slotText(slot(row)); }
-    std::string_view operator[](size_t row) const { return links_->slotText(slots_[row]); }
     LinkList::Slot slot(int row) const { return slots_[static_cast<size_t>(row)]; }
 
     void assign(const LinkList& links, BigVector<LinkList::Slot> rows) {

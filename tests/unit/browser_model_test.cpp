@@ -100,7 +100,7 @@ TEST_F(BrowserModelTest, SearchRules) {
         EXPECT_EQ(m.memoPath, sel.path);
         EXPECT_EQ(m.memoTag, sel.tag);
         if (!m.results.empty()) {
-            EXPECT_EQ(m.links.line(m.selectedLink), m.results[size_t(m.selectedRow)]);
+            EXPECT_EQ(m.links.line(m.selectedLink), m.results[m.selectedRow]);
         }
     }
 }
@@ -251,7 +251,7 @@ TEST_F(BrowserModelTest, SortByPathKeepsTheSelectedLink) {
     m.setSortKey("path");
     m.sortLinks();
     EXPECT_EQ(m.links.line(m.selectedLink), selected);
-    EXPECT_EQ(m.results[size_t(m.selectedRow)], selected);
+    EXPECT_EQ(m.results[m.selectedRow], selected);
     EXPECT_EQ(m.memoPath, "search terms");
     EXPECT_EQ(m.labels.path, "==  ==");  // no "sort-by-path" translation line here
     EXPECT_EQ(m.links.line(0), "#1E2227^-settings-Color-Main");

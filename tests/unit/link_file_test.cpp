@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "browser/browser_model.h"
+#include "link_file_lines.h"
 #include "links/link_file.h"
 #include "links/link_list.h"
 
@@ -76,8 +77,6 @@ TEST(LinkFileSplit, AllThreeLineEnds) {
         {"a\n\n", {"a", ""}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(splitLines(c.content), c.want) << c.content;
-        // Loading splits the content inside LinkList; it must agree.
         LinkList l;
         l.assignContent(BigString(c.content));
         EXPECT_EQ(l.copyLines(), c.want) << c.content;
@@ -101,24 +100,24 @@ TEST_F(LinkFileTest, RoundTripKeepsEveryByteOnlyLineEndsChange) {
                                  lines[6] + "\r\n" + lines[7] + "\n" + lines[8];
     writeBytes(file(), original);
 
-    const LoadResult r = loadLinksFile(file());
+    const LoadedLines r = loadLines(file());
     ASSERT_EQ(r.status, LoadResult::Loaded) << r.error;
     EXPECT_EQ(r.lines, lines);
 
-    ASSERT_EQ(saveLinksFile(file(), r.lines), "");
+    ASSERT_EQ(saveLines(file(), r.lines), "");
     std::string want;
     for (const auto& l : lines) want += l + "\n";
     EXPECT_EQ(readBytes(file()), want);
     EXPECT_TRUE(strayFiles(dir).isEmpty()) << strayFiles(dir).join(",").toStdString();
 
     // A second round changes nothing.
-    const LoadResult again = loadLinksFile(file());
+    const LoadedLines again = loadLines(file());
     ASSERT_EQ(again.status, LoadResult::Loaded);
     EXPECT_EQ(again.lines, lines);
 }
 
 TEST_F(LinkFileTest, MissingFileIsNotAnErrorAndIsNotCreated) {
-    const LoadResult r = loadLinksFile(file());
+    const LoadedLines r = loadLines(file());
     EXPECT_EQ(r.status, LoadResult::Missing);
     EXPECT_TRUE(r.lines.empty());
     EXPECT_FALSE(exists(file()));
@@ -134,7 +133,7 @@ TEST_F(LinkFileTest, MissingFileIsNotAnErrorAndIsNotCreated) {
 TEST_F(LinkFileTest, UnreadableFileFails) {
     // A folder in the file's place cannot be read, even by root.
     ASSERT_TRUE(QDir(dir.path()).mkdir("links.txt"));
-    const LoadResult r = loadLinksFile(file());
+    const LoadedLines r = loadLines(file());
     EXPECT_EQ(r.status, LoadResult::Failed);
     EXPECT_FALSE(r.error.empty());
 
@@ -150,7 +149,7 @@ TEST_F(LinkFileTest, UnreadableByPermissions) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
     writeBytes(file(), "a^b\n");
     ::chmod(file().c_str(), 0);
-    const LoadResult r = loadLinksFile(file());
+    const LoadedLines r = loadLines(file());
     EXPECT_EQ(r.status, LoadResult::Failed);
     EXPECT_FALSE(r.error.empty());
 }
@@ -177,7 +176,7 @@ TEST_F(LinkFileTest, SuccessfulSaveKeepsPermissionBits) {
     for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0664)}) {
         writeBytes(file(), "old\n");
         ASSERT_EQ(::chmod(file().c_str(), mode), 0);
-        ASSERT_EQ(saveLinksFile(file(), {"new^x"}), "");
+        ASSERT_EQ(saveLines(file(), {"new^x"}), "");
         EXPECT_EQ(modeOf(file()), mode);
         EXPECT_EQ(readBytes(file()), "new^x\n");
     }
@@ -199,7 +198,7 @@ TEST_F(LinkFileTest, SaveFailingHalfWayLeavesOldFileIntact) {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit lim{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &lim);
-        const std::string error = saveLinksFile(file(), lines);
+        const std::string error = saveLines(file(), lines);
         ssize_t ignored = ::write(pipeFd[1], error.data(), error.size());
         (void)ignored;
         ::_exit(0);

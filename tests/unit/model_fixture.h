@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "browser/browser_model.h"
-#include "links/link_file.h"
+#include "link_file_lines.h"
 
 // A BrowserModel whose links.txt lives in a temp folder, with a fixed clock, a fixed random
 // source, a recorded desktop and (unless realFiles) a fake file system.
@@ -37,7 +37,7 @@ public:
     }
     ModelFixture(const ModelFixture&) = delete;
 
-    std::vector<std::string> fileLines() const { return loadLinksFile(m.linkFilePath).lines; }
+    std::vector<std::string> fileLines() const { return loadLines(m.linkFilePath).lines; }
     bool fileHas(const std::string& line) const {
         for (const std::string& l : fileLines())
             if (l == line) return true;
