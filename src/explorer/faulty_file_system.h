@@ -1,0 +1,106 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "explorer/file_system.h"
+
+// The real disk with chosen calls made to fail, for tests: an unreadable folder, an entry
+// that vanished, a rename that loses a race, a delete that stops half way. Running as root
+// makes permission bits useless for that, so failures are injected here instead.
+enum class FsOp {
+    ReadFolder,
+    Stat,
+    Rename,
+    RemoveFile,
+    RemoveFolder,
+    MakeFolder,
+    CreateFile,
+    OpenRead
+};
+
+class FaultyFileSystem : public FileSystem {
+  public:
+    explicit FaultyFileSystem(FileSystem& real = systemFileSystem()) : real_(real) {}
+
+    // Calls of op on path (on any path when path is empty) fail with err: the first `skip`
+    // matching calls pass, then `times` of them fail (every one after that when times < 0).
+    void fail(FsOp op, std::string path, int err, int times = -1, int skip = 0) {
+        rules_.push_back({op, std::move(path), err, times, skip});
+    }
+    // Runs before every call of op, with its (first) path: a test can create the file a
+    // rename is about to land on.
+    void before(FsOp op, std::function<void(const std::string&)> hook) {
+        hooks_.push_back({op, std::move(hook)});
+    }
+    int calls(FsOp op) const { return counts_[static_cast<int>(op)]; }
+
+    int readFolder(const std::string& folder, FolderSink& sink, Follow follow) override {
+        if (const int e = enter(FsOp::ReadFolder, folder)) return e;
+        return real_.readFolder(folder, sink, follow);
+    }
+    int stat(const std::string& path, EntryStat& out, Follow follow) override {
+        if (const int e = enter(FsOp::Stat, path)) return e;
+        return real_.stat(path, out, follow);
+    }
+    int renameNoReplace(const std::string& from, const std::string& to) override {
+        if (const int e = enter(FsOp::Rename, from)) return e;
+        return real_.renameNoReplace(from, to);
+    }
+    int removeFile(const std::string& path) override {
+        if (const int e = enter(FsOp::RemoveFile, path)) return e;
+        return real_.removeFile(path);
+    }
+    int removeFolder(const std::string& path) override {
+        if (const int e = enter(FsOp::RemoveFolder, path)) return e;
+        return real_.removeFolder(path);
+    }
+    int makeFolder(const std::string& path) override {
+        if (const int e = enter(FsOp::MakeFolder, path)) return e;
+        return real_.makeFolder(path);
+    }
+    int createFile(const std::string& path, uint32_t mode, int& fd) override {
+        if (const int e = enter(FsOp::CreateFile, path)) return e;
+        return real_.createFile(path, mode, fd);
+    }
+    int openRead(const std::string& path, int& fd) override {
+        if (const int e = enter(FsOp::OpenRead, path)) return e;
+        return real_.openRead(path, fd);
+    }
+
+  private:
+    struct Rule {
+        FsOp op;
+        std::string path;
+        int err;
+        int times;
+        int skip;
+    };
+    struct Hook {
+        FsOp op;
+        std::function<void(const std::string&)> run;
+    };
+
+    int enter(FsOp op, const std::string& path) {
+        ++counts_[static_cast<int>(op)];
+        for (auto& h : hooks_)
+            if (h.op == op) h.run(path);
+        for (auto& r : rules_) {
+            if (r.op != op || (!r.path.empty() && r.path != path)) continue;
+            if (r.skip > 0) {
+                --r.skip;
+                continue;
+            }
+            if (r.times == 0) continue;
+            if (r.times > 0) --r.times;
+            return r.err;
+        }
+        return 0;
+    }
+
+    FileSystem& real_;
+    std::vector<Rule> rules_;
+    std::vector<Hook> hooks_;
+    int counts_[8] = {};
+};

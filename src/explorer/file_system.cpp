@@ -1,0 +1,122 @@
+#include "explorer/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+void fill(const struct stat& st, EntryStat& out) {
+    out.isLink = S_ISLNK(st.st_mode);
+    out.isFolder = S_ISDIR(st.st_mode);
+    out.size = out.isFolder ? 0 : static_cast<int64_t>(st.st_size);
+    out.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
+    out.device = static_cast<uint64_t>(st.st_dev);
+    out.inode = static_cast<uint64_t>(st.st_ino);
+    out.mode = st.st_mode;
+}
+
+// renameat2 without relying on the C library exposing it.
+int renameNoReplaceCall(const char* from, const char* to) {
+#ifdef SYS_renameat2
+    return static_cast<int>(
+        ::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+}  // namespace
+
+int PosixFileSystem::readFolder(const std::string& folder, FolderSink& sink, Follow follow) {
+    const int dfd =
+        ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return errno;
+    DIR* dir = ::fdopendir(dfd);
+    if (!dir) {
+        const int err = errno;
+        ::close(dfd);
+        return err;
+    }
+    const int statFlags = follow == Follow::Links ? 0 : AT_SYMLINK_NOFOLLOW;
+    EntryStat es;
+    struct stat st {};
+    errno = 0;
+    while (const dirent* d = ::readdir(dir)) {
+        const char* n = d->d_name;
+        if (n[0] == 0 || (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))) continue;
+        if (::fstatat(dfd, n, &st, statFlags) != 0) continue;  // broken link or gone meanwhile
+        fill(st, es);
+        sink.entry(std::string_view(n), es);
+        errno = 0;
+    }
+    const int err = errno;
+    ::closedir(dir);
+    return err;
+}
+
+int PosixFileSystem::stat(const std::string& path, EntryStat& out, Follow follow) {
+    struct stat st {};
+    const int r = follow == Follow::Links ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+    if (r != 0) return errno;
+    fill(st, out);
+    return 0;
+}
+
+int PosixFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
+    if (renameNoReplaceCall(from.c_str(), to.c_str()) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // The file system refuses the flag. A hard link cannot replace either, so a file moves
+    // by link and unlink; only a folder is left to check first and rename.
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) {
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            if (::unlink(from.c_str()) == 0) return 0;
+            const int err = errno;
+            ::unlink(to.c_str());
+            return err;
+        }
+        if (errno == EEXIST || errno == EXDEV) return errno;
+    }
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::removeFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::removeFolder(const std::string& path) {
+    return ::rmdir(path.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::makeFolder(const std::string& path) {
+    return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::createFile(const std::string& path, uint32_t mode, int& fd) {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    return fd < 0 ? errno : 0;
+}
+
+int PosixFileSystem::openRead(const std::string& path, int& fd) {
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    // Reads block as usual once open; only the open itself must not wait on a pipe.
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return 0;
+}
+
+FileSystem& systemFileSystem() {
+    static PosixFileSystem fs;
+    return fs;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Every call the explorer and the viewers make on the disk goes through FileSystem, so tests
+// run on real temporary folders and can still make one call fail. Paths are bytes as the
+// kernel takes them; nothing here passes through display text. Each call answers 0 or an
+// errno value, so a caller can name the reason without a global.
+
+// What a listing knows of one entry. A symbolic link answers for its target unless the call
+// says it does not follow links; then isLink is set and the rest describes the link itself.
+struct EntryStat {
+    bool isFolder = false;
+    bool isLink = false;
+    int64_t size = 0;   // bytes; 0 for a folder
+    int64_t mtime = 0;  // whole seconds since 1970
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint32_t mode = 0;  // st_mode
+};
+
+// Receives the entries of one folder read, in the order the directory gives them. The name
+// is valid only during the call, so a listing allocates nothing per entry beyond its copy.
+class FolderSink {
+  public:
+    virtual ~FolderSink() = default;
+    virtual void entry(std::string_view name, const EntryStat& st) = 0;
+};
+
+enum class Follow { Links, NoLinks };
+
+class FileSystem {
+  public:
+    virtual ~FileSystem() = default;
+
+    // Lists one folder without "." and "..". Following links, an entry whose attributes
+    // cannot be read (a broken link, one that vanished meanwhile) is left out.
+    virtual int readFolder(const std::string& folder, FolderSink& sink, Follow follow) = 0;
+    virtual int stat(const std::string& path, EntryStat& out, Follow follow) = 0;
+
+    // Moves from to to and fails with EEXIST rather than replace anything at to.
+    virtual int renameNoReplace(const std::string& from, const std::string& to) = 0;
+    // Removes a file, or a link as a link.
+    virtual int removeFile(const std::string& path) = 0;
+    // Removes an empty folder.
+    virtual int removeFolder(const std::string& path) = 0;
+    // Creates one folder level; an existing one is EEXIST.
+    virtual int makeFolder(const std::string& path) = 0;
+    // Opens a new file that must not exist yet (EEXIST otherwise), for writing; fd on success.
+    virtual int createFile(const std::string& path, uint32_t mode, int& fd) = 0;
+    // Opens for reading without blocking on a pipe; fd on success.
+    virtual int openRead(const std::string& path, int& fd) = 0;
+};
+
+// The real disk.
+class PosixFileSystem : public FileSystem {
+  public:
+    int readFolder(const std::string& folder, FolderSink& sink, Follow follow) override;
+    int stat(const std::string& path, EntryStat& out, Follow follow) override;
+    int renameNoReplace(const std::string& from, const std::string& to) override;
+    int removeFile(const std::string& path) override;
+    int removeFolder(const std::string& path) override;
+    int makeFolder(const std::string& path) override;
+    int createFile(const std::string& path, uint32_t mode, int& fd) override;
+    int openRead(const std::string& path, int& fd) override;
+};
+
+// The one real disk the program uses.
+FileSystem& systemFileSystem();
