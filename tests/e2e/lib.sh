@@ -17,6 +17,7 @@ e2e_dump() {
     cat "$E2E_DIR/app/links.txt" >&2 2>/dev/null || true
     echo "--- opened ---" >&2
     cat "$E2E_DIR/opened.txt" >&2 2>/dev/null || true
+    [ -n "${E2E_APP_STATUS:-}" ] && echo "--- program exited with status $E2E_APP_STATUS ---" >&2
     echo "--- program output ---" >&2
     tail -n 30 "$E2E_DIR/program.log" >&2 2>/dev/null || true
 }
@@ -36,7 +37,9 @@ e2e_start_display() {
         command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed" >&2; exit $E2E_SKIP; }
     done
     local n=
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp \
+    # -noreset: without it the server resets when its last client leaves (the probe below),
+    # and a program connecting during that reset is refused.
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
         3>"$E2E_DIR/display" >"$E2E_DIR/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     for _ in $(seq 300); do
@@ -79,9 +82,11 @@ SCRIPT
         >"$E2E_DIR/program.log" 2>&1) &
     E2E_APP_PID=$!
     # A cold font cache can make the first start slow on a loaded machine.
+    E2E_WIN=
     for _ in $(seq 300); do
         E2E_WIN=$(xdotool search --name '^Bookmarks$' 2>/dev/null | head -n 1)
         [ -n "$E2E_WIN" ] && break
+        e2e_app_running || e2e_fail "the program exited (status $E2E_APP_STATUS) before its window appeared"
         sleep 0.1
     done
     [ -n "$E2E_WIN" ] || e2e_fail "the Bookmarks window did not appear"
@@ -92,13 +97,25 @@ SCRIPT
 e2e_links() { cat "$E2E_DIR/app/links.txt" 2>/dev/null; }
 e2e_opened() { cat "$E2E_DIR/opened.txt" 2>/dev/null; }
 
-# e2e_wait_for SECONDS COMMAND...: polls until the command succeeds.
+# True while the program runs; once it has ended, E2E_APP_STATUS holds its exit status.
+e2e_app_running() {
+    [ -n "${E2E_APP_PID:-}" ] || return 1
+    kill -0 "$E2E_APP_PID" 2>/dev/null && return 0
+    wait "$E2E_APP_PID" 2>/dev/null
+    E2E_APP_STATUS=$?
+    E2E_APP_PID=
+    return 1
+}
+
+# e2e_wait_for SECONDS COMMAND...: polls until the command succeeds; gives up at once when
+# the program has ended, since nothing will change any more.
 e2e_wait_for() {
     local seconds=$1
     shift
     local i
     for i in $(seq $((seconds * 10))); do
         "$@" && return 0
+        e2e_app_running || { "$@"; return; }
         sleep 0.1
     done
     return 1
