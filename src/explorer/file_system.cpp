@@ -47,16 +47,23 @@ int PosixFileSystem::readFolder(const std::string& folder, FolderSink& sink, Fol
     const int statFlags = follow == Follow::Links ? 0 : AT_SYMLINK_NOFOLLOW;
     EntryStat es;
     struct stat st {};
-    errno = 0;
-    while (const dirent* d = ::readdir(dir)) {
+    int err = 0;
+    for (;;) {
+        // readdir tells its end from a failure only through errno, and a failed fstatat
+        // before it must not look like one.
+        errno = 0;
+        const dirent* d = ::readdir(dir);
+        if (!d) {
+            err = errno;
+            break;
+        }
         const char* n = d->d_name;
         if (n[0] == 0 || (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))) continue;
         if (::fstatat(dfd, n, &st, statFlags) != 0) continue;  // broken link or gone meanwhile
         fill(st, es);
         sink.entry(std::string_view(n), es);
-        errno = 0;
+        if (!sink.wantsMore()) break;
     }
-    const int err = errno;
     ::closedir(dir);
     return err;
 }

@@ -27,6 +27,8 @@ class FolderSink {
   public:
     virtual ~FolderSink() = default;
     virtual void entry(std::string_view name, const EntryStat& st) = 0;
+    // Checked after every entry: false ends the read early (a cancelled walk).
+    virtual bool wantsMore() const { return true; }
 };
 
 enum class Follow { Links, NoLinks };

@@ -1,0 +1,187 @@
+#include "explorer/explorer_model.h"
+
+#include <cmath>
+
+#include "explorer/path_parts.h"
+#include "text/text.h"
+
+using namespace pathparts;
+
+namespace {
+
+// The prefix every entry path of a folder starts with: the folder and one separator.
+std::string prefixOf(std::string_view folder) {
+    std::string p(folder);
+    if (p.empty() || p.back() != '/') p += '/';
+    return p;
+}
+
+// Straight into the list: one arena append per entry, nothing else.
+class ListSink : public FolderSink {
+public:
+    ListSink(const std::string& prefix, FilesList& list) : prefix_(prefix), list_(list) {}
+    void entry(std::string_view name, const EntryStat& st) override {
+        list_.append(prefix_, name, st.isFolder ? -1 : st.size, st.mtime);
+    }
+
+private:
+    const std::string& prefix_;
+    FilesList& list_;
+};
+
+// Only the names that contain the upper-cased pattern, compared upper-cased.
+class SearchSink : public FolderSink {
+public:
+    SearchSink(const std::string& prefix, std::string_view upperPattern, std::string& scratch,
+               FilesList& list)
+        : prefix_(prefix), pattern_(upperPattern), scratch_(scratch), list_(list) {}
+    void entry(std::string_view name, const EntryStat& st) override {
+        scratch_.clear();
+        text::appendUpper(name, scratch_);
+        if (std::string_view(scratch_).find(pattern_) == std::string_view::npos) return;
+        list_.append(prefix_, name, st.isFolder ? -1 : st.size, st.mtime);
+    }
+
+private:
+    const std::string& prefix_;
+    std::string_view pattern_;
+    std::string& scratch_;
+    FilesList& list_;
+};
+
+std::string itemsCaption(int n, int64_t ms, const char* what) {
+    return "   " + std::to_string(n) + " items   /   " + std::to_string(ms) + " ms to " + what +
+           "   ";
+}
+
+}  // namespace
+
+void ExplorerModel::loadFolder(const std::string& folderArg, const std::string& selectArg) {
+    // Either may be one of our own fields, which change on the way.
+    const std::string folder = folderArg;
+    const std::string select = selectArg;
+    const int64_t t0 = hooks.tickMs();
+
+    files.clear();
+    const std::string prefix = prefixOf(folder);
+    ListSink sink(prefix, files);
+    fs.readFolder(prefix, sink, Follow::Links);  // unreadable: an empty listing
+
+    // Folders first; a group too large to sort keeps the directory's order.
+    const int folders = files.partitionFolders();
+    const int fileCount = files.count() - folders;
+    if (folders < kSortedFolders) files.sortByName(0, folders);
+    if (fileCount < kSortedFiles) files.sortByName(folders, files.count());
+
+    int s = 0;
+    if (!select.empty()) s = std::max(0, files.indexOf(select));
+    filesFolder = std::string(withoutTrailingSeparator(folder));
+    dirCaption = filesFolder;
+    selectEntry(s);
+    if (isFolder(folder)) hooks.addFolder(folder);
+    topCaption = itemsCaption(files.count(), hooks.tickMs() - t0, "load");
+}
+
+void ExplorerModel::selectEntry(int i) {
+    if (files.empty()) {
+        filesSelected = filesFolder;
+        filesSelectedDir = std::string(folderWithSeparator(filesFolder));
+        renameText = std::string(nameOf(filesFolder));
+        pathCaption = filesSelected;
+        filesIndex = -1;
+    } else {
+        const int count = files.count();
+        if (i > count - 1)
+            i = 0;
+        else if (i < 0)
+            i = count - 1;
+        const FilesEntry e = files.entry(i);
+        filesSelected = std::string(e.path);
+        filesSelectedDir = std::string(folderWithSeparator(e.path));
+        renameText = std::string(nameOf(e.path));
+        pathCaption = filesSelected;
+        filesIndex = i;
+        // nearbyint rounds halves to even; the painter clamps filesTop afterwards.
+        const int r = int(std::nearbyint(visibleRows * 0.9));
+        if (i > filesTop + r || i < filesTop) filesTop = i - 8;
+    }
+    hooks.showExplorer();
+    hooks.paint();
+    hooks.selectionChanged();
+}
+
+void ExplorerModel::searchFiles(std::string_view pattern) {
+    const LinkList* links = hooks.links();
+    if (!links || links->size() <= 10) return;
+    const int64_t t0 = hooks.tickMs();
+    const std::string upperPattern = text::toUpper(pattern);
+
+    files.clear();
+    for (int i = 0; i < links->size(); ++i) {
+        const std::string_view line = links->line(i);
+        if (fieldOf(line, 1) != ".dir") continue;
+        const std::string folder(fieldOf(line, 0));
+        if (!isFolder(folder)) continue;
+        const std::string prefix = prefixOf(folder);
+        SearchSink sink(prefix, upperPattern, upperName_, files);
+        fs.readFolder(prefix, sink, Follow::Links);
+    }
+    selectEntry(0);
+    topCaption = itemsCaption(files.count(), hooks.tickMs() - t0, "find");
+}
+
+void ExplorerModel::openFromLink(const FavRecord& link) {
+    if (link.tag != ".dir") {
+        hooks.hideExplorer();
+        return;
+    }
+    const int64_t size = entrySize(link.path);
+    if (size == -1)
+        loadFolder(link.path, filesSelected);
+    else if (size >= 0)
+        loadFolder(std::string(folderOf(link.path)), link.path);
+}
+
+void ExplorerModel::sortWith(void (FilesList::*sort)()) {
+    if (files.count() < 2) return;
+    if (filesIndex != 0) {
+        // Back to the listing of filesFolder first, so a search result gives way to it.
+        reload();
+        (files.*sort)();
+        selectEntry(std::max(0, files.indexOf(filesSelected)));
+        return;
+    }
+    (files.*sort)();
+    selectEntry(0);
+}
+
+void ExplorerModel::sortBySize() { sortWith(&FilesList::sortBySize); }
+
+void ExplorerModel::sortByTime() { sortWith(&FilesList::sortByTime); }
+
+bool ExplorerModel::goUp() {
+    const std::string up = filesSelected == filesFolder ? filesFolder
+                                                        : std::string(folderOf(filesSelected));
+    const std::string parent(folderOf(up));
+    // "" is the root, which the disk knows as "/".
+    if (!isFolder(parent.empty() ? std::string("/") : parent)) return false;
+    loadFolder(parent, up);
+    return true;
+}
+
+ExplorerModel::Activation ExplorerModel::activateSelected() {
+    const int64_t size = entrySize(filesSelected.empty() ? std::string("/") : filesSelected);
+    if (size == -1) {
+        loadFolder(filesSelected, {});
+        return Activation::Entered;
+    }
+    return size >= 0 ? Activation::OpenDocument : Activation::Nothing;
+}
+
+int64_t ExplorerModel::entrySize(const std::string& path) {
+    EntryStat st;
+    if (fs.stat(path, st, Follow::Links) != 0) return -2;
+    return st.isFolder ? -1 : st.size;
+}
+
+QString displayText(std::string_view bytes) { return text::qs(bytes); }

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "explorer/file_system.h"
+#include "explorer/files_list.h"
+#include "explorer/folder_totals.h"
+#include "explorer/size_text.h"
+#include "links/fav_record.h"
+#include "links/link_list.h"
+
+// The explorer's state and rules: the list on show, the selection, the orders, the file
+// search and the size queries. It knows no widgets; the window mirrors the texts it holds
+// (captions, rename box) and paints through the paint hook. Every disk call goes through fs.
+//
+// Paths are bytes from the directory read to the call that acts on them; displayText() is
+// the one way to a QString, for showing only.
+class ExplorerModel {
+public:
+    struct Hooks {
+        // A millisecond counter for the load and search timings.
+        std::function<int64_t()> tickMs = [] {
+            return int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count());
+        };
+        // Repaints the file list; the painter writes rowHeight, visibleRows and filesTop back.
+        std::function<void()> paint = [] {};
+        // Makes the explorer panel visible (when hidden) / hides it.
+        std::function<void()> showExplorer = [] {};
+        std::function<void()> hideExplorer = [] {};
+        // Every selection change: hide the link editor, the help panel and the details
+        // panel where shown (which also stops a running folder count).
+        std::function<void()> selectionChanged = [] {};
+        // Bookmarks a listed folder and its ancestors (BrowserModel::addFolder).
+        std::function<void(const std::string&)> addFolder = [](const std::string&) {};
+        // The bookmarks, for the file search; null means none.
+        std::function<const LinkList*()> links = [] { return static_cast<const LinkList*>(nullptr); };
+    };
+
+    explicit ExplorerModel(FileSystem& fs = systemFileSystem()) : fs(fs) {}
+
+    Hooks hooks;
+    FileSystem& fs;
+
+    // --- state shared with the window ---
+    FilesList files;
+    std::string filesFolder;       // the listed folder, no trailing separator ("" = root)
+    std::string filesSelected;     // path of the selected entry; filesFolder when empty
+    std::string filesSelectedDir;  // folder part of filesSelected with its separator
+    int filesIndex = -1;
+    int filesTop = 0;
+    int visibleRows = 0;  // set by the painter
+    int rowHeight = 0;    // set by the painter
+    std::string renameText;   // the rename box: the selected entry's name
+    std::string pathCaption;  // the path strip: filesSelected
+    std::string dirCaption;   // the folder strip: filesFolder
+    std::string topCaption;   // the tool strip: count and timing
+
+    // Lists folder (folders first, each group in name order below its threshold), selects
+    // selectPath or the first entry, shows the explorer and bookmarks the folder.
+    void loadFolder(const std::string& folder, const std::string& selectPath);
+    // Selects entry i, wrapping at both ends, scrolls it into view, shows and repaints.
+    void selectEntry(int i);
+    // Every bookmarked folder's entries whose names contain pattern, ignoring case.
+    void searchFiles(std::string_view pattern);
+    // Opens the explorer on a bookmark: a folder, or a file's folder with the file selected.
+    void openFromLink(const FavRecord& link);
+    void reload() { loadFolder(filesFolder, filesSelected); }
+    // The two sort buttons.
+    void sortBySize();
+    void sortByTime();
+    // The parent-folder button: lists the folder above the selected entry's folder with
+    // that folder selected. False when there is no such folder (nothing happened).
+    bool goUp();
+    // The double click and Enter: a folder is entered (Entered); anything else that exists
+    // is for the desktop to open (OpenDocument, the caller hands filesSelected over);
+    // Nothing when it vanished.
+    enum class Activation { Entered, OpenDocument, Nothing };
+    Activation activateSelected();
+
+    // -2: nothing at path; -1: a folder; else the file's size (links answer for the target).
+    int64_t entrySize(const std::string& path);
+    bool isFolder(const std::string& path) { return entrySize(path) == -1; }
+    bool exists(const std::string& path) { return entrySize(path) != -2; }
+
+    // Folders below this many are sorted by name; more keep the directory's order.
+    static constexpr int kSortedFolders = 1000;
+    static constexpr int kSortedFiles = 5000;
+
+private:
+    void sortWith(void (FilesList::*sort)());
+
+    std::string upperName_;  // the search's scratch
+};
+
+// A path or name for showing: invalid UTF-8 bytes become U+FFFD, nothing is dropped.
+QString displayText(std::string_view bytes);

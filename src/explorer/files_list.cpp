@@ -1,0 +1,137 @@
+#include "explorer/files_list.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "text/text.h"
+
+FilesEntry FilesList::entry(int i) const {
+    if (!valid(i)) return {};
+    return at(recs_[size_t(i)]);
+}
+
+std::string_view FilesList::name(int i) const {
+    if (!valid(i)) return {};
+    const Rec& r = recs_[size_t(i)];
+    return std::string_view(arena_.data() + r.at + r.nameAt, r.len - r.nameAt);
+}
+
+void FilesList::clear() {
+    arena_.clear();
+    recs_.clear();
+}
+
+void FilesList::reserve(size_t entries, size_t pathBytes) {
+    recs_.reserve(entries);
+    arena_.reserve(pathBytes);
+}
+
+void FilesList::append(std::string_view prefix, std::string_view name, int64_t size,
+                       int64_t time) {
+    const uint64_t at = arena_.size();
+    arena_.append(prefix);
+    arena_.append(name);
+    recs_.push_back({at, uint32_t(prefix.size() + name.size()), uint32_t(prefix.size()), size,
+                     time});
+}
+
+void FilesList::append(std::string_view path, int64_t size, int64_t time) {
+    const size_t slash = path.rfind('/');
+    const size_t nameAt = slash == std::string_view::npos ? 0 : slash + 1;
+    append(path.substr(0, nameAt), path.substr(nameAt), size, time);
+}
+
+void FilesList::appendAll(const FilesList& other) {
+    const uint64_t base = arena_.size();
+    arena_.append(other.arena_);
+    recs_.reserve(recs_.size() + other.recs_.size());
+    for (Rec r : other.recs_) {
+        r.at += base;
+        recs_.push_back(r);
+    }
+}
+
+int FilesList::partitionFolders() {
+    const auto mid = std::stable_partition(recs_.begin(), recs_.end(),
+                                           [](const Rec& r) { return r.size < 0; });
+    return int(mid - recs_.begin());
+}
+
+int FilesList::indexOf(std::string_view path) const {
+    for (size_t i = 0; i < recs_.size(); ++i)
+        if (at(recs_[i]).path == path) return int(i);
+    return -1;
+}
+
+void FilesList::sortByName(int first, int last) {
+    if (last < 0 || last > count()) last = count();
+    if (first < 0) first = 0;
+    if (last - first < 2) return;
+    std::sort(recs_.begin() + first, recs_.begin() + last,
+              [this](const Rec& a, const Rec& b) { return compareByName(at(a), at(b)); });
+}
+
+void FilesList::sortBySize() {
+    std::sort(recs_.begin(), recs_.end(),
+              [](const Rec& a, const Rec& b) { return a.size > b.size; });
+}
+
+void FilesList::sortByTime() {
+    std::sort(recs_.begin(), recs_.end(),
+              [](const Rec& a, const Rec& b) { return a.time > b.time; });
+}
+
+namespace {
+
+// "?" size "?" time: what follows the path in an entry line.
+struct LineTail {
+    char buf[48];
+    size_t len;
+    explicit LineTail(const FilesEntry& e) {
+        char* p = buf;
+        *p++ = '?';
+        p = std::to_chars(p, buf + sizeof buf, e.size).ptr;
+        *p++ = '?';
+        p = std::to_chars(p, buf + sizeof buf, e.time).ptr;
+        len = size_t(p - buf);
+    }
+};
+
+}  // namespace
+
+bool compareByName(const FilesEntry& a, const FilesEntry& b) {
+    // Most pairs differ inside the paths; the tails are looked at only when one path is a
+    // prefix of the other.
+    const size_t common = std::min(a.path.size(), b.path.size());
+    for (size_t i = 0; i < common; ++i) {
+        const unsigned char x = text::foldAZ(static_cast<unsigned char>(a.path[i]));
+        const unsigned char y = text::foldAZ(static_cast<unsigned char>(b.path[i]));
+        if (x != y) return x < y;
+    }
+    const LineTail ta(a), tb(b);
+    // Continue both lines from position `common`: the rest of the longer path, then its tail.
+    auto byteAt = [](const FilesEntry& e, const LineTail& t, size_t k) -> int {
+        if (k < e.path.size()) return text::foldAZ(static_cast<unsigned char>(e.path[k]));
+        k -= e.path.size();
+        return k < t.len ? static_cast<unsigned char>(t.buf[k]) : -1;
+    };
+    const size_t lenA = a.path.size() + ta.len, lenB = b.path.size() + tb.len;
+    for (size_t k = common;; ++k) {
+        const int x = byteAt(a, ta, k), y = byteAt(b, tb, k);
+        if (x != y) return x < y;  // -1 (end of line) sorts first
+        if (x < 0) return false;
+        if (k >= lenA && k >= lenB) return false;
+    }
+}
+
+bool compareBySize(const FilesEntry& a, const FilesEntry& b) { return a.size > b.size; }
+
+bool compareByTime(const FilesEntry& a, const FilesEntry& b) { return a.time > b.time; }
+
+std::string entryLine(const FilesEntry& e) {
+    const LineTail t(e);
+    std::string s(e.path);
+    s.append(t.buf, t.len);
+    return s;
+}
