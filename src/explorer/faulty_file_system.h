@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 // The real disk with chosen calls made to fail, for tests: an unreadable folder, an entry
 // that vanished, a rename that loses a race, a delete that stops half way. Running as root
 // makes permission bits useless for that, so failures are injected here instead.
+// Safe to share between the threads of a folder walk; set the rules before it starts.
 enum class FsOp {
     ReadFolder,
     Stat,
@@ -86,6 +89,7 @@ class FaultyFileSystem : public FileSystem {
         ++counts_[static_cast<int>(op)];
         for (auto& h : hooks_)
             if (h.op == op) h.run(path);
+        std::lock_guard lock(mutex_);
         for (auto& r : rules_) {
             if (r.op != op || (!r.path.empty() && r.path != path)) continue;
             if (r.skip > 0) {
@@ -102,5 +106,6 @@ class FaultyFileSystem : public FileSystem {
     FileSystem& real_;
     std::vector<Rule> rules_;
     std::vector<Hook> hooks_;
-    int counts_[8] = {};
+    std::atomic<int> counts_[8] = {};
+    std::mutex mutex_;
 };

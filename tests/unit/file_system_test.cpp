@@ -63,6 +63,24 @@ TEST_F(FileSystemTest, MissingFolderReportsItsReason) {
     EXPECT_EQ(fs.stat(at("nope"), st, Follow::Links), ENOENT);
 }
 
+TEST_F(FileSystemTest, ABrokenLinkLastInTheFolderIsNoReadError) {
+    ASSERT_EQ(::symlink("missing", at("broken").c_str()), 0);
+    Collect c;
+    EXPECT_EQ(fs.readFolder(root, c, Follow::Links), 0);
+    EXPECT_TRUE(c.seen.empty());
+}
+
+TEST_F(FileSystemTest, ASinkCanStopTheRead) {
+    for (const char* n : {"a", "b", "c"}) write(n, "");
+    struct First : FolderSink {
+        int seen = 0;
+        void entry(std::string_view, const EntryStat&) override { ++seen; }
+        bool wantsMore() const override { return seen < 1; }
+    } first;
+    EXPECT_EQ(fs.readFolder(root, first, Follow::Links), 0);
+    EXPECT_EQ(first.seen, 1);
+}
+
 TEST_F(FileSystemTest, RenameNeverReplaces) {
     write("a", "old");
     write("b", "keep");
