@@ -20,7 +20,11 @@ enum class FsOp {
     RemoveFolder,
     MakeFolder,
     CreateFile,
-    OpenRead
+    OpenRead,
+    Read,  // the calls on an opened file have no path: a rule for them names none
+    Write,
+    FinishCopy,
+    Close
 };
 
 class FaultyFileSystem : public FileSystem {
@@ -36,6 +40,13 @@ class FaultyFileSystem : public FileSystem {
     // rename is about to land on.
     void before(FsOp op, std::function<void(const std::string&)> hook) {
         hooks_.push_back({op, std::move(hook)});
+    }
+    // Forgets every rule, hook and count, for the next case of a table.
+    void reset() {
+        std::lock_guard lock(mutex_);
+        rules_.clear();
+        hooks_.clear();
+        for (auto& c : counts_) c = 0;
     }
     int calls(FsOp op) const { return counts_[static_cast<int>(op)]; }
 
@@ -70,6 +81,25 @@ class FaultyFileSystem : public FileSystem {
     int openRead(const std::string& path, int& fd) override {
         if (const int e = enter(FsOp::OpenRead, path)) return e;
         return real_.openRead(path, fd);
+    }
+    int readSome(int fd, char* buf, size_t n, size_t& got) override {
+        got = 0;
+        if (const int e = enter(FsOp::Read, {})) return e;
+        return real_.readSome(fd, buf, n, got);
+    }
+    int writeAll(int fd, const char* data, size_t n) override {
+        if (const int e = enter(FsOp::Write, {})) return e;
+        return real_.writeAll(fd, data, n);
+    }
+    int finishCopy(int fd, const EntryStat& source) override {
+        if (const int e = enter(FsOp::FinishCopy, {})) return e;
+        return real_.finishCopy(fd, source);
+    }
+    int closeFile(int fd) override {
+        // The descriptor is released even when the close is made to fail, as on Linux.
+        const int e = enter(FsOp::Close, {});
+        const int r = real_.closeFile(fd);
+        return e ? e : r;
     }
 
   private:
@@ -106,6 +136,6 @@ class FaultyFileSystem : public FileSystem {
     FileSystem& real_;
     std::vector<Rule> rules_;
     std::vector<Hook> hooks_;
-    std::atomic<int> counts_[8] = {};
+    std::atomic<int> counts_[static_cast<int>(FsOp::Close) + 1] = {};
     std::mutex mutex_;
 };

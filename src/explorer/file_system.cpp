@@ -16,6 +16,7 @@ void fill(const struct stat& st, EntryStat& out) {
     out.isFolder = S_ISDIR(st.st_mode);
     out.size = out.isFolder ? 0 : static_cast<int64_t>(st.st_size);
     out.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
+    out.mtimeNsec = static_cast<int64_t>(st.st_mtim.tv_nsec);
     out.device = static_cast<uint64_t>(st.st_dev);
     out.inode = static_cast<uint64_t>(st.st_ino);
     out.mode = st.st_mode;
@@ -121,6 +122,45 @@ int PosixFileSystem::openRead(const std::string& path, int& fd) {
     const int fl = ::fcntl(fd, F_GETFL);
     if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     return 0;
+}
+
+int PosixFileSystem::readSome(int fd, char* buf, size_t n, size_t& got) {
+    got = 0;
+    for (;;) {
+        const ssize_t r = ::read(fd, buf, n);
+        if (r >= 0) {
+            got = static_cast<size_t>(r);
+            return 0;
+        }
+        if (errno != EINTR) return errno;
+    }
+}
+
+int PosixFileSystem::writeAll(int fd, const char* data, size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, data, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data += w;
+        n -= static_cast<size_t>(w);
+    }
+    return 0;
+}
+
+int PosixFileSystem::finishCopy(int fd, const EntryStat& source) {
+    if (::fchmod(fd, static_cast<mode_t>(source.mode & 07777)) != 0) return errno;
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {static_cast<time_t>(source.mtime),
+                                static_cast<long>(source.mtimeNsec)}};
+    if (::futimens(fd, times) != 0) return errno;
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::closeFile(int fd) {
+    // Linux frees fd even when close reports an error, so it is never retried.
+    return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
 }
 
 FileSystem& systemFileSystem() {

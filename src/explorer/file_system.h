@@ -16,6 +16,7 @@ struct EntryStat {
     bool isLink = false;
     int64_t size = 0;   // bytes; 0 for a folder
     int64_t mtime = 0;  // whole seconds since 1970
+    int64_t mtimeNsec = 0;  // and the nanoseconds past it, so a copy keeps the exact time
     uint64_t device = 0;
     uint64_t inode = 0;
     uint32_t mode = 0;  // st_mode
@@ -54,6 +55,17 @@ class FileSystem {
     virtual int createFile(const std::string& path, uint32_t mode, int& fd) = 0;
     // Opens for reading without blocking on a pipe; fd on success.
     virtual int openRead(const std::string& path, int& fd) = 0;
+
+    // The reads and writes on an opened file go through here too, so a test can make a copy
+    // fail half way. got is 0 at the end of the file.
+    virtual int readSome(int fd, char* buf, size_t n, size_t& got) = 0;
+    // Writes all n bytes or fails.
+    virtual int writeAll(int fd, const char* data, size_t n) = 0;
+    // Gives a copy its source's permissions and modification time, then flushes it to the
+    // disk, so a rename that follows never publishes a file the disk does not hold yet.
+    virtual int finishCopy(int fd, const EntryStat& source) = 0;
+    // Closes fd; a write-back error shows here on some file systems. fd is closed either way.
+    virtual int closeFile(int fd) = 0;
 };
 
 // The real disk.
@@ -67,6 +79,10 @@ class PosixFileSystem : public FileSystem {
     int makeFolder(const std::string& path) override;
     int createFile(const std::string& path, uint32_t mode, int& fd) override;
     int openRead(const std::string& path, int& fd) override;
+    int readSome(int fd, char* buf, size_t n, size_t& got) override;
+    int writeAll(int fd, const char* data, size_t n) override;
+    int finishCopy(int fd, const EntryStat& source) override;
+    int closeFile(int fd) override;
 };
 
 // The one real disk the program uses.

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "explorer/faulty_file_system.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ class FileSystemTest : public ::testing::Test {
     void write(const std::string& name, const std::string& bytes) {
         std::ofstream(at(name), std::ios::binary) << bytes;
     }
-    QTemporaryDir dir;
-    std::string root = dir.path().toStdString();
+    TempFolder dir;
+    std::string root = dir.path();
     PosixFileSystem fs;
 };
 

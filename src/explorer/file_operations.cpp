@@ -1,0 +1,403 @@
+#include "explorer/file_operations.h"
+
+#include <sys/stat.h>
+
+#include <QByteArrayView>
+#include <QCryptographicHash>
+#include <QString>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr const char* kCannotRename = "Cannot rename";
+constexpr const char* kErrorRenaming = "Error renaming file.";
+constexpr const char* kFileExists = " File already exists.";
+constexpr const char* kErrorMoving = "Error moving file.";
+constexpr const char* kErrorDeletingFolder = "Error deleing directory";
+constexpr const char* kErrorDeletingFile = "Error deleting file";
+constexpr const char* kErrorCreatingFolder = "Error creating directory";
+constexpr const char* kEsc = "   (Esc cancels)";
+// A new file holds one line, so it opens in an editor ready to be overwritten.
+constexpr char kNewFileText[] = "123456789\n";
+
+// Everything before the last separator; the root stays the root.
+std::string folderPart(const std::string& s) {
+    const size_t slash = s.rfind('/');
+    if (slash == std::string::npos) return {};
+    if (slash == 0) return "/";
+    return s.substr(0, slash);
+}
+
+std::string lastComponent(const std::string& s) {
+    const size_t slash = s.rfind('/');
+    return slash == std::string::npos ? s : s.substr(slash + 1);
+}
+
+std::string withSeparator(const std::string& folder) {
+    return !folder.empty() && folder.back() == '/' ? folder : folder + '/';
+}
+
+std::string reason(int err) { return std::strerror(err); }
+
+std::unique_ptr<char[]> blockBuffer() { return std::unique_ptr<char[]>(new char[kFileBlock]); }
+
+bool exists(FileSystem& fs, const std::string& path) {
+    EntryStat st;
+    return fs.stat(path, st, Follow::NoLinks) == 0;
+}
+
+// The same file, unchanged since it was first looked at.
+bool sameFile(const EntryStat& a, const EntryStat& b) {
+    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.mtime == b.mtime && a.mtimeNsec == b.mtimeNsec;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The long work
+
+Digest md5File(FileSystem& fs, const std::string& path, JobControl& job) {
+    Digest d;
+    EntryStat st;
+    if (fs.stat(path, st, Follow::Links) == 0) job.total = st.size;
+    int fd = -1;
+    if ((d.err = fs.openRead(path, fd))) return d;
+    // Large reads: with small ones the system calls, not the digest, would set the pace.
+    const auto buf = blockBuffer();
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    for (;;) {
+        if (job.cancelled()) {
+            d.err = ECANCELED;
+            break;
+        }
+        size_t got = 0;
+        if ((d.err = fs.readSome(fd, buf.get(), kFileBlock, got)) || got == 0) break;
+        hash.addData(QByteArrayView(buf.get(), static_cast<qsizetype>(got)));
+        job.add(static_cast<int64_t>(got));
+    }
+    fs.closeFile(fd);  // read only: nothing to lose at close
+    if (!d.err) d.hex = hash.result().toHex().toStdString();
+    return d;
+}
+
+int removeTree(FileSystem& fs, const std::string& root, JobControl& job) {
+    struct Lister : FolderSink {
+        std::vector<std::string> files, folders;
+        void entry(std::string_view name, const EntryStat& st) override {
+            (st.isFolder && !st.isLink ? folders : files).emplace_back(name);
+        }
+    };
+    // Depth first with a stack of its own, so a deep tree cannot exhaust the call stack. A
+    // folder is removed once the walk comes back to it with everything below it gone.
+    struct Frame {
+        std::string path;
+        bool emptied;
+    };
+    std::vector<Frame> stack{{root, false}};
+    while (!stack.empty()) {
+        if (job.cancelled()) return ECANCELED;
+        if (stack.back().emptied) {
+            if (const int e = fs.removeFolder(stack.back().path)) return e;
+            job.add(1);
+            stack.pop_back();
+            continue;
+        }
+        stack.back().emptied = true;
+        const std::string folder = withSeparator(stack.back().path);
+        // Looked at again right before it is read: a folder swapped for a link meanwhile is
+        // not entered.
+        EntryStat st;
+        if (const int e = fs.stat(stack.back().path, st, Follow::NoLinks)) return e;
+        if (!st.isFolder || st.isLink) return ENOTDIR;
+        Lister list;
+        if (const int e = fs.readFolder(stack.back().path, list, Follow::NoLinks)) return e;
+        for (const std::string& name : list.files) {
+            if (job.cancelled()) return ECANCELED;
+            if (const int e = fs.removeFile(folder + name)) return e;
+            job.add(1);
+        }
+        for (const std::string& name : list.folders) stack.push_back({folder + name, false});
+    }
+    return 0;
+}
+
+int moveAcross(FileSystem& fs, const std::string& from, const std::string& to, JobControl& job) {
+    EntryStat src;
+    if (const int e = fs.stat(from, src, Follow::NoLinks)) return e;
+    // Only a regular file is copied: a link, a device or a pipe has no contents to carry.
+    if (!S_ISREG(src.mode)) return EXDEV;
+    job.total = src.size;
+
+    // A hidden name of fixed length beside the target, so a long file name cannot make the
+    // temporary one too long.
+    const std::string folder = withSeparator(folderPart(to));
+    std::string temp;
+    int out = -1;
+    int e = EEXIST;
+    for (int n = 0; n < 100 && e == EEXIST; ++n) {
+        temp = folder + ".murrowen-moving-" + std::to_string(n);
+        e = fs.createFile(temp, 0600, out);
+    }
+    if (e) return e;
+
+    int in = -1;
+    e = fs.openRead(from, in);
+    if (!e) {
+        const auto buf = blockBuffer();
+        for (;;) {
+            if (job.cancelled()) {
+                e = ECANCELED;
+                break;
+            }
+            size_t got = 0;
+            if ((e = fs.readSome(in, buf.get(), kFileBlock, got)) || got == 0) break;
+            if ((e = fs.writeAll(out, buf.get(), got))) break;
+            job.add(static_cast<int64_t>(got));
+        }
+        fs.closeFile(in);
+    }
+    if (!e) e = fs.finishCopy(out, src);
+    const int closed = fs.closeFile(out);
+    if (!e) e = closed;
+    // A source written to while it was copied would lose what came after the copy's read.
+    EntryStat now;
+    if (!e && (e = fs.stat(from, now, Follow::NoLinks)) == 0 && !sameFile(src, now)) e = EAGAIN;
+    if (!e && job.cancelled()) e = ECANCELED;
+    if (!e) e = fs.renameNoReplace(temp, to);
+    if (e) {
+        fs.removeFile(temp);
+        return e;
+    }
+    if ((e = fs.removeFile(from))) {
+        // The source cannot go: take the copy back, so the file is in one place only.
+        fs.removeFile(to);
+        return e;
+    }
+    return 0;
+}
+
+std::string bytesOfTyped(const std::string& typed, const std::string& shown) {
+    const QByteArray asShown =
+        QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size())).toUtf8();
+    return typed == std::string_view(asShown.constData(), static_cast<size_t>(asShown.size()))
+               ? shown
+               : typed;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The operations
+
+FileOperations::FileOperations(FileSystem& fs, std::unique_ptr<JobRunner> runner)
+    : fs_(fs), runner_(std::move(runner)) {}
+
+FileOperations::~FileOperations() { cancel(); }
+
+int64_t FileOperations::entrySize(const std::string& path) const {
+    EntryStat st;
+    if (fs_.stat(path, st, Follow::Links) != 0) return -2;
+    return st.isFolder ? -1 : st.size;
+}
+
+bool FileOperations::renameUnchanged(const FilesView& v, const std::string& boxText) const {
+    return v.selectedDir + bytesOfTyped(boxText, lastComponent(v.selected)) == v.selected;
+}
+
+void FileOperations::renameEntry(const FilesView& v, const std::string& boxText) {
+    if (busy()) return;
+    const std::string target = v.selectedDir + bytesOfTyped(boxText, lastComponent(v.selected));
+    if (target.empty() || target == v.selected || exists(fs_, target)) {
+        hooks.notice(kCannotRename);
+        return;
+    }
+    // Never replaces: a file that appears at the target after the check above still wins.
+    const int e = fs_.renameNoReplace(v.selected, target);
+    if (e) {
+        hooks.notice(e == EEXIST ? kCannotRename : kErrorRenaming);
+        return;
+    }
+    if (exists(fs_, target)) hooks.loadFolder(folderPart(target), target);
+}
+
+void FileOperations::moveEntry(const FilesView& v) {
+    if (busy() || entrySize(v.selected) < 0) return;
+    const std::string name = lastComponent(v.selected);
+    const std::string suggested = folderPart(folderPart(v.selected));
+    const std::optional<std::string> answer = hooks.ask(name, "", suggested);
+    if (!answer) return;
+    const std::string dest = bytesOfTyped(*answer, suggested);
+    if (entrySize(dest) != -1) return;
+    const std::string target = withSeparator(dest) + name;
+    const int64_t there = entrySize(target);
+    if (there >= 0) {
+        hooks.notice(kFileExists);
+        return;
+    }
+    if (there == -1) return;
+    const int e = fs_.renameNoReplace(v.selected, target);
+    if (e == 0) {
+        moved(v, target);
+    } else if (e == EEXIST) {
+        hooks.notice(kFileExists);
+    } else if (e != EXDEV) {
+        hooks.messageBox(kErrorMoving);
+    } else {
+        auto result = std::make_shared<int>(0);
+        startJob(
+            JobKind::Move,
+            [this, from = v.selected, target, result](JobControl& job) {
+                *result = moveAcross(fs_, from, target, job);
+            },
+            [this, v, target, result] {
+                if (*result == 0)
+                    moved(v, target);
+                else if (*result == EEXIST)
+                    hooks.notice(kFileExists);
+                else
+                    hooks.messageBox(kErrorMoving);
+            });
+    }
+}
+
+void FileOperations::moved(const FilesView& v, const std::string& target) {
+    hooks.loadFolder(v.folder, "");
+    hooks.notice(" Success: " + lastComponent(target) + "   /   " +
+                 hooks.sizeText(entrySize(target)));
+}
+
+std::string FileOperations::deleteEntry(const FilesView& v, const std::string& caption) {
+    if (busy()) return caption;
+    if (caption != kArmed) return kArmed;
+    EntryStat st;
+    if (fs_.stat(v.selected, st, Follow::NoLinks) != 0) return caption;  // nothing there
+    const int after = v.index - 1 > 0 ? v.index - 1 : 0;
+    if (st.isFolder && !st.isLink) {
+        auto result = std::make_shared<int>(0);
+        startJob(
+            JobKind::Delete,
+            [this, path = v.selected, result](JobControl& job) {
+                *result = removeTree(fs_, path, job);
+            },
+            [this, v, after, result] {
+                if (*result == 0) {
+                    hooks.loadFolder(v.folder, "");
+                    hooks.selectEntry(after);
+                } else if (*result == ECANCELED) {
+                    // Stopped half way at the user's word: show what is left.
+                    hooks.loadFolder(v.folder, v.selected);
+                } else {
+                    hooks.messageBox(kErrorDeletingFolder);
+                }
+            });
+        return caption;
+    }
+    // A file, or a link of any kind, which goes as a link.
+    if (fs_.removeFile(v.selected) != 0) {
+        hooks.messageBox(kErrorDeletingFile);
+        return caption;
+    }
+    const std::string unarmed = hooks.translate("delete");
+    hooks.loadFolder(v.folder, "");
+    hooks.selectEntry(after);
+    return unarmed;
+}
+
+void FileOperations::addToBookmarks(const FilesView& v) {
+    if (busy()) return;
+    hooks.addFile(v.selected);
+    hooks.hideDetails();
+}
+
+void FileOperations::digest(const FilesView& v) {
+    if (busy() || entrySize(v.selected) < 0) return;
+    auto result = std::make_shared<Digest>();
+    startJob(
+        JobKind::Digest,
+        [this, path = v.selected, result](JobControl& job) { *result = md5File(fs_, path, job); },
+        [this, path = v.selected, result] {
+            if (result->err == ECANCELED) return;  // the user stopped it: nothing to say
+            hooks.messageBox(path + "\n\n" +
+                             (result->err ? "Cannot read: " + reason(result->err)
+                                          : "MD5: " + result->hex));
+        });
+}
+
+void FileOperations::newFile(const FilesView& v) {
+    if (busy()) return;
+    const std::string suggested =
+        "text-" + hooks.now().toString("yyyy.MM.dd - hh-mm-ss").toStdString();
+    const std::optional<std::string> answer = hooks.ask("", "New file:", suggested);
+    if (!answer) return;
+    const std::string path = withSeparator(v.folder) + *answer + ".txt";
+    int fd = -1;
+    // Created only where nothing is: a second press within the same second keeps the first.
+    int e = fs_.createFile(path, 0666, fd);
+    if (e == EEXIST) {
+        hooks.loadFolder(v.folder, path);
+        hooks.notice(kFileExists);
+        return;
+    }
+    if (e) {
+        hooks.notice("Cannot create file: " + reason(e));
+        return;
+    }
+    e = fs_.writeAll(fd, kNewFileText, sizeof kNewFileText - 1);
+    const int closed = fs_.closeFile(fd);
+    if (!e) e = closed;
+    if (e) {
+        fs_.removeFile(path);  // ours, made a moment ago: no half-written file is left
+        hooks.notice("Cannot write file: " + reason(e));
+        return;
+    }
+    hooks.loadFolder(v.folder, path);
+}
+
+void FileOperations::newFolder(const FilesView& v) {
+    if (busy()) return;
+    const std::optional<std::string> answer = hooks.ask("", "New folder:", "Folder1");
+    if (!answer) return;
+    const std::string path = withSeparator(v.folder) + *answer;
+    if (fs_.makeFolder(path) != 0) {
+        hooks.notice(kErrorCreatingFolder);
+        return;
+    }
+    hooks.loadFolder(v.folder, path);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Jobs
+
+void FileOperations::startJob(JobKind kind, std::function<void(JobControl&)> work,
+                              std::function<void()> finish) {
+    job_ = std::make_unique<JobControl>();
+    kind_ = kind;
+    JobControl* control = job_.get();
+    hooks.jobStarted();
+    runner_->start([control, work = std::move(work)] { work(*control); },
+                   [this, finish = std::move(finish)] {
+                       job_.reset();
+                       hooks.jobFinished();
+                       finish();
+                   });
+}
+
+void FileOperations::cancel() {
+    if (job_) job_->cancel = true;
+}
+
+std::string FileOperations::progressText() const {
+    if (!job_) return {};
+    const int64_t done = job_->done;
+    switch (kind_) {
+        case JobKind::Digest:
+            return "   MD5: " + hooks.sizeText(done) + " of " + hooks.sizeText(job_->total) + kEsc;
+        case JobKind::Move:
+            return "   Moving: " + hooks.sizeText(done) + " of " + hooks.sizeText(job_->total) +
+                   kEsc;
+        case JobKind::Delete:
+            return "   Deleting: " + std::to_string(done) + " entries removed" + kEsc;
+    }
+    return {};
+}
