@@ -2,6 +2,8 @@
 //
 //   murrowen-bench gen N FILE            writes N realistic lines to FILE (fixed seed)
 //   murrowen-bench links FILE [QUERY..]  prints "NAME MILLISECONDS" per measure (median of 5)
+//   murrowen-bench md5 FILE              prints "md5 MILLISECONDS": the explorer's digest of
+//                                        FILE, median of 5 after one warming read
 
 #include <sys/resource.h>
 
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <numeric>
@@ -22,6 +25,7 @@
 
 #include "browser/browser_model.h"
 #include "browser/link_painter.h"
+#include "explorer/file_operations.h"
 #include "links/link_file.h"
 #include "links/sort_order.h"
 
@@ -304,10 +308,31 @@ int benchLinks(const std::string& file, const std::vector<std::string>& queries)
     return 0;
 }
 
+// ---------------------------------------------------------------------------------------------
+// md5
+
+int benchMd5(const std::string& file) {
+    std::vector<double> times;
+    Digest d;
+    for (int r = 0; r <= kRepeats; ++r) {
+        JobControl job;
+        const double ms = milliseconds([&] { d = md5File(systemFileSystem(), file, job); });
+        if (d.err) {
+            std::fprintf(stderr, "cannot read %s: %s\n", file.c_str(), std::strerror(d.err));
+            return 1;
+        }
+        if (r > 0) times.push_back(ms);  // the first run only fills the page cache
+    }
+    std::printf("md5 %.1f\n", median(times));
+    std::fprintf(stderr, "  md5: %s\n", d.hex.c_str());
+    return 0;
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: murrowen-bench gen N FILE\n"
-                 "       murrowen-bench links FILE [QUERY ...]\n");
+                 "       murrowen-bench links FILE [QUERY ...]\n"
+                 "       murrowen-bench md5 FILE\n");
     return 2;
 }
 
@@ -321,5 +346,6 @@ int main(int argc, char** argv) {
         QGuiApplication app(argc, argv);
         return benchLinks(argv[2], std::vector<std::string>(argv + 3, argv + argc));
     }
+    if (argc == 3 && std::string(argv[1]) == "md5") return benchMd5(argv[2]);
     return usage();
 }
