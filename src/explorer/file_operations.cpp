@@ -9,6 +9,9 @@
 #include <cstring>
 #include <vector>
 
+#include "explorer/path_parts.h"
+#include "explorer/size_text.h"
+
 namespace {
 
 constexpr const char* kCannotRename = "Cannot rename";
@@ -22,21 +25,11 @@ constexpr const char* kEsc = "   (Esc cancels)";
 // A new file holds one line, so it opens in an editor ready to be overwritten.
 constexpr char kNewFileText[] = "123456789\n";
 
-// Everything before the last separator; the root stays the root.
-std::string folderPart(const std::string& s) {
-    const size_t slash = s.rfind('/');
-    if (slash == std::string::npos) return {};
-    if (slash == 0) return "/";
-    return s.substr(0, slash);
-}
-
-std::string lastComponent(const std::string& s) {
-    const size_t slash = s.rfind('/');
-    return slash == std::string::npos ? s : s.substr(slash + 1);
-}
-
+std::string folderPart(const std::string& p) { return std::string(pathparts::folderOf(p)); }
+std::string lastComponent(const std::string& p) { return std::string(pathparts::nameOf(p)); }
+// The root is "" as a listed folder and "/" as a prefix.
 std::string withSeparator(const std::string& folder) {
-    return !folder.empty() && folder.back() == '/' ? folder : folder + '/';
+    return std::string(pathparts::withoutTrailingSeparator(folder)) + '/';
 }
 
 std::string reason(int err) { return std::strerror(err); }
@@ -224,7 +217,8 @@ void FileOperations::renameEntry(const FilesView& v, const std::string& boxText)
 void FileOperations::moveEntry(const FilesView& v) {
     if (busy() || entrySize(v.selected) < 0) return;
     const std::string name = lastComponent(v.selected);
-    const std::string suggested = folderPart(folderPart(v.selected));
+    std::string suggested = folderPart(folderPart(v.selected));
+    if (suggested.empty()) suggested = "/";  // shown as the root, not as nothing
     const std::optional<std::string> answer = hooks.ask(name, "", suggested);
     if (!answer) return;
     const std::string dest = bytesOfTyped(*answer, suggested);
@@ -264,7 +258,7 @@ void FileOperations::moveEntry(const FilesView& v) {
 void FileOperations::moved(const FilesView& v, const std::string& target) {
     hooks.loadFolder(v.folder, "");
     hooks.notice(" Success: " + lastComponent(target) + "   /   " +
-                 hooks.sizeText(entrySize(target)));
+                 sizeText(entrySize(target)));
 }
 
 std::string FileOperations::deleteEntry(const FilesView& v, const std::string& caption) {
@@ -392,9 +386,9 @@ std::string FileOperations::progressText() const {
     const int64_t done = job_->done;
     switch (kind_) {
         case JobKind::Digest:
-            return "   MD5: " + hooks.sizeText(done) + " of " + hooks.sizeText(job_->total) + kEsc;
+            return "   MD5: " + sizeText(done) + " of " + sizeText(job_->total) + kEsc;
         case JobKind::Move:
-            return "   Moving: " + hooks.sizeText(done) + " of " + hooks.sizeText(job_->total) +
+            return "   Moving: " + sizeText(done) + " of " + sizeText(job_->total) +
                    kEsc;
         case JobKind::Delete:
             return "   Deleting: " + std::to_string(done) + " entries removed" + kEsc;

@@ -74,7 +74,6 @@ public:
         std::function<void(const std::string&)> addFile = [](const std::string&) {};
         std::function<void()> hideDetails = [] {};
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
-        std::function<std::string(int64_t)> sizeText = [](int64_t b) { return std::to_string(b); };
         std::function<std::string(const std::string&)> translate = [](const std::string&) {
             return std::string();
         };

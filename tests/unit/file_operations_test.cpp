@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "explorer/faulty_file_system.h"
+#include "explorer/size_text.h"
 #include "gui_app.h"
 #include "temp_folder.h"
 
@@ -84,7 +85,6 @@ public:
         h.addFile = [this](const std::string& p) { bookmarked.push_back(p); };
         h.hideDetails = [this] { ++detailsHidden; };
         h.now = [] { return QDateTime(QDate(2024, 5, 27), QTime(14, 3, 9)); };
-        h.sizeText = [](int64_t b) { return std::to_string(b); };
         h.translate = [](const std::string& key) { return key == "delete" ? "Delete" : ""; };
     }
 
@@ -256,9 +256,9 @@ TEST_F(MoveTest, TheDestinationDecides) {
         std::vector<std::string> notices;
     };
     const std::vector<Case> cases = {
-        {"the suggested folder", [](MoveTest&) {}, root, true, {" Success: f.txt   /   5"}},
+        {"the suggested folder", [](MoveTest&) {}, root, true, {" Success: f.txt   /   5.00 B"}},
         {"a folder with a trailing separator", [](MoveTest&) {}, root + "/", true,
-         {" Success: f.txt   /   5"}},
+         {" Success: f.txt   /   5.00 B"}},
         {"cancelled", [](MoveTest&) {}, std::nullopt, false, {}},
         {"no such folder", [](MoveTest&) {}, root + "/nope", false, {}},
         {"a file, not a folder", [](MoveTest& t) { t.write("plain", ""); }, root + "/plain",
@@ -359,8 +359,7 @@ TEST_F(CopyMoveTest, CopiesContentsPermissionsAndTimeThenRemovesTheSource) {
     EXPECT_EQ(st.st_mtim.tv_sec, 1500000000);
     EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
     EXPECT_EQ(namesIn("to"), std::vector<std::string>{"f.txt"});  // no temporary left
-    EXPECT_EQ(notices, std::vector<std::string>{" Success: f.txt   /   " +
-                                                std::to_string(content.size())});
+    EXPECT_EQ(notices, std::vector<std::string>{" Success: f.txt   /   3.15 MB"});
     EXPECT_EQ(fs.calls(FsOp::FinishCopy), 1);
 }
 
@@ -422,10 +421,8 @@ TEST_F(CopyMoveTest, ReportsProgressInBytesOfTheTotal) {
     fs.before(FsOp::Write, [&](const std::string&) { lines.push_back(ops.progressText()); });
     ops.moveEntry(fromView());
     ASSERT_EQ(lines.size(), 4u);
-    const std::string total = std::to_string(content.size());
-    EXPECT_EQ(lines[0], "   Moving: 0 of " + total + "   (Esc cancels)");
-    EXPECT_EQ(lines[1], "   Moving: " + std::to_string(kFileBlock) + " of " + total +
-                            "   (Esc cancels)");
+    EXPECT_EQ(lines[0], "   Moving: 0.00 B of 3.15 MB   (Esc cancels)");
+    EXPECT_EQ(lines[1], "   Moving: 1.05 MB of 3.15 MB   (Esc cancels)");
     EXPECT_EQ(ops.progressText(), "");
 }
 
@@ -683,8 +680,7 @@ TEST_F(FileOpsTest, DigestRunsAsOneJobThatShowsProgressAndCanBeCancelled) {
     ops.hooks.jobStarted = [&] { ++started; };
     ops.hooks.jobFinished = [&] { ++finished; };
     ops.digest(view("f"));
-    EXPECT_EQ(lines[1], "   MD5: " + std::to_string(kFileBlock) + " of " +
-                            std::to_string(3 * kFileBlock) + "   (Esc cancels)");
+    EXPECT_EQ(lines[1], "   MD5: 1.05 MB of 3.15 MB   (Esc cancels)");
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(boxes.empty());  // a cancelled digest says nothing
     EXPECT_EQ(lines.size(), 2u);
