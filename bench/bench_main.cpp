@@ -1,9 +1,12 @@
-// Benchmarks of the link store's hot paths on a large links.txt, with a generator for one.
+// Benchmarks of the hot paths on large inputs, with generators for them.
 //
 //   murrowen-bench gen N FILE            writes N realistic lines to FILE (fixed seed)
 //   murrowen-bench links FILE [QUERY..]  prints "NAME MILLISECONDS" per measure (median of 5)
 //   murrowen-bench md5 FILE              prints "md5 MILLISECONDS": the explorer's digest of
 //                                        FILE, median of 5 after one warming read
+//   murrowen-bench tree N DIR            makes a realistic tree of N files below DIR
+//   murrowen-bench folder N DIR          makes one folder of N entries
+//   murrowen-bench files DIR [PATTERN..] the explorer's measures on DIR
 
 #include <sys/resource.h>
 
@@ -23,6 +26,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "bench_common.h"
 #include "browser/browser_model.h"
 #include "browser/link_painter.h"
 #include "explorer/file_operations.h"
@@ -178,44 +182,12 @@ int generate(long long n, const char* file) {
         std::fprintf(stderr, "cannot write %s\n", file);
         return 1;
     }
-    Gen g(20220527);
-    long long written = 0;
-    for (const char* fixed : kFixedLines) {
-        if (written >= n) break;
-        out << fixed << '\n';
-        ++written;
-    }
-    for (; written < n; ++written) out << g.line() << '\n';
+    for (const std::string& line : generatedLinkLines(n)) out << line << '\n';
     return out.good() ? 0 : 1;
 }
 
 // ---------------------------------------------------------------------------------------------
 // links
-
-double milliseconds(const std::function<void()>& fn) {
-    const auto t0 = std::chrono::steady_clock::now();
-    fn();
-    const auto t1 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(t1 - t0).count();
-}
-
-// One measure: setup runs untimed before every repetition.
-struct Measure {
-    std::string name;
-    std::function<void()> setup;
-    std::function<void()> run;
-};
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double peakRssMb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_maxrss) / 1024.0;  // ru_maxrss is in KB on Linux
-}
 
 void configure(BrowserModel& m, const std::string& file) {
     m.linkFilePath = file;
@@ -291,18 +263,11 @@ int benchLinks(const std::string& file, const std::vector<std::string>& queries)
                         },
                         [&] { paintLinkList(picture, paintIn); }});
 
-    for (const Measure& m : measures) {
-        std::vector<double> times;
-        for (int r = 0; r < kRepeats; ++r) {
-            m.setup();
-            times.push_back(milliseconds(m.run));
-        }
-        std::printf("%s %.1f\n", m.name.c_str(), median(times));
-        std::fflush(stdout);
+    runMeasures(measures, [&](const Measure& m) {
         if (m.name.rfind("search:", 0) == 0)
             std::fprintf(stderr, "  %s: %d hits of %d lines\n", m.name.c_str(),
                          model->resultCount(), model->links.size());
-    }
+    });
     std::remove(copy.c_str());
     std::printf("peak_rss_mb %.1f\n", peakRssMb());
     return 0;
@@ -332,14 +297,69 @@ int usage() {
     std::fprintf(stderr,
                  "usage: murrowen-bench gen N FILE\n"
                  "       murrowen-bench links FILE [QUERY ...]\n"
-                 "       murrowen-bench md5 FILE\n");
+                 "       murrowen-bench md5 FILE\n"
+                 "       murrowen-bench tree N DIR\n"
+                 "       murrowen-bench folder N DIR\n"
+                 "       murrowen-bench files DIR [PATTERN ...]\n");
     return 2;
 }
 
 }  // namespace
 
+std::vector<std::string> generatedLinkLines(long long n) {
+    std::vector<std::string> lines;
+    lines.reserve(size_t(std::max(0LL, n)));
+    Gen g(20220527);
+    for (const char* fixed : kFixedLines) {
+        if (static_cast<long long>(lines.size()) >= n) break;
+        lines.emplace_back(fixed);
+    }
+    while (static_cast<long long>(lines.size()) < n) lines.push_back(g.line());
+    return lines;
+}
+
+double milliseconds(const std::function<void()>& fn) {
+    const auto t0 = std::chrono::steady_clock::now();
+    fn();
+    const auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double peakRssMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;  // ru_maxrss is in KB on Linux
+}
+
+void runMeasures(const std::vector<Measure>& measures,
+                 const std::function<void(const Measure&)>& after) {
+    for (const Measure& m : measures) {
+        std::vector<double> times;
+        for (int r = 0; r < kRepeats; ++r) {
+            m.setup();
+            times.push_back(milliseconds(m.run));
+        }
+        std::printf("%s %.1f\n", m.name.c_str(), median(times));
+        std::fflush(stdout);
+        if (after) after(m);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc >= 4 && std::string(argv[1]) == "gen") return generate(std::atoll(argv[2]), argv[3]);
+    if (argc >= 4 && std::string(argv[1]) == "tree") return makeTree(std::atoll(argv[2]), argv[3]);
+    if (argc >= 4 && std::string(argv[1]) == "folder")
+        return makeFolder(std::atoll(argv[2]), argv[3]);
+    if (argc >= 3 && std::string(argv[1]) == "files") {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return benchFiles(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    }
     if (argc >= 3 && std::string(argv[1]) == "links") {
         // Painting text needs a GUI application; no window is ever shown.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// What the benchmarks share: the measuring loop and the generated links.txt lines.
+
+// One measure: setup runs untimed before every repetition.
+struct Measure {
+    std::string name;
+    std::function<void()> setup;
+    std::function<void()> run;
+};
+
+// Prints "NAME MILLISECONDS" per measure, the median of five runs; after() runs once after
+// each measure's last repetition.
+void runMeasures(const std::vector<Measure>& measures,
+                 const std::function<void(const Measure&)>& after = {});
+double milliseconds(const std::function<void()>& fn);
+double median(std::vector<double> v);
+double peakRssMb();
+
+// The first n lines of the generated links.txt (fixed seed).
+std::vector<std::string> generatedLinkLines(long long n);
+
+// bench_files.cpp
+int makeTree(long long files, const std::string& dir);
+int makeFolder(long long entries, const std::string& dir);
+int benchFiles(const std::string& dir, const std::vector<std::string>& patterns);

@@ -1,0 +1,230 @@
+// The explorer's benchmarks: listing, sorting, painting, file search and folder totals on a
+// generated folder or tree, and the generators that make them.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench_common.h"
+#include "explorer/explorer_model.h"
+#include "explorer/folder_totals.h"
+#include "links/link_list.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// tree and folder
+
+const char* const kStems[] = {
+    "Photo",   "report",  "IMG",     "invoice", "notes",  "Budget",   "holiday", "scan",
+    "track",   "Movie",   "backup",  "draft",   "README", "Makefile", "setup",   "archive",
+    "Übersicht", "straße", "фото",   "отчёт",   "café",   "naïve",    "Ørsted",  "żółw",
+    "日本語",   "song",    "Lecture", "thesis",  "data",   "config",   "index",   "Kapitel",
+};
+const char* const kExts[] = {
+    ".jpg", ".JPG", ".png", ".jpeg", ".gif", ".txt", ".md",  ".pdf", ".docx", ".xlsx",
+    ".mp3", ".flac", ".mp4", ".MKV", ".avi", ".zip", ".tar.gz", ".7z", ".deb", ".cpp",
+    ".h",   ".json", "",     "",     ".log", ".csv", ".html", ".odt", ".wav", ".iso",
+};
+const char* const kFolderStems[] = {
+    "Documents", "photos", "2021", "Music", "src", "Projekte", "Фото", "backup", "old",
+    "Rechnungen", "videos", "misc", "archive", "Urlaub", "work", "downloads",
+};
+
+class TreeGen {
+public:
+    explicit TreeGen(uint64_t seed) : rng_(seed) {}
+    int pick(int n) { return int(rng_() % uint64_t(n)); }
+    bool chance(int percent) { return pick(100) < percent; }
+
+    // Mixed case, some non-ASCII, some not UTF-8 at all, some hidden; n keeps it unique.
+    std::string fileName(long long n) {
+        std::string s;
+        if (chance(3)) s += '.';
+        s += kStems[pick(int(std::size(kStems)))];
+        if (chance(4)) s += "\xe9t\xe9";  // Latin-1 bytes: not UTF-8
+        if (chance(1)) s += "\xff";
+        s += chance(50) ? '_' : ' ';
+        s += std::to_string(n);
+        s += kExts[pick(int(std::size(kExts)))];
+        return s;
+    }
+    std::string folderName(long long n) {
+        std::string s = kFolderStems[pick(int(std::size(kFolderStems)))];
+        if (chance(2)) s += "\xe4";  // not UTF-8
+        s += ' ';
+        s += std::to_string(n);
+        return s;
+    }
+    // Mostly small files, some of a few megabytes; all sparse.
+    int64_t size() {
+        const int k = pick(100);
+        if (k < 5) return 0;
+        if (k < 70) return pick(64 * 1024);
+        if (k < 95) return pick(1 << 20);
+        return 1 + pick(4 << 20);
+    }
+    int64_t time() { return 1400000000 + pick(300000000); }
+
+private:
+    std::mt19937_64 rng_;
+};
+
+bool makeFile(const std::string& path, int64_t size, int64_t time) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        std::fprintf(stderr, "cannot create %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    const timespec times[2] = {{time, 0}, {time, 0}};
+    const bool ok = ::ftruncate(fd, size) == 0 && ::futimens(fd, times) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool makeDir(const std::string& path) {
+    if (::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) return true;
+    std::fprintf(stderr, "cannot create %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+}
+
+}  // namespace
+
+int makeTree(long long files, const std::string& dir) {
+    if (!makeDir(dir)) return 1;
+    TreeGen g(20220527);
+    // One folder per 50 files on average, each below a random earlier one, so depths vary
+    // from one to a dozen levels.
+    std::vector<std::string> folders{dir};
+    const long long folderCount = std::max(1LL, files / 50);
+    for (long long i = 1; i < folderCount; ++i) {
+        // Recent folders are picked more often, which makes some branches deep.
+        const size_t parent = g.chance(50) ? folders.size() - 1 - size_t(g.pick(int(std::min<size_t>(folders.size(), 8))))
+                                           : size_t(g.pick(int(folders.size())));
+        std::string path = folders[parent] + "/" + g.folderName(i);
+        if (!makeDir(path)) return 1;
+        folders.push_back(std::move(path));
+    }
+    for (long long i = 0; i < files; ++i) {
+        const std::string& f = folders[size_t(g.pick(int(folders.size())))];
+        if (!makeFile(f + "/" + g.fileName(i), g.size(), g.time())) return 1;
+    }
+    // A cycle of links and a broken one: the walk must end and leave the broken one out.
+    const std::string deep = folders.back();
+    if (::symlink(dir.c_str(), (deep + "/loop to top").c_str()) != 0 ||
+        ::symlink("..", (folders[folders.size() / 2] + "/up").c_str()) != 0 ||
+        ::symlink("nowhere", (dir + "/broken link").c_str()) != 0) {
+        std::fprintf(stderr, "cannot link: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
+int makeFolder(long long entries, const std::string& dir) {
+    if (!makeDir(dir)) return 1;
+    TreeGen g(19700101);
+    // Half a percent folders: few enough to be sorted, the files too many to be.
+    for (long long i = 0; i < entries; ++i) {
+        const bool folder = i % 200 == 0;
+        const std::string path = dir + "/" + (folder ? g.folderName(i) : g.fileName(i));
+        if (!(folder ? makeDir(path) : makeFile(path, g.size(), g.time()))) return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+// The longest the event loop waits between two ticks of a 10 ms timer while a folder is
+// counted the way the details panel does it: on the job's threads, its totals read every
+// 100 ms for the running caption.
+double guiGapWhileCounting(const std::string& dir, FolderTotals& final) {
+    FolderTotalsJob job;
+    QEventLoop loop;
+    QObject::connect(&job, &FolderTotalsJob::finished, &loop, &QEventLoop::quit);
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    double worst = 0;
+    int ticks = 0;
+    std::string caption;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        worst = std::max(worst, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        if (++ticks % 10 == 0) caption = countingCaption(job.totals());
+    });
+    timer.start();
+    job.start(dir);
+    last = Clock::now();
+    loop.exec();
+    final = job.totals();
+    return worst;
+}
+
+}  // namespace
+
+int benchFiles(const std::string& dir, const std::vector<std::string>& patterns) {
+    EntryStat st;
+    if (systemFileSystem().stat(dir, st, Follow::Links) != 0 || !st.isFolder) {
+        std::fprintf(stderr, "not a folder: %s\n", dir.c_str());
+        return 1;
+    }
+    // A links list of 10,000 lines that bookmarks every folder directly below dir.
+    std::vector<std::string> bookmarks;
+    struct Subfolders : FolderSink {
+        std::string prefix;
+        std::vector<std::string>* out;
+        void entry(std::string_view name, const EntryStat& e) override {
+            if (e.isFolder) out->push_back(prefix + std::string(name) + "^.dir^0^^");
+        }
+    } subs;
+    subs.prefix = dir.back() == '/' ? dir : dir + "/";
+    subs.out = &bookmarks;
+    systemFileSystem().readFolder(dir, subs, Follow::Links);
+    std::vector<std::string> lines =
+        generatedLinkLines(std::max<long long>(0, 10000 - (long long)bookmarks.size()));
+    lines.insert(lines.end(), bookmarks.begin(), bookmarks.end());
+    LinkList links;
+    links.assign(lines);
+
+    ExplorerModel m;
+    m.hooks.links = [&] { return &links; };
+    m.visibleRows = 40;
+
+    std::vector<Measure> measures;
+    measures.push_back({"list", [] {}, [&] { m.loadFolder(dir, ""); }});
+    auto relist = [&] { m.loadFolder(dir, ""); };
+    measures.push_back({"sort_size", relist, [&] { m.sortBySize(); }});
+    measures.push_back({"sort_time", relist, [&] { m.sortByTime(); }});
+    for (const std::string& p : patterns)
+        measures.push_back({"search:" + p, [] {}, [&, p] { m.searchFiles(p); }});
+    FolderTotals totals;
+    measures.push_back({"totals", [] {}, [&] { totals = folderTotals(systemFileSystem(), dir); }});
+
+    runMeasures(measures, [&](const Measure& me) {
+        if (me.name == "list")
+            std::fprintf(stderr, "  list: %d entries\n", m.files.count());
+        else if (me.name.rfind("search:", 0) == 0)
+            std::fprintf(stderr, "  %s: %d hits in %zu bookmarked folders\n", me.name.c_str(),
+                         m.files.count(), bookmarks.size());
+        else if (me.name == "totals")
+            std::fprintf(stderr, "  totals: %s\n", folderTotalsCaption(totals).c_str());
+    });
+    FolderTotals counted;
+    const double gap = guiGapWhileCounting(dir, counted);
+    std::printf("totals_gui_max_wait %.1f\n", gap);
+    if (!(counted == totals)) std::fprintf(stderr, "  the job counted differently!\n");
+    std::printf("peak_rss_mb %.1f\n", peakRssMb());
+    return 0;
+}
