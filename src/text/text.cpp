@@ -93,7 +93,44 @@ bool appendUpperFast(std::string_view s, std::string& out) {
 
 }  // namespace
 
-void appendUpperUnicode(std::string_view s, std::string& out) {
+namespace {
+
+// Length of the well-formed UTF-8 at the start of s (no overlong forms, surrogates or code
+// points past U+10FFFF).
+size_t validPrefix(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        size_t len;
+        unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+        if (c < 0x80) {
+            len = 1;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            break;
+        }
+        if (i + len > n) break;
+        if (len > 1 && (p[i + 1] < lo || p[i + 1] > hi)) break;
+        bool ok = true;
+        for (size_t k = 2; k < len; ++k) ok = ok && isCont(p[i + k]);
+        if (!ok) break;
+        i += len;
+    }
+    return i;
+}
+
+void appendUpperValid(std::string_view s, std::string& out) {
     if (appendUpperFast(s, out)) return;
     // Qt would drop a leading byte order mark; the line keeps it.
     constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -102,6 +139,24 @@ void appendUpperUnicode(std::string_view s, std::string& out) {
         s.remove_prefix(kBom.size());
     }
     out += qs(s).toUpper().toStdString();
+}
+
+}  // namespace
+
+void appendUpperUnicode(std::string_view s, std::string& out) {
+    if (appendUpperFast(s, out)) return;
+    // A byte that is not UTF-8 stays itself: replaced by U+FFFD, two different file names
+    // would compare equal, and a folder could not be bookmarked beside its look-alike.
+    while (!s.empty()) {
+        const size_t n = validPrefix(s);
+        if (n > 0) {
+            appendUpperValid(s.substr(0, n), out);
+            s.remove_prefix(n);
+        } else {
+            out += s.front();
+            s.remove_prefix(1);
+        }
+    }
 }
 
 std::string toUpper(std::string_view s) {

@@ -538,6 +538,12 @@ TEST(ExplorerBytes, NonUtf8NameIsCarriedThroughListingAndBookmarking) {
     again.openFromLink(browser.m.links.readLink(k));
     EXPECT_EQ(again.filesSelected, oddFile);
     EXPECT_EQ(again.filesFolder, odd);
+
+    // A look-alike that differs only in the bytes that are not UTF-8 is a folder of its own.
+    const std::string twin = root + "/d\xfe\xff" "r";
+    ASSERT_EQ(::mkdir(twin.c_str(), 0755), 0);
+    m.loadFolder(twin, "");
+    EXPECT_TRUE(browser.fileHas(twin + "^.dir^0^" + ModelFixture::kNow + "^" + ModelFixture::kNow));
 }
 
 }  // namespace

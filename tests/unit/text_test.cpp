@@ -47,9 +47,30 @@ TEST(TextUpper, AgreesWithQtForEveryCharacterAndForBadBytes) {
             ASSERT_EQ(text::toUpper(one), qtUpper(one)) << std::hex << uint32_t(cp);
         ASSERT_EQ(text::toUpper(mixed), qtUpper(mixed)) << std::hex << uint32_t(cp);
     }
-    const std::string odd[] = {"\xff", "a\xc3", "\xc3(", "\xe2\x82", "\xed\xa0\x80", "\xc0\xaf",
-                               "\xf0\x9f\x98\x80 smile", "x\x80y", "\xe0\x80\xaf"};
-    for (const auto& s : odd) EXPECT_EQ(text::toUpper(s), qtUpper(s));
+    const std::string fourByte = "\xf0\x9f\x98\x80 smile \xf0\x90\x90\xa8";  // 𐐨 has an upper case
+    EXPECT_EQ(text::toUpper(fourByte), qtUpper(fourByte));
+}
+
+// Bytes that are not UTF-8 (a file name may hold any) are kept as they are, and only the
+// well-formed text around them is upper-cased; so two such names never compare equal.
+TEST(TextUpper, KeepsBytesThatAreNotUtf8) {
+    const UpperCase cases[] = {
+        {"\xff", "\xff"},
+        {"a\xc3", "A\xc3"},          // cut short at the end
+        {"\xc3(", "\xc3("},
+        {"\xe2\x82", "\xe2\x82"},
+        {"\xed\xa0\x80", "\xed\xa0\x80"},  // a surrogate
+        {"\xc0\xaf", "\xc0\xaf"},      // overlong
+        {"x\x80y", "X\x80Y"},
+        {"caf\xe9 \xc3\xa9t\xc3\xa9", "CAF\xe9 \xc3\x89T\xc3\x89"},  // Latin-1 beside UTF-8
+        {"stra\xc3\x9f" "e\xff", "STRASSE\xff"},
+        {"\xff\xEF\xBB\xBF" "a", "\xff\xEF\xBB\xBF" "A"},  // a mark after a bad byte stays too
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(text::toUpper(c.in), c.want);
+    }
+    EXPECT_NE(text::toUpper("/x/a\xff"), text::toUpper("/x/a\xfe"));
 }
 
 TEST(TextUpper, IsAsciiSeesHighBytes) {
