@@ -29,6 +29,7 @@ public:
     virtual bool openDocument(const std::string& path) = 0;
 
     virtual std::string clipboardText() = 0;
+    virtual void setClipboardText(const std::string& text) = 0;
     // Password managers mark what they copy; such text is never captured.
     virtual bool clipboardSecret() = 0;
 

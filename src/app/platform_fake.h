@@ -48,6 +48,7 @@ public:
     bool openUrl(const std::string& text) override;
     bool openDocument(const std::string& path) override;
     std::string clipboardText() override { return clipboard; }
+    void setClipboardText(const std::string& text) override { clipboard = text; }
     bool clipboardSecret() override { return secret; }
     void trayBalloon(const std::string& text, int ms) override { balloons.emplace_back(text, ms); }
     std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,

@@ -68,6 +68,10 @@ std::string QtPlatform::clipboardText() {
     return text::str(QGuiApplication::clipboard()->text());
 }
 
+void QtPlatform::setClipboardText(const std::string& text) {
+    QGuiApplication::clipboard()->setText(text::qs(text));
+}
+
 bool QtPlatform::clipboardSecret() {
     return isSecretClipboard(QGuiApplication::clipboard()->mimeData());
 }

@@ -21,6 +21,7 @@ public:
     bool openUrl(const std::string& text) override;
     bool openDocument(const std::string& path) override;
     std::string clipboardText() override;
+    void setClipboardText(const std::string& text) override;
     bool clipboardSecret() override;
     void trayBalloon(const std::string& text, int ms) override;
     std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,

@@ -1,0 +1,231 @@
+#include "viewers/line_index.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "links/big_alloc.h"
+
+namespace {
+
+// Offsets of every LF and CR in d[0, n), written to out (room for n); returns how many.
+// Thirty-two bytes per step where the processor has AVX2, sixteen otherwise.
+__attribute__((target("avx2"))) size_t findBreaksAvx2(const char* d, size_t n, uint32_t* out) {
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    size_t k = 0;
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        uint32_t m = static_cast<uint32_t>(_mm256_movemask_epi8(
+            _mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr))));
+        while (m) {
+            out[k++] = static_cast<uint32_t>(i + static_cast<size_t>(__builtin_ctz(m)));
+            m &= m - 1;
+        }
+    }
+    for (; i < n; ++i)
+        if (d[i] == '\n' || d[i] == '\r') out[k++] = static_cast<uint32_t>(i);
+    return k;
+}
+
+size_t findBreaksSse2(const char* d, size_t n, uint32_t* out) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    size_t k = 0;
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        uint32_t m = static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+        while (m) {
+            out[k++] = static_cast<uint32_t>(i + static_cast<size_t>(__builtin_ctz(m)));
+            m &= m - 1;
+        }
+    }
+    for (; i < n; ++i)
+        if (d[i] == '\n' || d[i] == '\r') out[k++] = static_cast<uint32_t>(i);
+    return k;
+}
+
+size_t findBreaks(const char* d, size_t n, uint32_t* out) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? findBreaksAvx2(d, n, out) : findBreaksSse2(d, n, out);
+}
+
+constexpr size_t kBreakSpan = 64 * 1024;  // bytes searched per call, bounding breaks_
+
+}  // namespace
+
+LineIndex::LineIndex(std::shared_ptr<const TextSource> source, size_t blockBytes, size_t readBytes)
+    : source_(std::move(source)),
+      blockBytes_(std::max<size_t>(blockBytes, 8)),
+      readBytes_(std::max<size_t>(readBytes, 1)),
+      total_(source_->size()) {
+    // At most one block per byte; chunks grow with the file so the table stays small.
+    const uint64_t most = std::max<uint64_t>(total_, 1);
+    while ((most >> chunkBits_) > 65536) ++chunkBits_;
+    chunkMask_ = (size_t{1} << chunkBits_) - 1;
+    chunks_ = std::make_unique<uint64_t*[]>((most >> chunkBits_) + 1);
+    published_.total = total_;
+}
+
+LineIndex::~LineIndex() {
+    cancel();
+    if (worker_.joinable()) worker_.join();
+    for (size_t k = 0; k < chunkCount_; ++k)
+        BigAllocator<uint64_t>().deallocate(chunks_[k], chunkMask_ + 1);
+}
+
+void LineIndex::newChunk() {
+    // Published before the starts in it, by the same mutex that publishes the count.
+    chunks_[chunkCount_] = BigAllocator<uint64_t>().allocate(chunkMask_ + 1);
+    next_ = chunks_[chunkCount_++];
+    room_ = chunkMask_ + 1;
+}
+
+void LineIndex::cancel() { cancel_ = true; }
+
+void LineIndex::wait() {
+    if (worker_.joinable()) worker_.join();
+}
+
+LineIndex::Progress LineIndex::progress() const {
+    std::lock_guard lock(mutex_);
+    return published_;
+}
+
+size_t LineIndex::blockAt(uint64_t offset, size_t count) const {
+    if (count == 0) return 0;
+    size_t lo = 0, hi = count;  // the answer is in [lo, hi)
+    while (hi - lo > 1) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (startOf(mid) <= offset)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+void LineIndex::publish(bool complete) {
+    std::lock_guard lock(mutex_);
+    published_.count = count_;
+    published_.scanned = pos_;
+    published_.complete = complete;
+}
+
+void LineIndex::splitLongLine(uint64_t limit) {
+    while (limit > lineFrom_ && limit - lineFrom_ > blockBytes_) {
+        uint64_t c = lineFrom_ + blockBytes_;
+        // Never split a character: step over up to three continuation bytes.
+        for (int k = 0; k < 3 && c < limit && (byteAt(c) & 0xC0) == 0x80; ++k) ++c;
+        if (c >= limit) return;
+        push(c | kContinued);
+        lineFrom_ = c;
+    }
+}
+
+bool LineIndex::scanWindow() {
+    if (cancel_ || pos_ >= total_) return false;
+    if (buf_.empty()) {
+        buf_.assign(kTail + readBytes_, '\0');
+        breaks_.resize(std::min(readBytes_, kBreakSpan));
+    } else {
+        // Keep the last bytes read: splitting a line may look a few bytes back.
+        const size_t last = static_cast<size_t>(pos_ - base_);
+        std::memmove(buf_.data(), buf_.data() + last, kTail);
+    }
+    uint64_t want64 = std::min<uint64_t>(readBytes_, total_ - pos_);
+    if (pos_ < firstBytes_) want64 = std::min(want64, firstBytes_ - pos_);
+    const size_t want = static_cast<size_t>(want64);
+    const char* d = buf_.data() + kTail;
+    const size_t got = source_->read(pos_, want, buf_.data() + kTail);
+    base_ = pos_;
+    pos_ += got;
+    if (got == 0) return false;  // the file shrank
+
+    auto lineBreak = [&](uint64_t terminator, uint64_t next) {
+        splitLongLine(terminator);
+        if (next < total_) push(next);
+        lineFrom_ = next;
+    };
+    if (pendingCr_) {
+        pendingCr_ = false;
+        if (d[0] != '\n') lineBreak(base_ - 1, base_);  // a lone CR ended the last window
+    }
+    for (size_t off = 0; off < got; off += kBreakSpan) {
+        const size_t span = std::min(kBreakSpan, got - off);
+        const size_t found = findBreaks(d + off, span, breaks_.data());
+        for (size_t j = 0; j < found; ++j) {
+            const size_t i = off + breaks_[j];
+            const uint64_t p = base_ + i;
+            if (d[i] == '\n') {
+                const bool crlf = p > lineFrom_ && byteAt(p - 1) == '\r';
+                lineBreak(crlf ? p - 1 : p, p + 1);
+            } else if (i + 1 < got) {
+                if (d[i + 1] != '\n') lineBreak(p, p + 1);  // CR LF: the LF ends the line
+            } else if (p + 1 >= total_) {
+                lineBreak(p, p + 1);
+            } else {
+                pendingCr_ = true;
+            }
+        }
+    }
+    // A line with no end in sight is still split as it goes, so the split points stay within
+    // the bytes kept for the next window.
+    if (pos_ >= lineFrom_ + 4) splitLongLine(pos_ - 4);
+    return got == want;
+}
+
+void LineIndex::finish() {
+    if (pendingCr_) {
+        pendingCr_ = false;
+        splitLongLine(pos_ - 1);
+    } else {
+        splitLongLine(pos_);
+    }
+    // A file that shrank to just after a line end leaves no line there.
+    if (count_ > 1 && entry(count_ - 1) == pos_) {
+        --count_;
+        --next_;
+        ++room_;
+    }
+}
+
+void LineIndex::buildAll() {
+    if (count_ == 0 && total_ > 0) push(0);
+    while (scanWindow()) {
+    }
+    if (!cancel_) finish();
+    publish(!cancel_);
+}
+
+void LineIndex::scanFirst(uint64_t firstBytes) {
+    firstBytes_ = firstBytes;
+    if (count_ == 0 && total_ > 0) push(0);
+    bool more = true;
+    while (pos_ < firstBytes && (more = scanWindow())) {
+    }
+    if (!more || pos_ >= total_) {
+        finish();
+        publish(true);
+        return;
+    }
+    publish(false);
+}
+
+void LineIndex::startWorker() {
+    if (worker_.joinable() || progress().complete || cancel_) return;
+    worker_ = std::thread([this] {
+        bool going = true;
+        while (going) {
+            going = scanWindow();
+            publish(false);
+        }
+        if (cancel_) return;
+        finish();
+        publish(true);
+    });
+}

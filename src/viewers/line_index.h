@@ -1,0 +1,110 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "viewers/text_source.h"
+
+// Where the row blocks of a text file begin. A block is a line (LF, CR LF and a lone CR all
+// end one), or, inside a line longer than the block size, a piece of it: such a line gets a
+// further start every blockBytes bytes, moved forward to a character boundary. The viewer lays
+// out one block at a time, so a minified file with one line of many megabytes costs no more
+// to show than a short line.
+//
+// One 8-byte start per block, kept in chunks that never move: a worker thread appends while
+// the window reads the starts found so far without a lock. Only the count and the scanned
+// length are published together, under a mutex, once per read window.
+class LineIndex {
+public:
+    static constexpr size_t kBlockBytes = 16 * 1024;
+    static constexpr size_t kReadBytes = 1 << 20;
+    static constexpr size_t kFirstBytes = 256 << 10;  // many screens of ordinary lines
+
+    explicit LineIndex(std::shared_ptr<const TextSource> source, size_t blockBytes = kBlockBytes,
+                       size_t readBytes = kReadBytes);
+    ~LineIndex();  // stops and joins the worker
+    LineIndex(const LineIndex&) = delete;
+    LineIndex& operator=(const LineIndex&) = delete;
+
+    // Scans the first firstBytes here, so the first screen can be laid out at once.
+    void scanFirst(uint64_t firstBytes);
+    // Hands the rest to a worker thread (nothing when the scan is complete or running).
+    void startWorker();
+    // Scans the whole file on the calling thread.
+    void buildAll();
+    // Stops the worker soon; what was found stays readable.
+    void cancel();
+    // Blocks until the worker is done.
+    void wait();
+
+    struct Progress {
+        size_t count = 0;      // blocks found
+        uint64_t scanned = 0;  // bytes looked at; the end of the text once complete
+        bool complete = false;
+        uint64_t total = 0;    // the size the file had when opened
+    };
+    Progress progress() const;
+
+    // Block i (below a published count): where it begins, and whether it continues the line
+    // of the block before it rather than starting a line.
+    uint64_t startOf(size_t i) const { return entry(i) & ~kContinued; }
+    bool continues(size_t i) const { return (entry(i) & kContinued) != 0; }
+    // The block among the first count that holds byte offset (the last one past its start).
+    size_t blockAt(uint64_t offset, size_t count) const;
+
+    size_t blockBytes() const { return blockBytes_; }
+
+private:
+    static constexpr uint64_t kContinued = uint64_t{1} << 63;
+
+    uint64_t entry(size_t i) const { return chunks_[i >> chunkBits_][i & chunkMask_]; }
+    void push(uint64_t value) {
+        if (room_ == 0) newChunk();
+        *next_++ = value;
+        --room_;
+        ++count_;
+    }
+    void newChunk();
+    // Reads and scans one window; false at the end of the file or when cancelled.
+    bool scanWindow();
+    void finish();
+    // Continuation starts for the current line up to (not including) offset limit.
+    void splitLongLine(uint64_t limit);
+    unsigned char byteAt(uint64_t offset) const { return buf_[kTail + (offset - base_)]; }
+    void publish(bool complete);
+
+    std::shared_ptr<const TextSource> source_;
+    const size_t blockBytes_;
+    const size_t readBytes_;
+    const uint64_t total_;
+
+    // Chunks of two megabytes or more, mapped on their own with huge pages: a log of millions
+    // of lines would otherwise spend much of its indexing time in page faults.
+    unsigned chunkBits_ = 18;
+    size_t chunkMask_ = 0;
+    size_t chunkCount_ = 0;
+    std::unique_ptr<uint64_t*[]> chunks_;
+    uint64_t* next_ = nullptr;  // where the next start goes
+    size_t room_ = 0;           // starts that still fit in the current chunk
+
+    // Worker state.
+    static constexpr size_t kTail = 8;  // bytes of the previous window kept before the next
+    std::vector<char> buf_;
+    std::vector<uint32_t> breaks_;
+    uint64_t base_ = 0;       // file offset of buf_[kTail]
+    uint64_t pos_ = 0;        // next offset to read
+    uint64_t firstBytes_ = 0; // the first windows stop here
+    uint64_t lineFrom_ = 0;   // start of the last block pushed
+    bool pendingCr_ = false;  // the window ended on a CR whose follower is not read yet
+    size_t count_ = 0;
+
+    mutable std::mutex mutex_;
+    Progress published_;
+    std::atomic<bool> cancel_{false};
+    std::thread worker_;
+};

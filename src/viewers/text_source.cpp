@@ -1,0 +1,58 @@
+#include "viewers/text_source.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+TextSource::TextSource(const std::string& path) {
+    // Non-blocking, so that a named pipe given a text name cannot stall the window here.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error_ = std::strerror(errno);
+        return;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error_ = std::strerror(errno);
+        ::close(fd);
+        return;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        error_ = std::strerror(EISDIR);
+        ::close(fd);
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        // Pipes, sockets and devices have no size and no end to read up to.
+        error_ = "Not a regular file";
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
+    size_ = static_cast<uint64_t>(st.st_size);
+}
+
+TextSource::~TextSource() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+size_t TextSource::read(uint64_t offset, size_t n, char* out) const {
+    if (fd_ < 0) return 0;
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
+std::string TextSource::read(uint64_t offset, size_t n) const {
+    std::string s(n, '\0');
+    s.resize(read(offset, n, s.data()));
+    return s;
+}

@@ -1,0 +1,296 @@
+#include "viewers/text_view.h"
+
+#include <QFontMetrics>
+#include <QTextOption>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Layouts kept around the screen: enough for a few pages back and forth, few enough that a
+// file of long lines does not pile up glyphs.
+constexpr size_t kCacheBytes = size_t{4} << 20;
+constexpr size_t kCacheBlocks = 2048;
+
+}  // namespace
+
+TextView::TextView() { setFont(QFont()); }
+
+TextView::~TextView() { close(); }
+
+void TextView::open(const std::string& path, uint64_t firstBytes) {
+    close();
+    path_ = path;
+    source_ = std::make_shared<TextSource>(path);
+    error_ = source_->error();
+    index_ = std::make_unique<LineIndex>(source_);
+    index_->scanFirst(firstBytes);
+    progress_ = index_->progress();
+}
+
+void TextView::startIndexing() {
+    if (index_) index_->startWorker();
+}
+
+void TextView::close() {
+    index_.reset();  // stops and joins the worker before the file goes
+    source_.reset();
+    cache_.clear();
+    progress_ = {};
+    top_ = {};
+    followEnd_ = false;
+    anchor_ = caret_ = 0;
+    error_.clear();
+    path_.clear();
+}
+
+void TextView::waitForIndex() {
+    if (!index_) return;
+    index_->startWorker();
+    index_->wait();
+    refresh();
+}
+
+void TextView::setFont(const QFont& font) {
+    font_ = font;
+    rowHeight_ = std::max(1, QFontMetrics(font_).lineSpacing());
+    cache_.clear();
+    clampTop();
+}
+
+void TextView::setSize(int width, int height) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (width != width_) cache_.clear();
+    width_ = width;
+    height_ = height;
+    clampTop();
+}
+
+int TextView::pageRows() const { return std::max(1, height_ / rowHeight_); }
+
+LineIndex::Progress TextView::progress() const { return progress_; }
+
+bool TextView::refresh() {
+    if (!index_) return false;
+    const LineIndex::Progress p = index_->progress();
+    if (p.count == progress_.count && p.scanned == progress_.scanned &&
+        p.complete == progress_.complete)
+        return false;
+    progress_ = p;
+    std::erase_if(cache_, [](const auto& kv) { return kv.second->provisional; });
+    if (followEnd_ && p.complete) {
+        followEnd_ = false;
+        top_ = endPos();
+    }
+    clampTop();
+    return true;
+}
+
+TextView::Block& TextView::block(size_t i) {
+    if (auto it = cache_.find(i); it != cache_.end()) return *it->second;
+    auto b = std::make_unique<Block>();
+    const bool last = i + 1 >= progress_.count;
+    b->start = index_->startOf(i);
+    const uint64_t end = last ? progress_.scanned : index_->startOf(i + 1);
+    b->provisional = last && !progress_.complete;
+    // A block is at most the block size plus its line's end; more means the file changed.
+    const uint64_t most = index_->blockBytes() + 8;
+    const size_t len = static_cast<size_t>(std::min(end > b->start ? end - b->start : 0, most));
+    std::string bytes = source_->read(b->start, len);
+    if (last || !index_->continues(i + 1)) bytes.resize(bytes.size() - terminatorLength(bytes));
+    b->shown = showBytes(bytes);
+
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(QFontMetrics(font_).horizontalAdvance(QLatin1Char(' ')) * 8);
+    b->layout.setText(b->shown.text);
+    b->layout.setFont(font_);
+    b->layout.setTextOption(option);
+    b->layout.setCacheEnabled(true);
+    b->layout.beginLayout();
+    int y = 0;
+    for (;;) {
+        QTextLine line = b->layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width_);
+        line.setPosition(QPointF(0, y));
+        y += rowHeight_;
+    }
+    b->layout.endLayout();
+    return *cache_.emplace(i, std::move(b)).first->second;
+}
+
+void TextView::trimCache() {
+    size_t bytes = 0;
+    for (const auto& kv : cache_) bytes += kv.second->shown.byteOf.size();
+    if (bytes <= kCacheBytes && cache_.size() <= kCacheBlocks) return;
+    // Drop the blocks farthest from the top until the rest fits.
+    std::vector<std::pair<size_t, size_t>> byDistance;  // distance, block
+    for (const auto& kv : cache_) {
+        const size_t d = kv.first > top_.block ? kv.first - top_.block : top_.block - kv.first;
+        byDistance.emplace_back(d, kv.first);
+    }
+    std::sort(byDistance.begin(), byDistance.end(), std::greater<>());
+    for (const auto& [d, i] : byDistance) {
+        if (bytes <= kCacheBytes / 2 && cache_.size() <= kCacheBlocks / 2) break;
+        bytes -= cache_[i]->shown.byteOf.size();
+        cache_.erase(i);
+    }
+}
+
+TextView::Pos TextView::endPos() {
+    if (progress_.count == 0) return {};
+    Pos p{progress_.count - 1, std::max(1, rows(progress_.count - 1)) - 1};
+    int need = pageRows() - 1;  // rows above the last one on a full page
+    while (need > 0) {
+        if (p.row >= need) {
+            p.row -= need;
+            break;
+        }
+        need -= p.row + 1;
+        if (p.block == 0) return {};
+        --p.block;
+        p.row = std::max(1, rows(p.block)) - 1;
+    }
+    return p;
+}
+
+void TextView::clampTop() {
+    if (!index_ || progress_.count == 0) {
+        top_ = {};
+        return;
+    }
+    if (top_.block >= progress_.count) top_ = {progress_.count - 1, 0};
+    top_.row = std::clamp(top_.row, 0, std::max(1, rows(top_.block)) - 1);
+    if (progress_.complete) top_ = std::min(top_, endPos());
+}
+
+uint64_t TextView::lastTopBlock() {
+    if (progress_.complete) return endPos().block;
+    if (progress_.scanned == 0) return progress_.count;
+    const long double share = static_cast<long double>(progress_.total) / progress_.scanned;
+    return static_cast<uint64_t>(progress_.count * share);
+}
+
+void TextView::scrollRows(int64_t n) {
+    if (progress_.count == 0) return;
+    trimCache();
+    if (n < 0) followEnd_ = false;
+    int64_t r = top_.row + n;
+    size_t b = top_.block;
+    while (r < 0 && b > 0) {
+        --b;
+        r += std::max(1, rows(b));
+    }
+    while (r > 0 && r >= rows(b) && b + 1 < progress_.count) {
+        r -= std::max(1, rows(b));
+        ++b;
+    }
+    top_ = {b, static_cast<int>(std::clamp<int64_t>(r, 0, std::max(1, rows(b)) - 1))};
+    clampTop();
+}
+
+void TextView::toEnd() {
+    trimCache();
+    if (progress_.complete) {
+        top_ = endPos();
+        return;
+    }
+    top_ = {progress_.count > 0 ? progress_.count - 1 : 0, 0};
+    followEnd_ = true;
+    clampTop();
+}
+
+void TextView::scrollToBlock(uint64_t blockIndex) {
+    trimCache();
+    followEnd_ = false;
+    top_ = {static_cast<size_t>(std::min<uint64_t>(blockIndex, SIZE_MAX)), 0};
+    clampTop();
+}
+
+uint64_t TextView::scrollPosition() {
+    if (progress_.count == 0) return 0;
+    return top_.block * uint64_t{kSteps} + top_.row * kSteps / rows(top_.block);
+}
+
+uint64_t TextView::scrollRange() {
+    if (progress_.count == 0) return 0;
+    if (!progress_.complete) return lastTopBlock() * kSteps;
+    const Pos e = endPos();
+    return e.block * uint64_t{kSteps} + e.row * kSteps / rows(e.block);
+}
+
+void TextView::scrollTo(uint64_t position) {
+    if (progress_.count == 0) return;
+    trimCache();
+    followEnd_ = false;
+    const size_t b = static_cast<size_t>(std::min<uint64_t>(position / kSteps, progress_.count - 1));
+    top_ = {b, static_cast<int>(position % kSteps) * rows(b) / kSteps};
+    clampTop();
+}
+
+uint64_t TextView::offsetAt(QPoint pt) {
+    if (progress_.count == 0) return 0;
+    int64_t r = top_.row + std::max(0, pt.y()) / rowHeight_;
+    size_t b = top_.block;
+    while (r >= rows(b)) {
+        if (b + 1 >= progress_.count) {
+            const Block& bl = block(b);
+            return bl.start + bl.shown.byteOf.back();
+        }
+        r -= std::max(1, rows(b));
+        ++b;
+    }
+    Block& bl = block(b);
+    const QTextLine line = bl.layout.lineAt(static_cast<int>(r));
+    if (!line.isValid()) return bl.start;
+    const int pos = std::clamp(line.xToCursor(pt.x()), 0, static_cast<int>(bl.shown.text.size()));
+    return bl.start + bl.shown.byteOf[static_cast<size_t>(pos)];
+}
+
+void TextView::select(uint64_t anchor, uint64_t caret) {
+    anchor_ = anchor;
+    caret_ = caret;
+}
+
+void TextView::selectAll() { select(0, source_ ? source_->size() : 0); }
+
+TextView::Copy TextView::copySelection(std::string& out) const {
+    out.clear();
+    const uint64_t a = std::min(anchor_, caret_);
+    const uint64_t b = std::max(anchor_, caret_);
+    if (!source_ || a == b) return Copy::Empty;
+    if (b - a > kMaxCopyBytes) return Copy::TooLarge;
+    const std::string bytes = source_->read(a, static_cast<size_t>(b - a));
+    if (bytes.empty()) return Copy::Empty;
+    out = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
+    return Copy::Copied;
+}
+
+void TextView::paint(QPainter& p, const TextViewLook& look) {
+    p.fillRect(0, 0, width_, height_, look.background);
+    if (progress_.count == 0) return;
+    trimCache();
+    const uint64_t selFrom = std::min(anchor_, caret_);
+    const uint64_t selTo = std::max(anchor_, caret_);
+    const QRectF clip(0, 0, width_, height_);
+    p.setPen(look.text);
+    int y = -top_.row * rowHeight_;
+    for (size_t i = top_.block; i < progress_.count && y < height_; ++i) {
+        Block& bl = block(i);
+        QList<QTextLayout::FormatRange> selections;
+        const uint64_t from = std::max(selFrom, bl.start);
+        const uint64_t to = std::min<uint64_t>(selTo, bl.start + bl.shown.byteOf.back());
+        if (from < to) {
+            QTextLayout::FormatRange r;
+            r.start = bl.shown.positionOf(static_cast<uint32_t>(from - bl.start));
+            r.length = bl.shown.positionOf(static_cast<uint32_t>(to - bl.start)) - r.start;
+            r.format.setBackground(look.selection);
+            r.format.setForeground(look.selectionText);
+            selections.append(r);
+        }
+        bl.layout.draw(&p, QPointF(0, y), selections, clip);
+        y += rows(i) * rowHeight_;
+    }
+}

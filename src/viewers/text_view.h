@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "viewers/line_index.h"
+#include "viewers/text_decode.h"
+#include "viewers/text_source.h"
+
+struct TextViewLook {
+    QColor background;
+    QColor text;
+    QColor selection;      // background of selected text
+    QColor selectionText;
+};
+
+// A read-only view of a text file of any size: the file is read in windows, a worker finds
+// the block starts, and only the blocks on screen are decoded and wrapped at the view's width.
+// The position is a block and a wrapped row within it; the selection is a range of bytes.
+class TextView {
+public:
+    struct Pos {
+        size_t block = 0;
+        int row = 0;
+        auto operator<=>(const Pos&) const = default;
+    };
+    enum class Copy { Copied, Empty, TooLarge };
+    static constexpr uint64_t kMaxCopyBytes = uint64_t{64} << 20;
+
+    TextView();
+    ~TextView();
+
+    // Shows path from its start; a file that cannot be read shows nothing and error() says
+    // why. The first screen's blocks are found before this returns; startIndexing() finds the
+    // rest on a worker, best once the first screen is painted, so the two do not compete.
+    void open(const std::string& path, uint64_t firstBytes = LineIndex::kFirstBytes);
+    void startIndexing();
+    // Frees the file, its index and every layout.
+    void close();
+    bool isOpen() const { return source_ != nullptr; }
+    const std::string& path() const { return path_; }
+    const std::string& error() const { return error_; }
+    // Indexes the rest and waits for it (tests and the benchmark).
+    void waitForIndex();
+
+    void setFont(const QFont& font);
+    void setSize(int width, int height);
+    int rowHeight() const { return rowHeight_; }
+    // Whole rows that fit; a page step.
+    int pageRows() const;
+
+    LineIndex::Progress progress() const;
+    // Takes up what the worker found since the last call; true when the view must repaint.
+    bool refresh();
+
+    Pos top() const { return top_; }
+    size_t blockCount() const { return progress_.count; }
+    // The top block when scrolled to the very end, once the index is complete; before that an
+    // estimate from the part scanned. The scroll bar's range.
+    uint64_t lastTopBlock();
+    void scrollRows(int64_t rows);
+    void pageDown() { scrollRows(pageRows()); }
+    void pageUp() { scrollRows(-pageRows()); }
+    void toStart() { top_ = {}; followEnd_ = false; }
+    // Before the index is complete this goes as far as is known and follows the end once the
+    // rest is found.
+    void toEnd();
+    void scrollToBlock(uint64_t block);
+
+    // The scroll bar's scale: kSteps per block, the rows of a wrapped block spread over them,
+    // so a file of a few long lines still has a bar to drag. Exact once the index is complete.
+    static constexpr int kSteps = 16;
+    uint64_t scrollPosition();
+    uint64_t scrollRange();
+    void scrollTo(uint64_t position);
+
+    // The byte offset under a point of the view (the end of the text below the last row).
+    uint64_t offsetAt(QPoint p);
+    void select(uint64_t anchor, uint64_t caret);
+    void selectAll();
+    uint64_t anchor() const { return anchor_; }
+    uint64_t caret() const { return caret_; }
+    // The selected text, as UTF-8 with invalid bytes replaced; refused over kMaxCopyBytes.
+    Copy copySelection(std::string& out) const;
+
+    void paint(QPainter& p, const TextViewLook& look);
+
+    // Block i as shown, and how many blocks are laid out now: what tests look at.
+    QString blockText(size_t i) { return block(i).shown.text; }
+    size_t laidOutBlocks() const { return cache_.size(); }
+
+private:
+    struct Block {
+        QTextLayout layout;
+        ShownText shown;
+        uint64_t start = 0;
+        bool provisional = false;  // its end was not found yet
+    };
+    Block& block(size_t i);
+    int rows(size_t i) { return std::max(1, block(i).layout.lineCount()); }
+    Pos endPos();
+    void clampTop();
+    void trimCache();
+
+    std::string path_;
+    std::string error_;
+    std::shared_ptr<TextSource> source_;
+    std::unique_ptr<LineIndex> index_;
+    LineIndex::Progress progress_;
+
+    QFont font_;
+    int width_ = 1;
+    int height_ = 1;
+    int rowHeight_ = 1;
+    std::unordered_map<size_t, std::unique_ptr<Block>> cache_;
+
+    Pos top_;
+    bool followEnd_ = false;
+    uint64_t anchor_ = 0;
+    uint64_t caret_ = 0;
+};
