@@ -11,17 +11,20 @@ namespace {
 
 // Offsets of every LF and CR in d[0, n), written to out (room for n); returns how many.
 // Thirty-two bytes per step where the processor has AVX2, sixteen otherwise.
+__attribute__((target("avx2"))) inline uint32_t breakMask(const char* at) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
+        _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')), _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')))));
+}
+
 __attribute__((target("avx2"))) size_t findBreaksAvx2(const char* d, size_t n, uint32_t* out) {
-    const __m256i lf = _mm256_set1_epi8('\n');
-    const __m256i cr = _mm256_set1_epi8('\r');
     size_t k = 0;
     size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        uint32_t m = static_cast<uint32_t>(_mm256_movemask_epi8(
-            _mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr))));
+    // Sixty-four bytes a step: most steps of a log hold no line end or one.
+    for (; i + 64 <= n; i += 64) {
+        uint64_t m = breakMask(d + i) | (uint64_t{breakMask(d + i + 32)} << 32);
         while (m) {
-            out[k++] = static_cast<uint32_t>(i + static_cast<size_t>(__builtin_ctz(m)));
+            out[k++] = static_cast<uint32_t>(i + static_cast<size_t>(__builtin_ctzll(m)));
             m &= m - 1;
         }
     }
@@ -58,10 +61,12 @@ constexpr size_t kBreakSpan = 64 * 1024;  // bytes searched per call, bounding b
 
 }  // namespace
 
-LineIndex::LineIndex(std::shared_ptr<const TextSource> source, size_t blockBytes, size_t readBytes)
+LineIndex::LineIndex(std::shared_ptr<const TextSource> source, size_t blockBytes, size_t readBytes,
+                     uint64_t splitFrom)
     : source_(std::move(source)),
       blockBytes_(std::max<size_t>(blockBytes, 8)),
       readBytes_(std::max<size_t>(readBytes, 1)),
+      splitFrom_(splitFrom),
       total_(source_->size()) {
     // At most one block per byte; chunks grow with the file so the table stays small.
     const uint64_t most = std::max<uint64_t>(total_, 1);
@@ -69,11 +74,19 @@ LineIndex::LineIndex(std::shared_ptr<const TextSource> source, size_t blockBytes
     chunkMask_ = (size_t{1} << chunkBits_) - 1;
     chunks_ = std::make_unique<uint64_t*[]>((most >> chunkBits_) + 1);
     published_.total = total_;
+    end_ = total_;
+}
+
+LineIndex::LineIndex(std::shared_ptr<const TextSource> source, size_t blockBytes,
+                     size_t readBytes, SecondHalf half)
+    : LineIndex(std::move(source), blockBytes, readBytes, 0) {
+    pos_ = base_ = lineFrom_ = firstBytes_ = half.from;
 }
 
 LineIndex::~LineIndex() {
     cancel();
     if (worker_.joinable()) worker_.join();
+    second_.reset();
     for (size_t k = 0; k < chunkCount_; ++k)
         BigAllocator<uint64_t>().deallocate(chunks_[k], chunkMask_ + 1);
 }
@@ -128,7 +141,7 @@ void LineIndex::splitLongLine(uint64_t limit) {
 }
 
 bool LineIndex::scanWindow() {
-    if (cancel_ || pos_ >= total_) return false;
+    if (cancelled() || pos_ >= end_) return false;
     if (buf_.empty()) {
         buf_.assign(kTail + readBytes_, '\0');
         breaks_.resize(std::min(readBytes_, kBreakSpan));
@@ -137,7 +150,7 @@ bool LineIndex::scanWindow() {
         const size_t last = static_cast<size_t>(pos_ - base_);
         std::memmove(buf_.data(), buf_.data() + last, kTail);
     }
-    uint64_t want64 = std::min<uint64_t>(readBytes_, total_ - pos_);
+    uint64_t want64 = std::min<uint64_t>(readBytes_, end_ - pos_);
     if (pos_ < firstBytes_) want64 = std::min(want64, firstBytes_ - pos_);
     const size_t want = static_cast<size_t>(want64);
     const char* d = buf_.data() + kTail;
@@ -147,7 +160,7 @@ bool LineIndex::scanWindow() {
     if (got == 0) return false;  // the file shrank
 
     auto lineBreak = [&](uint64_t terminator, uint64_t next) {
-        splitLongLine(terminator);
+        if (terminator - lineFrom_ > blockBytes_) splitLongLine(terminator);
         if (next < total_) push(next);
         lineFrom_ = next;
     };
@@ -166,7 +179,7 @@ bool LineIndex::scanWindow() {
                 lineBreak(crlf ? p - 1 : p, p + 1);
             } else if (i + 1 < got) {
                 if (d[i + 1] != '\n') lineBreak(p, p + 1);  // CR LF: the LF ends the line
-            } else if (p + 1 >= total_) {
+            } else if (p + 1 >= end_) {
                 lineBreak(p, p + 1);
             } else {
                 pendingCr_ = true;
@@ -198,8 +211,8 @@ void LineIndex::buildAll() {
     if (count_ == 0 && total_ > 0) push(0);
     while (scanWindow()) {
     }
-    if (!cancel_) finish();
-    publish(!cancel_);
+    if (!cancelled()) finish();
+    publish(!cancelled());
 }
 
 void LineIndex::scanFirst(uint64_t firstBytes) {
@@ -216,16 +229,64 @@ void LineIndex::scanFirst(uint64_t firstBytes) {
     publish(false);
 }
 
+uint64_t LineIndex::halfway() const {
+    if (parentCancel_ || total_ - pos_ < splitFrom_) return total_;
+    // An LF always ends a line, whatever came before it: the byte after one starts a line.
+    constexpr size_t kLook = 64 * 1024;
+    std::string window;
+    for (uint64_t at = pos_ + (total_ - pos_) / 2; at < total_ && !cancelled(); at += kLook) {
+        window = source_->read(at, kLook);
+        if (const void* lf = std::memchr(window.data(), '\n', window.size())) {
+            const uint64_t next = at + static_cast<uint64_t>(static_cast<const char*>(lf) - window.data()) + 1;
+            return next;
+        }
+        if (window.size() < kLook) break;
+    }
+    return total_;
+}
+
+void LineIndex::append(LineIndex& other) {
+    for (size_t k = 0; k < other.chunkCount_; ++k) {
+        const size_t inChunk = std::min(other.count_ - (k << chunkBits_), other.chunkMask_ + 1);
+        for (size_t j = 0; j < inChunk; ++j) push(other.chunks_[k][j]);
+        BigAllocator<uint64_t>().deallocate(other.chunks_[k], other.chunkMask_ + 1);
+    }
+    other.chunkCount_ = 0;
+    other.count_ = 0;
+}
+
 void LineIndex::startWorker() {
-    if (worker_.joinable() || progress().complete || cancel_) return;
+    if (worker_.joinable() || progress().complete || cancelled()) return;
     worker_ = std::thread([this] {
+        // Two halves on two threads, when the file is large: the second starts at a line
+        // start, so both find exactly the starts one scan would.
+        const uint64_t half = halfway();
+        if (half < total_) {
+            second_ = std::unique_ptr<LineIndex>(
+                new LineIndex(source_, blockBytes_, readBytes_, SecondHalf{half}));
+            second_->parentCancel_ = &cancel_;
+            second_->startWorker();
+            end_ = half;
+        }
         bool going = true;
         while (going) {
             going = scanWindow();
             publish(false);
         }
-        if (cancel_) return;
-        finish();
+        bool halves = false;
+        if (second_) {
+            second_->wait();
+            // A file that shrank before the half ends in the first half.
+            halves = !cancelled() && pos_ == end_ && second_->progress().complete;
+            if (halves) {
+                append(*second_);
+                pos_ = second_->pos_;
+            }
+            end_ = total_;
+            second_.reset();
+        }
+        if (cancelled()) return;
+        if (!halves) finish();  // the second half has finished its own end
         publish(true);
     });
 }

@@ -25,8 +25,11 @@ public:
     static constexpr size_t kReadBytes = 1 << 20;
     static constexpr size_t kFirstBytes = 256 << 10;  // many screens of ordinary lines
 
+    // Files from this size on are indexed by two workers, each taking one half.
+    static constexpr uint64_t kSplitFrom = uint64_t{64} << 20;
+
     explicit LineIndex(std::shared_ptr<const TextSource> source, size_t blockBytes = kBlockBytes,
-                       size_t readBytes = kReadBytes);
+                       size_t readBytes = kReadBytes, uint64_t splitFrom = kSplitFrom);
     ~LineIndex();  // stops and joins the worker
     LineIndex(const LineIndex&) = delete;
     LineIndex& operator=(const LineIndex&) = delete;
@@ -77,10 +80,21 @@ private:
     void splitLongLine(uint64_t limit);
     unsigned char byteAt(uint64_t offset) const { return buf_[kTail + (offset - base_)]; }
     void publish(bool complete);
+    // The second half's index: it starts at a line start and pushes nothing there.
+    struct SecondHalf {
+        uint64_t from;
+    };
+    LineIndex(std::shared_ptr<const TextSource> source, size_t blockBytes, size_t readBytes,
+              SecondHalf half);
+    // The first line start at or after the middle of what is left, or the end of the file.
+    uint64_t halfway() const;
+    // Moves the starts of other after this index's own, freeing other's chunks as it goes.
+    void append(LineIndex& other);
 
     std::shared_ptr<const TextSource> source_;
     const size_t blockBytes_;
     const size_t readBytes_;
+    const uint64_t splitFrom_;
     const uint64_t total_;
 
     // Chunks of two megabytes or more, mapped on their own with huge pages: a log of millions
@@ -98,6 +112,7 @@ private:
     std::vector<uint32_t> breaks_;
     uint64_t base_ = 0;       // file offset of buf_[kTail]
     uint64_t pos_ = 0;        // next offset to read
+    uint64_t end_ = 0;        // where this index stops reading: the file's end or the half
     uint64_t firstBytes_ = 0; // the first windows stop here
     uint64_t lineFrom_ = 0;   // start of the last block pushed
     bool pendingCr_ = false;  // the window ended on a CR whose follower is not read yet
@@ -106,5 +121,8 @@ private:
     mutable std::mutex mutex_;
     Progress published_;
     std::atomic<bool> cancel_{false};
+    const std::atomic<bool>* parentCancel_ = nullptr;  // the first half's, in the second half
+    bool cancelled() const { return cancel_ || (parentCancel_ && *parentCancel_); }
     std::thread worker_;
+    std::unique_ptr<LineIndex> second_;  // the other half, while it is being scanned
 };

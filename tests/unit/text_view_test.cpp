@@ -143,6 +143,29 @@ TEST_F(TextFiles, LongLineIsSplitAtCharacterBoundaries) {
     }
 }
 
+TEST_F(TextFiles, TwoHalvesFindWhatOneScanFinds) {
+    // Every kind of line end and long lines, so the half falls wherever it may.
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        text += "line " + std::to_string(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+        if (i % 700 == 0) text += std::string(100 + i, 'x') + "\n";
+    }
+    const std::string path = write("halves.txt", text);
+    const std::vector<Start> one = startsOf(path, 64, 4096);
+    for (uint64_t first : {0, 100, 20000}) {
+        LineIndex index(std::make_shared<TextSource>(path), 64, 4096, 1024);
+        index.scanFirst(first);
+        index.startWorker();
+        index.wait();
+        const LineIndex::Progress p = index.progress();
+        ASSERT_TRUE(p.complete);
+        EXPECT_EQ(p.scanned, text.size());
+        std::vector<Start> two;
+        for (size_t i = 0; i < p.count; ++i) two.push_back({index.startOf(i), index.continues(i)});
+        EXPECT_EQ(two, one) << "first scan of " << first;
+    }
+}
+
 TEST_F(TextFiles, VeryLongLineLaysOutOnlyTheSliceOnScreen) {
     ensureGuiApplication();
     // Six megabytes of minified data on one line, no line end.
