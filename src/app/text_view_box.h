@@ -23,6 +23,11 @@ public:
     // Empties the box and frees the file, its index and its layouts.
     void closeFile();
     TextView& view() { return view_; }
+    // Indexes the rest of the file here and takes it up (tests).
+    void waitForIndex() {
+        view_.waitForIndex();
+        poll();
+    }
 
     void setLook(const QFont& font, Rgb background, Rgb text);
     // The notice painted over the text until the next key or click; empty when none.
