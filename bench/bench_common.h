@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,3 +29,7 @@ std::vector<std::string> generatedLinkLines(long long n);
 int makeTree(long long files, const std::string& dir);
 int makeFolder(long long entries, const std::string& dir);
 int benchFiles(const std::string& dir, const std::vector<std::string>& patterns);
+
+// bench_text.cpp
+int generateLog(uint64_t bytes, const char* file);
+int benchText(const std::string& file);

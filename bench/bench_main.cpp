@@ -7,6 +7,9 @@
 //   murrowen-bench tree N DIR            makes a realistic tree of N files below DIR
 //   murrowen-bench folder N DIR          makes one folder of N entries
 //   murrowen-bench files DIR [PATTERN..] the explorer's measures on DIR
+//   murrowen-bench genlog BYTES FILE     writes a log of BYTES bytes to FILE (fixed seed)
+//   murrowen-bench text FILE             the text viewer on FILE: first_paint, index,
+//                                        end_paint (ms) and peak_anon_mb
 
 #include <sys/resource.h>
 
@@ -300,7 +303,9 @@ int usage() {
                  "       murrowen-bench md5 FILE\n"
                  "       murrowen-bench tree N DIR\n"
                  "       murrowen-bench folder N DIR\n"
-                 "       murrowen-bench files DIR [PATTERN ...]\n");
+                 "       murrowen-bench files DIR [PATTERN ...]\n"
+                 "       murrowen-bench genlog BYTES FILE\n"
+                 "       murrowen-bench text FILE\n");
     return 2;
 }
 
@@ -367,5 +372,12 @@ int main(int argc, char** argv) {
         return benchLinks(argv[2], std::vector<std::string>(argv + 3, argv + argc));
     }
     if (argc == 3 && std::string(argv[1]) == "md5") return benchMd5(argv[2]);
+    if (argc >= 4 && std::string(argv[1]) == "genlog")
+        return generateLog(std::strtoull(argv[2], nullptr, 10), argv[3]);
+    if (argc >= 3 && std::string(argv[1]) == "text") {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return benchText(argv[2]);
+    }
     return usage();
 }
