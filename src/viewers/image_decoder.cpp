@@ -1,0 +1,182 @@
+#include "viewers/image_decoder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QIODevice>
+#include <QImageReader>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+
+#include "viewers/image_viewer.h"
+
+namespace {
+
+std::atomic<int64_t> gBudget{0};
+
+int64_t availableMemory() {
+    std::ifstream in("/proc/meminfo");
+    std::string key;
+    int64_t kb = 0;
+    std::string unit;
+    while (in >> key >> kb >> unit)
+        if (key == "MemAvailable:") return kb * 1024;
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && page > 0) return int64_t{pages} * page / 2;
+    return int64_t{1} << 30;
+}
+
+// A file read through its descriptor. The decoders pull their bytes through readData, so a
+// raised cancel flag stops a decode at its next read.
+class FdDevice : public QIODevice {
+public:
+    FdDevice(int fd, const std::atomic<bool>* cancel) : fd_(fd), cancel_(cancel) {}
+    ~FdDevice() override { ::close(fd_); }
+    bool isSequential() const override { return false; }
+    qint64 size() const override {
+        struct stat st {};
+        return ::fstat(fd_, &st) == 0 ? st.st_size : 0;
+    }
+    bool seek(qint64 pos) override {
+        if (!QIODevice::seek(pos)) return false;
+        return ::lseek(fd_, pos, SEEK_SET) == pos;
+    }
+
+protected:
+    qint64 readData(char* data, qint64 max) override {
+        if (cancel_ && cancel_->load(std::memory_order_relaxed)) return -1;
+        ssize_t n;
+        do {
+            n = ::read(fd_, data, static_cast<size_t>(max));
+        } while (n < 0 && errno == EINTR);
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    int fd_;
+    const std::atomic<bool>* cancel_;
+};
+
+DecodeResult failed(DecodeStatus status, std::string reason) {
+    DecodeResult r;
+    r.status = status;
+    r.reason = std::move(reason);
+    return r;
+}
+
+std::string sizeWords(QSize s) {
+    return std::to_string(s.width()) + " x " + std::to_string(s.height());
+}
+
+}  // namespace
+
+int64_t imageByteBudget() {
+    int64_t b = gBudget.load();
+    if (b == 0) {
+        applyImageBudgetFromMemory();
+        b = gBudget.load();
+    }
+    return b;
+}
+
+void setImageByteBudget(int64_t bytes) {
+    gBudget.store(bytes);
+    const int64_t mb = std::clamp<int64_t>(bytes >> 20, 1, std::numeric_limits<int>::max());
+    QImageReader::setAllocationLimit(static_cast<int>(mb));
+}
+
+void applyImageBudgetFromMemory() { setImageByteBudget(availableMemory() / 3); }
+
+bool fitsImageBudget(int64_t width, int64_t height) {
+    if (width <= 0 || height <= 0) return true;
+    if (width > (int64_t{1} << 31) || height > (int64_t{1} << 31)) return false;
+    return width * height * 4 <= imageByteBudget();
+}
+
+QSize jpegDecodeSize(QSize full, QSize fit) {
+    const int64_t W = full.width(), H = full.height();
+    if (W <= 0 || H <= 0 || fit.isEmpty()) return full;
+    for (int m = 1; m < 8; ++m) {
+        const int rw = static_cast<int>((W * m + 7) / 8), rh = static_cast<int>((H * m + 7) / 8);
+        if (rw < fit.width() || rh < fit.height()) continue;
+        // Qt's reader turns the asked size back into a scale factor this way; it must land
+        // on the same m, or the reader rescales the decoded picture once more itself.
+        const double f = std::min(double(W) / rw, double(H) / rh);
+        if (std::clamp(static_cast<int>(std::ceil(8 / f)), 1, 8) == m) return QSize(rw, rh);
+    }
+    return full;
+}
+
+DecodeResult ImageDecoder::decode(const std::string& path, QSize surface, QImage& image,
+                                  const std::atomic<bool>* cancel) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR) return failed(DecodeStatus::Missing, "No such file");
+        return failed(DecodeStatus::Unreadable, std::string("Cannot open image: ") + std::strerror(err));
+    }
+    FdDevice device(fd, cancel);
+    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QImageReader reader(&device);
+    reader.setAutoTransform(true);
+    if (!reader.canRead())
+        return failed(DecodeStatus::Corrupt, "Cannot read image: " + reader.errorString().toStdString());
+
+    // The header's size, checked before a single pixel is allocated.
+    const QSize raw = reader.size();
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    DecodeResult r;
+    if (raw.isValid()) {
+        if (!fitsImageBudget(raw.width(), raw.height()))
+            return failed(DecodeStatus::TooLarge, "Image too large: " + sizeWords(raw));
+        r.shown = turned ? raw.transposed() : raw;
+        if (!surface.isEmpty() && reader.format() == "jpeg") {
+            const QSize fit = fitImage(r.shown.width(), r.shown.height(), surface.width(),
+                                       surface.height()).size();
+            const QSize ask = jpegDecodeSize(raw, turned ? fit.transposed() : fit);
+            if (ask != raw) reader.setScaledSize(ask);
+        }
+    }
+    if (!reader.read(&image)) {
+        if (cancel && cancel->load()) return failed(DecodeStatus::Cancelled, {});
+        if (!raw.isValid() || reader.error() == QImageReader::InvalidDataError)
+            return failed(DecodeStatus::Corrupt, "Cannot read image: " + reader.errorString().toStdString());
+        return failed(DecodeStatus::TooLarge, "Image too large: " + sizeWords(raw));
+    }
+    if (cancel && cancel->load()) return failed(DecodeStatus::Cancelled, {});
+    if (!raw.isValid()) r.shown = image.size();
+    r.status = DecodeStatus::Ok;
+    return r;
+}
+
+DecodeResult ImageDecoder::decodeFull(const std::string& path, QImage& image,
+                                      const std::atomic<bool>* cancel) {
+    DecodeResult r = decode(path, {}, image, cancel);
+    if (r.ok()) image = flattenOnto(std::move(image), qRgb(255, 255, 255));
+    return r;
+}
+
+DecodeResult ImageDecoder::decodeFit(const std::string& path, QSize surface, QRgb background,
+                                     QImage& out, const std::atomic<bool>* cancel) {
+    DecodeResult r = decode(path, surface, buffer_, cancel);
+    if (!r.ok()) return r;
+    const QSize fit = fitImage(r.shown.width(), r.shown.height(), surface.width(), surface.height()).size();
+    if (fit.isEmpty()) {
+        out = QImage();
+        return r;
+    }
+    bool done;
+    {
+        const QImage flat = flattenOnto(buffer_, background);
+        done = resampler_.resample(flat, fit, out, cancel);
+    }
+    if (done) return r;
+    if (cancel && cancel->load()) return failed(DecodeStatus::Cancelled, {});
+    return failed(DecodeStatus::TooLarge, "Image too large: " + sizeWords(fit));
+}

@@ -1,0 +1,184 @@
+#include "viewers/image_export.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "viewers/png_writer.h"
+
+namespace {
+
+std::optional<int> wholeNumber(std::string_view s) {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
+    return v;
+}
+
+std::vector<std::string_view> commaParts(std::string_view text) {
+    std::vector<std::string_view> parts;
+    size_t from = 0;
+    for (;;) {
+        const size_t comma = text.find(',', from);
+        if (comma == std::string_view::npos) {
+            // A final comma leaves an empty last part, which does not count.
+            if (from < text.size() || parts.empty()) parts.push_back(text.substr(from));
+            return parts;
+        }
+        parts.push_back(text.substr(from, comma - from));
+        from = comma + 1;
+    }
+}
+
+std::string errnoText(const char* what, int err) { return std::string(what) + std::strerror(err); }
+
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+ExportAnswer parseJpegAnswer(std::string_view text) {
+    ExportAnswer a;
+    const std::vector<std::string_view> parts = commaParts(text);
+    if (parts.size() != 2) return a;
+    a.percent = wholeNumber(parts[0]).value_or(100);
+    a.quality = wholeNumber(parts[1]).value_or(92);
+    const bool inRange = a.percent >= 2 && a.percent <= 200 && a.quality >= 10 && a.quality <= 100;
+    a.kind = inRange ? ExportAnswer::Kind::Ok : ExportAnswer::Kind::OutOfRange;
+    return a;
+}
+
+ExportAnswer parsePngAnswer(std::string_view text) {
+    ExportAnswer a;
+    a.percent = wholeNumber(text).value_or(100);
+    a.kind = a.percent >= 3 && a.percent <= 200 ? ExportAnswer::Kind::Ok : ExportAnswer::Kind::OutOfRange;
+    return a;
+}
+
+std::string exportName(std::string_view path, ExportFormat format) {
+    const size_t slash = path.rfind('/');
+    const size_t nameAt = slash == std::string_view::npos ? 0 : slash + 1;
+    const size_t dot = path.rfind('.');
+    const size_t end = dot != std::string_view::npos && dot >= nameAt ? dot : path.size();
+    return std::string(path.substr(0, end)) + (format == ExportFormat::Jpeg ? "-j1.jpg" : "-p1.png");
+}
+
+int scaledSide(int side, int percent) {
+    const int64_t num = int64_t{side} * percent;
+    int64_t q = num / 100;
+    const int64_t r = num % 100;
+    if (r > 50 || (r == 50 && (q & 1))) ++q;
+    return static_cast<int>(std::max<int64_t>(q, 1));
+}
+
+std::string writeReplacing(const std::string& target, const std::function<std::string(int)>& write) {
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    std::random_device seed;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = target + ".tmp-" + std::to_string(::getpid()) + "-" +
+               std::to_string(counter.fetch_add(1) ^ seed());
+        // 0666 less the umask: the copy gets the permissions any new file here would get.
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return errnoText("Cannot write: ", errno);
+    }
+    if (fd < 0) return "Cannot write: no free temporary name";
+    std::string error = write(fd);
+    if (error.empty() && ::fdatasync(fd) != 0) error = errnoText("Cannot write: ", errno);
+    if (::close(fd) != 0 && error.empty()) error = errnoText("Cannot write: ", errno);
+    if (error.empty() && ::rename(temp.c_str(), target.c_str()) != 0)
+        error = errnoText("Cannot write: ", errno);
+    if (!error.empty()) ::unlink(temp.c_str());
+    return error;
+}
+
+ExportResult ImageExporter::scaleToJpeg(const std::string& path, int percent, int quality,
+                                        const std::atomic<bool>* cancel) {
+    return run(path, percent, ExportFormat::Jpeg, quality, cancel);
+}
+
+ExportResult ImageExporter::scaleToPng(const std::string& path, int percent,
+                                       const std::atomic<bool>* cancel) {
+    return run(path, percent, ExportFormat::Png, 0, cancel);
+}
+
+ExportResult ImageExporter::run(const std::string& path, int percent, ExportFormat format,
+                                int quality, const std::atomic<bool>* cancel) {
+    ExportResult result;
+    result.output = exportName(path, format);
+    auto cancelled = [&] { return cancel && cancel->load(); };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        result.status = ExportResult::Status::NoSource;
+        return result;
+    }
+    const DecodeResult read = decoder_.decodeFull(path, source_, cancel);
+    if (read.status == DecodeStatus::Missing) {
+        result.status = ExportResult::Status::NoSource;
+        return result;
+    }
+    if (read.status == DecodeStatus::Cancelled || cancelled()) {
+        result.status = ExportResult::Status::Cancelled;
+        return result;
+    }
+    if (!read.ok()) {
+        result.reason = read.reason;
+        return result;
+    }
+    const QSize size(scaledSide(source_.width(), percent), scaledSide(source_.height(), percent));
+    if (!fitsImageBudget(size.width(), size.height())) {
+        result.reason = "Image too large: " + std::to_string(size.width()) + " x " +
+                        std::to_string(size.height());
+        return result;
+    }
+    if (!resampler_.resample(source_, size, scaled_, cancel)) {
+        result.status = cancelled() ? ExportResult::Status::Cancelled : ExportResult::Status::Failed;
+        if (!cancelled()) result.reason = "Image too large";
+        return result;
+    }
+    const std::string error = writeReplacing(result.output, [&](int fd) -> std::string {
+        if (format == ExportFormat::Png) {
+            const std::string png = encodePng(scaled_, 9, cancel);
+            if (png.empty()) return cancelled() ? "cancelled" : "Cannot write: PNG encoder failed";
+            return writeAll(fd, png.data(), png.size()) ? std::string() : errnoText("Cannot write: ", errno);
+        }
+        QFile file;
+        if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+            return "Cannot write: " + file.errorString().toStdString();
+        QImageWriter writer(&file, "jpeg");
+        writer.setQuality(quality);
+        writer.setProgressiveScanWrite(true);
+        if (!writer.write(scaled_)) return "Cannot write: " + writer.errorString().toStdString();
+        if (!file.flush()) return "Cannot write: " + file.errorString().toStdString();
+        return {};
+    });
+    if (cancelled()) {
+        result.status = ExportResult::Status::Cancelled;
+        return result;
+    }
+    if (!error.empty()) {
+        result.reason = error;
+        return result;
+    }
+    result.status = ExportResult::Status::Written;
+    return result;
+}

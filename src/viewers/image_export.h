@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <atomic>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "viewers/image_decoder.h"
+#include "viewers/resample.h"
+
+// Writing a scaled JPEG or PNG copy of an image beside it. The copy is written to a fresh
+// file in the same folder and renamed over the target only when complete, so a failure half
+// way never leaves a broken copy in place of a good older one.
+
+// What the input box's answer asks for.
+struct ExportAnswer {
+    enum class Kind { Malformed, OutOfRange, Ok };
+    Kind kind = Kind::Malformed;
+    int percent = 100;
+    int quality = 92;
+    bool operator==(const ExportAnswer&) const = default;
+};
+
+// "p,q": exactly two comma-separated parts (a final comma adds none), each a decimal whole
+// number or else 100 and 92; p within 2..200 and q within 10..100.
+ExportAnswer parseJpegAnswer(std::string_view text);
+// "p": a decimal whole number or else 100; within 3..200.
+ExportAnswer parsePngAnswer(std::string_view text);
+
+inline constexpr const char* kJpegPrompt = "Image size in %, image quality. Comma-separated.";
+inline constexpr const char* kJpegDefault = "100,92";
+inline constexpr const char* kPngPrompt = "Image size in %";
+inline constexpr const char* kPngDefault = "100";
+
+enum class ExportFormat { Jpeg, Png };
+
+// The copy's path: the source's folder and name without its last extension, then "-j1.jpg"
+// or "-p1.png".
+std::string exportName(std::string_view path, ExportFormat format);
+
+// One side scaled by percent, rounded to the nearest whole pixel with halves to even; never
+// less than one pixel, since an encoder cannot write an empty picture.
+int scaledSide(int side, int percent);
+
+struct ExportResult {
+    enum class Status { NoSource, Written, Failed, Cancelled };
+    Status status = Status::Failed;
+    std::string output;  // the copy's path
+    std::string reason;  // for a notice when Failed
+};
+
+// Keeps the decode and resampling buffers between exports.
+class ImageExporter {
+public:
+    ExportResult scaleToJpeg(const std::string& path, int percent, int quality,
+                             const std::atomic<bool>* cancel = nullptr);
+    ExportResult scaleToPng(const std::string& path, int percent,
+                            const std::atomic<bool>* cancel = nullptr);
+
+private:
+    ExportResult run(const std::string& path, int percent, ExportFormat format, int quality,
+                     const std::atomic<bool>* cancel);
+    ImageDecoder decoder_;
+    Resampler resampler_;
+    QImage source_;
+    QImage scaled_;
+};
+
+// Writes bytes produced by write(fd) to target through a fresh file beside it, renamed over
+// target once complete. Empty on success, else the reason.
+std::string writeReplacing(const std::string& target,
+                           const std::function<std::string(int fd)>& write);

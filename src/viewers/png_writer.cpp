@@ -1,0 +1,202 @@
+#include "viewers/png_writer.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr size_t kWindow = 32768;
+
+void put32(std::string& out, uint32_t v) {
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    out.append(b, 4);
+}
+
+void chunk(std::string& out, const char* type, const char* data, size_t size) {
+    put32(out, static_cast<uint32_t>(size));
+    const size_t start = out.size();
+    out.append(type, 4);
+    out.append(data, size);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(out.data() + start), uInt(size + 4));
+    put32(out, static_cast<uint32_t>(crc));
+}
+
+inline int magnitude(uint8_t v) { return v < 128 ? v : 256 - v; }
+
+inline uint8_t paeth(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
+    return static_cast<uint8_t>(pb <= pc ? b : c);
+}
+
+// Packs row y of a 32-bit image into 3-byte RGB.
+void packRow(const QImage& image, int y, uint8_t* out) {
+    const QRgb* p = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+        out[3 * x] = static_cast<uint8_t>(qRed(p[x]));
+        out[3 * x + 1] = static_cast<uint8_t>(qGreen(p[x]));
+        out[3 * x + 2] = static_cast<uint8_t>(qBlue(p[x]));
+    }
+}
+
+// Rows [y0, y1) filtered, each as its filter byte and the filtered bytes.
+void filterRows(const QImage& image, int y0, int y1, std::vector<uint8_t>& out) {
+    const size_t n = static_cast<size_t>(image.width()) * 3;
+    std::vector<uint8_t> prev(n, 0), cur(n), cand(5 * n);
+    if (y0 > 0) packRow(image, y0 - 1, prev.data());
+    out.resize((n + 1) * static_cast<size_t>(y1 - y0));
+    uint8_t* o = out.data();
+    for (int y = y0; y < y1; ++y) {
+        packRow(image, y, cur.data());
+        uint8_t* none = cand.data();
+        uint8_t* sub = none + n;
+        uint8_t* up = sub + n;
+        uint8_t* avg = up + n;
+        uint8_t* pae = avg + n;
+        long sums[5] = {0, 0, 0, 0, 0};
+        for (size_t i = 0; i < n; ++i) {
+            const int x = cur[i], a = i >= 3 ? cur[i - 3] : 0, b = prev[i], c = i >= 3 ? prev[i - 3] : 0;
+            none[i] = static_cast<uint8_t>(x);
+            sub[i] = static_cast<uint8_t>(x - a);
+            up[i] = static_cast<uint8_t>(x - b);
+            avg[i] = static_cast<uint8_t>(x - ((a + b) >> 1));
+            pae[i] = static_cast<uint8_t>(x - paeth(a, b, c));
+            sums[0] += magnitude(none[i]);
+            sums[1] += magnitude(sub[i]);
+            sums[2] += magnitude(up[i]);
+            sums[3] += magnitude(avg[i]);
+            sums[4] += magnitude(pae[i]);
+        }
+        const int best = static_cast<int>(std::min_element(sums, sums + 5) - sums);
+        *o++ = static_cast<uint8_t>(best);
+        std::copy_n(cand.data() + n * static_cast<size_t>(best), n, o);
+        o += n;
+        std::swap(prev, cur);
+    }
+}
+
+struct Piece {
+    int y0 = 0, y1 = 0;
+    std::string deflated;
+    uLong adler = 1;
+    size_t length = 0;
+    bool done = false;
+};
+
+bool compressPiece(const QImage& image, Piece& piece, bool last, int level,
+                   const std::atomic<bool>* cancel) {
+    std::vector<uint8_t> data;
+    filterRows(image, piece.y0, piece.y1, data);
+    piece.length = data.size();
+    piece.adler = adler32(1, data.data(), uInt(data.size()));
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    if (piece.y0 > 0) {
+        // The previous rows, filtered the same way, as the window this piece may refer to.
+        const size_t rowLen = static_cast<size_t>(image.width()) * 3 + 1;
+        const int rows = static_cast<int>(std::min<size_t>((kWindow + rowLen - 1) / rowLen, size_t(piece.y0)));
+        std::vector<uint8_t> before;
+        filterRows(image, piece.y0 - rows, piece.y0, before);
+        const size_t keep = std::min(before.size(), kWindow);
+        deflateSetDictionary(&z, before.data() + before.size() - keep, uInt(keep));
+    }
+    piece.deflated.resize(deflateBound(&z, uLong(data.size())) + 16);
+    z.next_out = reinterpret_cast<Bytef*>(piece.deflated.data());
+    z.avail_out = uInt(piece.deflated.size());
+    constexpr size_t kStep = 256 * 1024;
+    bool ok = true;
+    for (size_t at = 0;;) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) {
+            ok = false;
+            break;
+        }
+        const size_t step = std::min(kStep, data.size() - at);
+        z.next_in = data.data() + at;
+        z.avail_in = uInt(step);
+        at += step;
+        const bool end = at == data.size();
+        const int flush = end ? (last ? Z_FINISH : Z_SYNC_FLUSH) : Z_NO_FLUSH;
+        const int rc = deflate(&z, flush);
+        if (rc == Z_STREAM_ERROR || z.avail_in != 0) {
+            ok = false;
+            break;
+        }
+        if (end) break;
+    }
+    piece.deflated.resize(piece.deflated.size() - z.avail_out);
+    deflateEnd(&z);
+    piece.done = ok;
+    return ok;
+}
+
+}  // namespace
+
+std::string encodePng(const QImage& in, int level, const std::atomic<bool>* cancel) {
+    const QImage image = in.format() == QImage::Format_RGB32 ? in : in.convertToFormat(QImage::Format_RGB32);
+    const int w = image.width(), h = image.height();
+    if (w <= 0 || h <= 0) return {};
+
+    // Pieces of about a megabyte of rows, a few per core, so both stay busy to the end.
+    const size_t rowLen = static_cast<size_t>(w) * 3 + 1;
+    const int rowsPerPiece = static_cast<int>(std::max<size_t>(1, (size_t{1} << 20) / rowLen));
+    std::vector<Piece> pieces;
+    for (int y = 0; y < h; y += rowsPerPiece) {
+        Piece p;
+        p.y0 = y;
+        p.y1 = std::min(h, y + rowsPerPiece);
+        pieces.push_back(std::move(p));
+    }
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < pieces.size();)
+            if (!compressPiece(image, pieces[i], i + 1 == pieces.size(), level, cancel)) return;
+    };
+    std::optional<std::thread> other;
+    if (pieces.size() > 1) {
+        try {
+            other.emplace(work);
+        } catch (const std::system_error&) {
+        }
+    }
+    work();
+    if (other) other->join();
+    // A piece left by a helper that stopped early is finished here.
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (!pieces[i].done && !compressPiece(image, pieces[i], i + 1 == pieces.size(), level, cancel))
+            return {};
+
+    std::string stream;
+    // zlib header: deflate, 32 KB window, level class taken from the level asked for.
+    const int levelClass = level <= 1 ? 0 : level <= 5 ? 1 : level == 6 ? 2 : 3;
+    const int cmf = 0x78;
+    int flg = levelClass << 6;
+    flg += 31 - ((cmf * 256 + flg) % 31);
+    stream.push_back(char(cmf));
+    stream.push_back(char(flg));
+    uLong adler = 1;
+    for (const Piece& p : pieces) {
+        stream += p.deflated;
+        adler = adler32_combine(adler, p.adler, z_off_t(p.length));
+    }
+    put32(stream, static_cast<uint32_t>(adler));
+
+    std::string out("\x89PNG\r\n\x1a\n", 8);
+    std::string ihdr;
+    put32(ihdr, static_cast<uint32_t>(w));
+    put32(ihdr, static_cast<uint32_t>(h));
+    ihdr += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, true colour, no interlace
+    chunk(out, "IHDR", ihdr.data(), ihdr.size());
+    constexpr size_t kIdat = 1 << 20;
+    for (size_t at = 0; at < stream.size(); at += kIdat)
+        chunk(out, "IDAT", stream.data() + at, std::min(kIdat, stream.size() - at));
+    chunk(out, "IEND", "", 0);
+    return out;
+}
