@@ -21,6 +21,7 @@ test: build
 bench: build
 	bash scripts/bench $(BUILD)/murrowen-bench $(BUILD)/bench-links.txt news wiki tag1
 	bash scripts/bench-text $(BUILD)/murrowen-bench $(BUILD)/bench-log.txt
+	bash scripts/bench-image $(BUILD)/murrowen-bench $(BUILD)/bench-photo.jpg
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -33,3 +33,7 @@ int benchFiles(const std::string& dir, const std::vector<std::string>& patterns)
 // bench_text.cpp
 int generateLog(uint64_t bytes, const char* file);
 int benchText(const std::string& file);
+
+// bench_image.cpp
+int generatePhoto(const std::string& file, int width, int height);
+int benchImage(const std::string& file);

@@ -10,6 +10,10 @@
 //   murrowen-bench genlog BYTES FILE     writes a log of BYTES bytes to FILE (fixed seed)
 //   murrowen-bench text FILE             the text viewer on FILE: first_paint, index,
 //                                        end_paint (ms) and peak_anon_mb
+//   murrowen-bench photo FILE [W H]      writes a camera-like JPEG (6000 x 4000 unless told)
+//   murrowen-bench image FILE            the image viewer and export on FILE: decode_full,
+//                                        show_fit, step_preloaded, export_jpeg_50,
+//                                        export_png_50 (ms) and the copies' sizes
 
 #include <sys/resource.h>
 
@@ -305,7 +309,9 @@ int usage() {
                  "       murrowen-bench folder N DIR\n"
                  "       murrowen-bench files DIR [PATTERN ...]\n"
                  "       murrowen-bench genlog BYTES FILE\n"
-                 "       murrowen-bench text FILE\n");
+                 "       murrowen-bench text FILE\n"
+                 "       murrowen-bench photo FILE [W H]\n"
+                 "       murrowen-bench image FILE\n");
     return 2;
 }
 
@@ -378,6 +384,13 @@ int main(int argc, char** argv) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         return benchText(argv[2]);
+    }
+    if (argc >= 3 && (std::string(argv[1]) == "photo" || std::string(argv[1]) == "image")) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        if (std::string(argv[1]) == "image") return benchImage(argv[2]);
+        const int w = argc >= 5 ? std::atoi(argv[3]) : 6000, h = argc >= 5 ? std::atoi(argv[4]) : 4000;
+        return generatePhoto(argv[2], w, h);
     }
     return usage();
 }

@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "explorer/path_parts.h"
 #include "viewers/png_writer.h"
 
 namespace {
@@ -74,11 +75,8 @@ ExportAnswer parsePngAnswer(std::string_view text) {
 }
 
 std::string exportName(std::string_view path, ExportFormat format) {
-    const size_t slash = path.rfind('/');
-    const size_t nameAt = slash == std::string_view::npos ? 0 : slash + 1;
-    const size_t dot = path.rfind('.');
-    const size_t end = dot != std::string_view::npos && dot >= nameAt ? dot : path.size();
-    return std::string(path.substr(0, end)) + (format == ExportFormat::Jpeg ? "-j1.jpg" : "-p1.png");
+    const std::string_view stem = path.substr(0, path.size() - pathparts::extensionOf(path).size());
+    return std::string(stem) + (format == ExportFormat::Jpeg ? "-j1.jpg" : "-p1.png");
 }
 
 int scaledSide(int side, int percent) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "browser/file_types.h"
+#include "explorer/path_parts.h"
 #include "text/text.h"
 
 QRect fitImage(int64_t iw, int64_t ih, int width, int height) {
@@ -21,11 +22,8 @@ QRect fitImage(int64_t iw, int64_t ih, int width, int height) {
 }
 
 bool isImagePath(std::string_view path) {
-    const size_t slash = path.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos) return false;
-    return matchesExtension(text::toUpper(name.substr(dot)), ImageExts);
+    const std::string_view ext = pathparts::extensionOf(path);
+    return !ext.empty() && matchesExtension(text::toUpper(ext), ImageExts);
 }
 
 std::optional<int> peekImage(const StepList& list, int direction) {
@@ -88,9 +86,7 @@ int64_t numberOrZero(std::string_view text) {
 
 std::string imageCaption(const CaptionFacts& f, const QDateTime& now) {
     static constexpr std::string_view kSep = "    /    ";
-    const size_t slash = f.path.rfind('/');
-    const std::string_view name =
-        slash == std::string::npos ? std::string_view(f.path) : std::string_view(f.path).substr(slash + 1);
+    const std::string_view name = pathparts::nameOf(f.path);
     const QDateTime when = QDateTime::fromSecsSinceEpoch(f.fileTime);
     const int64_t days = std::llabs(now.toSecsSinceEpoch() - f.fileTime) / 86400;
     std::string s = "  ";

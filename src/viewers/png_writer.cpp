@@ -98,7 +98,8 @@ bool compressPiece(const QImage& image, Piece& piece, bool last, int level,
     piece.length = data.size();
     piece.adler = adler32(1, data.data(), uInt(data.size()));
     z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    // Filtered rows: fewer short matches, more Huffman coding, as libpng does by default.
+    if (deflateInit2(&z, level, Z_DEFLATED, -15, 9, Z_FILTERED) != Z_OK) return false;
     if (piece.y0 > 0) {
         // The previous rows, filtered the same way, as the window this piece may refer to.
         const size_t rowLen = static_cast<size_t>(image.width()) * 3 + 1;

@@ -62,27 +62,42 @@ AxisWeights axisWeights(int from, int to) {
 namespace {
 
 // One source row through the row pass: 8-bit channels in, channels with 8 extra bits out.
+// All four bytes of a pixel go through the same arithmetic, which the compiler turns into
+// one vector operation per tap.
 void rowPass(const uint8_t* src, uint16_t* out, const AxisWeights& h, bool same) {
     const int n = static_cast<int>(h.first.size());
     if (same) {
         for (int k = 0; k < n * 4; ++k) out[k] = static_cast<uint16_t>(src[k] << 8);
         return;
     }
+    const int32_t* first = h.first.data();
+    const int32_t* count = h.count.data();
+    const int32_t* offset = h.offset.data();
+    const int16_t* weights = h.weights.data();
     for (int x = 0; x < n; ++x) {
-        const uint8_t* s = src + 4 * h.first[x];
-        const int16_t* w = h.weights.data() + h.offset[x];
-        int32_t b = 0, g = 0, r = 0;
-        for (int k = 0; k < h.count[x]; ++k, s += 4) {
-            b += w[k] * s[0];
-            g += w[k] * s[1];
-            r += w[k] * s[2];
-        }
+        const uint8_t* s = src + 4 * first[x];
+        const int16_t* w = weights + offset[x];
+        int32_t acc[4] = {32, 32, 32, 32};
+        for (int k = 0; k < count[x]; ++k, s += 4)
+            for (int c = 0; c < 4; ++c) acc[c] += w[k] * s[c];
         uint16_t* o = out + 4 * x;
-        o[0] = static_cast<uint16_t>((b + 32) >> 6);
-        o[1] = static_cast<uint16_t>((g + 32) >> 6);
-        o[2] = static_cast<uint16_t>((r + 32) >> 6);
-        o[3] = 0;
+        for (int c = 0; c < 4; ++c) o[c] = static_cast<uint16_t>(acc[c] >> 6);
     }
+}
+
+// The column pass for one target row: the weighted sum of the filtered source rows, one
+// source row at a time over the whole row so the loop runs on wide vectors.
+void columnPass(const uint16_t* const* rows, const int16_t* w, int count, size_t len,
+                int32_t* acc, uint8_t* out) {
+    constexpr int kShift = kWeightBits + 8;
+    std::fill_n(acc, len, int32_t{1} << (kShift - 1));
+    for (int k = 0; k < count; ++k) {
+        const uint16_t* r = rows[k];
+        const int32_t wk = w[k];
+        for (size_t i = 0; i < len; ++i) acc[i] += wk * r[i];
+    }
+    for (size_t i = 0; i < len; ++i) out[i] = static_cast<uint8_t>(std::min(acc[i] >> kShift, 255));
+    for (size_t i = 3; i < len; i += 4) out[i] = 0xff;
 }
 
 }  // namespace
@@ -94,6 +109,7 @@ bool Resampler::runBand(const QImage& src, QImage& dst, int y0, int y1, Band& ba
     const int cap = v_.maxCount;
     band.ring.resize(rowLen * static_cast<size_t>(cap));
     band.held.assign(static_cast<size_t>(cap), -1);
+    band.acc.resize(rowLen);
     const bool sameW = src.width() == outW;
     std::vector<const uint16_t*> rows(static_cast<size_t>(cap));
     for (int y = y0; y < y1; ++y) {
@@ -109,22 +125,8 @@ bool Resampler::runBand(const QImage& src, QImage& dst, int y0, int y1, Band& ba
             }
             rows[k] = ring;
         }
-        const int16_t* w = v_.weights.data() + v_.offset[y];
-        uint8_t* out = dst.scanLine(y);
-        for (size_t i = 0; i < rowLen; i += 4) {
-            int32_t b = 0, g = 0, r = 0;
-            for (int k = 0; k < count; ++k) {
-                b += w[k] * rows[k][i];
-                g += w[k] * rows[k][i + 1];
-                r += w[k] * rows[k][i + 2];
-            }
-            constexpr int kShift = kWeightBits + 8;
-            constexpr int32_t kHalf = 1 << (kShift - 1);
-            out[i] = static_cast<uint8_t>(std::min((b + kHalf) >> kShift, 255));
-            out[i + 1] = static_cast<uint8_t>(std::min((g + kHalf) >> kShift, 255));
-            out[i + 2] = static_cast<uint8_t>(std::min((r + kHalf) >> kShift, 255));
-            out[i + 3] = 0xff;
-        }
+        columnPass(rows.data(), v_.weights.data() + v_.offset[y], count, rowLen, band.acc.data(),
+                   dst.scanLine(y));
     }
     return true;
 }

@@ -41,6 +41,7 @@ private:
     struct Band {
         std::vector<uint16_t> ring;
         std::vector<int32_t> held;
+        std::vector<int32_t> acc;
     };
     bool runBand(const QImage& src, QImage& dst, int y0, int y1, Band& band,
                  const std::atomic<bool>* cancel);
