@@ -6,38 +6,18 @@
 #include <algorithm>
 #include <string_view>
 
+#include "browser/canvas.h"
 #include "browser/file_types.h"
 #include "links/fav_record.h"
 #include "text/text.h"
 
 namespace {
 
-// num / den rounded to the nearest whole number, halves to even, in exact integer arithmetic
-// (30.3 × U or 0.05 × H in floating point can land a hair off a half).
-long long roundDiv(long long num, long long den) {
-    if (den < 0) num = -num, den = -den;
-    long long q = num / den;
-    long long r = num % den;
-    if (r < 0) r += den, --q;  // floor division
-    const long long twice = 2 * r;
-    if (twice > den || (twice == den && (q % 2 != 0))) ++q;
-    return q;
-}
-
-// Rectangles and lines use the classic canvas rule: the right and bottom ends are exclusive.
-void fillBox(QPainter& p, int x1, int y1, int x2, int y2, Rgb color) {
-    if (x2 <= x1 || y2 <= y1) return;
-    p.fillRect(QRect(x1, y1, x2 - x1, y2 - y1), QColor::fromRgb(color));
-}
-void hLine(QPainter& p, int x1, int x2, int y, Rgb color) { fillBox(p, x1, y, x2, y + 1, color); }
-void vLine(QPainter& p, int x, int y1, int y2, Rgb color) { fillBox(p, x, y1, x + 1, y2, color); }
-
-// Text placed by its top-left corner, as the rows are laid out.
-void textOut(QPainter& p, int x, int y, std::string_view s, Rgb color) {
-    if (s.empty()) return;
-    p.setPen(QColor::fromRgb(color));
-    p.drawText(QPoint(x, y + p.fontMetrics().ascent()), text::qs(s));
-}
+using canvas::fillBox;
+using canvas::hLine;
+using canvas::roundDiv;
+using canvas::textOut;
+using canvas::vLine;
 
 struct TreeParts {
     std::string_view parent;  // up to and including the last "/"
