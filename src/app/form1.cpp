@@ -13,7 +13,8 @@
 
 using text::qs;
 
-TForm1::TForm1(Platform& p, std::string linkFilePath) : QWidget(nullptr), platform(p) {
+TForm1::TForm1(Platform& p, std::string linkFilePath, FileSystem& fs)
+    : QWidget(nullptr), platform(p), explorer(fs) {
     setObjectName("Form1");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle("Form1");
@@ -28,6 +29,8 @@ TForm1::TForm1(Platform& p, std::string linkFilePath) : QWidget(nullptr), platfo
     buildControls();
     connectHandlers();
     wireModel();
+    wireExplorer();
+    connectExplorer();
     FormCreate();
 
     // Key preview: the window sees each key press before the focused control.
@@ -158,6 +161,7 @@ void TForm1::buildControls() {
     PanelFilesClose = panel(PanelFilesDir, "PanelFilesClose", 40, 28, Dock::Left, "x");
     PanelFilesDirLB = panel(PanelFilesDir, "PanelFilesDirLB", 298, 2, Dock::Bottom);
     PanelFilesTop = panel(PanelFilesInside, "PanelFilesTop", 298, 18, Dock::Top);
+    PanelFilesTop->setCaptionAlignment(Qt::AlignRight | Qt::AlignVCenter);
     PanelFilesUp = panel(PanelFilesTop, "PanelFilesUp", 40, 16, Dock::Left);
     PanelSortSize = panel(PanelFilesTop, "PanelSortSize", 40, 16, Dock::Left);
     PanelSortTime = panel(PanelFilesTop, "PanelSortTime", 40, 16, Dock::Left);
@@ -176,6 +180,7 @@ void TForm1::buildControls() {
     PanelFilesBottomLT2 = panel(PanelFilePath, "PanelFilesBottomLT2", 298, 2, Dock::Top);
     PanelFilesBottomLB = panel(PanelFilePath, "PanelFilesBottomLB", 298, 2, Dock::Bottom);
     PanelFilesAction = panel(PanelFilesBottom, "PanelFilesAction", 298, 36, Dock::Fill);
+    PanelFilesAction->setCaptionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     PanelMD = panel(PanelFilesAction, "PanelMD", 40, 34, Dock::Right);
     PanelFilesToBookmarks = panel(PanelFilesAction, "PanelFilesToBookmarks", 40, 34, Dock::Right);
     PanelFilesDel = panel(PanelFilesAction, "PanelFilesDel", 40, 34, Dock::Right);
@@ -244,7 +249,7 @@ void TForm1::TimerStartTimer() {
     TimerStart->stop();
     if (started_) return;
     started_ = true;
-    FilesTop = 0;
+    explorer.filesTop = 0;
     if (!model.loadLinks()) {
         platform.messageBox("Could not read " + model.linkFilePath + ": " + model.lastError);
         return;
@@ -286,6 +291,13 @@ void TForm1::resizeEvent(QResizeEvent* e) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // However the details panel closes, a folder count behind it is no longer wanted. A
+    // minimised window hides it too, but only spontaneously; that count goes on.
+    if (watched == PanelFilesBottom && event->type() == QEvent::Hide && !event->spontaneous()) {
+        totalsJob->cancel();
+        totalsRefresh->stop();
+        return false;
+    }
     if (event->type() != QEvent::KeyPress || forwardingKey_) return false;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this) return false;
@@ -350,6 +362,8 @@ void TForm1::PaintLinkList() {
     model.rowHeight = out.rowHeight;
     model.visibleRows = out.visibleRows;
     model.topRow = out.topRow;
+    explorer.rowHeight = out.rowHeight;
+    explorer.visibleRows = out.visibleRows;
     ImageSearch->update();
 }
 

@@ -11,13 +11,16 @@
 #include "app/widgets.h"
 #include "browser/browser_model.h"
 #include "browser/key_table.h"
+#include "explorer/explorer_model.h"
+#include "explorer/folder_totals.h"
 
 // The one main window. It builds the named control tree, owns the models, runs the start
 // sequence and the timers, and turns events into model calls followed by syncFromModel().
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    TForm1(Platform& platform, std::string linkFilePath);
+    // fs: the disk the explorer sees; tests pass one that can fail or hold a call.
+    TForm1(Platform& platform, std::string linkFilePath, FileSystem& fs = systemFileSystem());
     ~TForm1() override;
 
     static constexpr const char* kProductTitle = "Murrowen 2022.05.27 (May)";
@@ -25,9 +28,8 @@ public:
 
     Platform& platform;
     BrowserModel model;
+    ExplorerModel explorer;
     ThemeSizes theme;  // units and sizes of the last theme run
-    int FilesTop = 0;  // first shown row of the file list
-    int FilesIndex = 0;  // selected entry of the file list
     int Tag = 0;       // background flag: 1 while the application was seen inactive
     QPoint dragStart;  // title bar drag origin within PanelTop
 
@@ -163,22 +165,44 @@ public:
     void NoticeBanner(ImageSurface* image, const std::string& message);
     QFont mainFont() const { return mainFont_; }
 
-    // --- explorer entry points (the explorer fills them) ---
+    // --- the explorer ---
     void PaintFiles();
     void OpenFromLink();
     void SearchFiles(const std::string& text);
     void SelectEntry(int index);
+    // Enter and the double click: enter a folder, hand anything else to the desktop.
     void OpenEntry();
     void ReloadFolder();
     void ShowFileDetails();
-    void MoveEntry();
+    void ImageFilesMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y);
+    void ImageFilesMouseWheel(int delta);
+    void ImageFilesDblClick();
+    void PanelFilesCloseMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
     void PanelFilesUpMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+    void PanelSortSizeMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+    void PanelSortTimeMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+    // Mirror the explorer's captions into the controls.
+    void syncExplorer();
+    // Counts the tree of the folder the details panel shows, off the GUI thread.
+    FolderTotalsJob* totalsJob = nullptr;
+    QTimer* totalsRefresh = nullptr;  // shows the running totals every 100 ms
+
+    // --- file operation entry points (the file operations fill them) ---
+    void MoveEntry();
+    void MemoRenameFileKeyDown(int key, Qt::KeyboardModifiers mods);
+    void PanelMDMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+    void PanelFilesToBookmarksMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+    void PanelFilesDelMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+    void PanelNewFolderMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+    void PanelNewFileMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
 
     // --- viewer entry points (the viewers fill them) ---
     void NextImage();
     void PreviousImage();
     void RandomImage();
     void OpenViewer();
+    // The middle button on an image entry: enlarge the window, show the viewer on path.
+    void OpenImageViewer(const std::string& path);
     void ExportPng();
     void PanelImgResizeMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
 
@@ -224,6 +248,9 @@ private:
     void buildControls();
     void connectHandlers();
     void wireModel();
+    void wireExplorer();
+    void connectExplorer();
+    void showFolderTotals();
     void hover(Panel* p);
     void sortBy(const char* key);
     void setWindowColor(Rgb c);

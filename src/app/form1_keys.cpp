@@ -45,10 +45,10 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
             PreviousImage();
             return;
         case Command::NextEntry:
-            SelectEntry(FilesIndex + 1);
+            SelectEntry(explorer.filesIndex + 1);
             return;
         case Command::PreviousEntry:
-            SelectEntry(FilesIndex - 1);
+            SelectEntry(explorer.filesIndex - 1);
             return;
         case Command::NextRow:
         case Command::PreviousRow:

@@ -61,7 +61,14 @@ bool QtPlatform::openUrl(const std::string& text) {
 }
 
 bool QtPlatform::openDocument(const std::string& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(text::qs(path)));
+    return QDesktopServices::openUrl(fileUrl(path));
+}
+
+QUrl fileUrl(const std::string& path) {
+    if (path.empty() || path.front() != '/') return QUrl::fromLocalFile(text::qs(path));
+    // Percent-encoded from the bytes: a name that is not UTF-8 reaches the desktop intact.
+    return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"),
+                             QUrl::StrictMode);
 }
 
 std::string QtPlatform::clipboardText() {

@@ -3,6 +3,8 @@
 #include <QRandomGenerator64>
 #include <memory>
 
+#include <QUrl>
+
 #include "app/platform.h"
 
 class QSystemTrayIcon;
@@ -39,3 +41,6 @@ private:
     std::unique_ptr<QSystemTrayIcon> tray_;
     QRandomGenerator64 rng_;
 };
+
+// The file URL of a path given as bytes.
+QUrl fileUrl(const std::string& path);

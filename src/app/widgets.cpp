@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "app/dock.h"
 
@@ -39,6 +40,11 @@ void Panel::setCaption(const QString& c) {
     update();
 }
 
+void Panel::setCaptionAlignment(Qt::Alignment a) {
+    captionAlign_ = a;
+    update();
+}
+
 void Panel::setColor(Rgb c) {
     own_ = c;
     setAutoFillBackground(true);
@@ -62,7 +68,7 @@ void Panel::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     p.setPen(palette().color(QPalette::WindowText));
     p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, caption_);
+    p.drawText(rect(), static_cast<int>(captionAlign_), caption_);
 }
 
 void Panel::resizeEvent(QResizeEvent* e) {
@@ -176,6 +182,14 @@ void Memo::caretToEnd() { moveCursor(QTextCursor::End); }
 void Memo::caretToStart() {
     moveCursor(QTextCursor::Start);
     ensureCursorVisible();
+}
+
+void Memo::selectFirst(qsizetype n) {
+    QTextCursor c(document());
+    c.setPosition(0);
+    c.setPosition(static_cast<int>(std::clamp<qsizetype>(n, 0, document()->characterCount() - 1)),
+                  QTextCursor::KeepAnchor);
+    setTextCursor(c);
 }
 
 void Memo::keyPressEvent(QKeyEvent* e) {

@@ -18,6 +18,8 @@ public:
 
     QString caption() const { return caption_; }
     void setCaption(const QString& c);
+    // Centred unless told otherwise.
+    void setCaptionAlignment(Qt::Alignment a);
     void setColor(Rgb c);
     // Own colour if set, else the nearest ancestor's.
     Rgb color() const;
@@ -45,6 +47,7 @@ protected:
 
 private:
     QString caption_;
+    Qt::Alignment captionAlign_ = Qt::AlignCenter;
     std::optional<Rgb> own_;
 };
 
@@ -94,6 +97,8 @@ public:
     void selectAllText();
     void caretToEnd();
     void caretToStart();
+    // Selects the first n characters, the caret at their end.
+    void selectFirst(qsizetype n);
     // Without returns, Enter reaches keyDown but adds no line break.
     void setWantReturns(bool on) { wantReturns_ = on; }
     bool wantReturns() const { return wantReturns_; }

@@ -17,6 +17,7 @@ class FormTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     FakePlatform platform;
+    FileSystem* fileSystem = &systemFileSystem();  // the disk the explorer sees
     std::unique_ptr<TForm1> form;
 
     std::string linkPath() const { return (dir.path() + "/links.txt").toStdString(); }
@@ -34,7 +35,7 @@ protected:
     }
 
     void create() {
-        form = std::make_unique<TForm1>(platform, linkPath());
+        form = std::make_unique<TForm1>(platform, linkPath(), *fileSystem);
         form->TimerStart->stop();  // ticks are driven by the test, never by the clock
         form->show();
         form->activateWindow();
