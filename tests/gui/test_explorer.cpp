@@ -373,6 +373,14 @@ TEST_F(ExplorerWindowTest, DetailsPanelForFilesAndFolders) {
     EXPECT_EQ(form->PanelFilesDel->geometry().right(), form->PanelFilesToBookmarks->x() - 1);
     EXPECT_EQ(form->PanelImgResize->geometry().right(), form->PanelFilesDel->x() - 1);
 
+    // An entry gone from the disk since the listing: the panel keeps what it showed last.
+    ASSERT_EQ(::unlink((root + "/report.final.pdf").c_str()), 0);
+    details("report.final.pdf");
+    EXPECT_EQ(actionCaption(), "   10.00 B   /   10 bytes");
+    EXPECT_FALSE(form->PanelImgResize->isHidden());
+    EXPECT_EQ(form->MemoRenameFile->textCursor().selectedText(), "report.final");
+    details("b.png");
+
     // An armed delete button is unarmed when the panel opens again.
     form->PanelFilesDel->setCaption("You sure?");
     key(Qt::Key_F2);
@@ -502,6 +510,8 @@ TEST_F(ExplorerWindowTest, ANameThatIsNotUtf8IsShownAndOpenedByItsBytes) {
     key(Qt::Key_Escape);
     key(Qt::Key_Return);
     EXPECT_EQ(platform.openedDocuments, std::vector<std::string>{root + "/bad\xff.txt"});
+    // The temporary folder's own clean-up cannot name it.
+    EXPECT_EQ(::unlink((root + "/bad\xff.txt").c_str()), 0);
 }
 
 TEST(FileUrl, BuiltFromTheBytes) {
