@@ -8,6 +8,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/platform_qt.h"
@@ -512,6 +513,16 @@ TEST_F(ExplorerWindowTest, ANameThatIsNotUtf8IsShownAndOpenedByItsBytes) {
     EXPECT_EQ(platform.openedDocuments, std::vector<std::string>{root + "/bad\xff.txt"});
     // The temporary folder's own clean-up cannot name it.
     EXPECT_EQ(::unlink((root + "/bad\xff.txt").c_str()), 0);
+}
+
+TEST_F(ExplorerWindowTest, AFolderBookmarkThatIsNotUtf8IsKeptWhenFoldersAreBookmarked) {
+    startWithTree({root + "/d\xe9j\xe0^.dir^0^22.04.03 10:00:00^"});
+    ASSERT_EQ(::mkdir((root + "/d\xe9j\xe0").c_str(), 0755), 0);
+    // Listing a folder bookmarks it after dropping folder bookmarks that are gone.
+    openRoot();
+    EXPECT_TRUE(hasLink(root + "/d\xe9j\xe0"));
+    EXPECT_NE(linksFile().find(root + "/d\xe9j\xe0^.dir^"), std::string::npos);
+    EXPECT_EQ(::rmdir((root + "/d\xe9j\xe0").c_str()), 0);
 }
 
 TEST(FileUrl, BuiltFromTheBytes) {
