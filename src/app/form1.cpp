@@ -88,6 +88,8 @@ void TForm1::buildControls() {
     PanelSearchLT = panel(PanelSearch, "PanelSearchLT", 632, 3, Dock::Top);
     MemoSearch = new Memo(PanelSearch, "MemoSearch", 632, 45);
     MemoSearch->setTextAlignment(Qt::AlignHCenter);
+    // One line: Enter is a command here, never a line break that would spoil the next search.
+    MemoSearch->setWantReturns(false);
     MemoSearch->takeParentColor();
     MemoSearch->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MemoSearch->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -259,7 +261,7 @@ void TForm1::TimerStartTimer() {
     ApplyWindowSize(static_cast<float>(model.settings.sizeMainWindow) / 100.0f);
     MemoSearch->setFocus();
     MemoSearch->selectAllText();
-    QGuiApplication::setApplicationDisplayName(kProductTitle);
+    // No application display name: the platform would append it to the title.
     setWindowTitle("Bookmarks");
     TimerClip->setInterval(800);
     TimerClip->start();

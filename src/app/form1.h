@@ -24,7 +24,6 @@ public:
     ~TForm1() override;
 
     static constexpr const char* kProductTitle = "Murrowen 2022.05.27 (May)";
-    static constexpr const char* kMakerPage = "https://murrowen.example.org";
 
     Platform& platform;
     BrowserModel model;
@@ -140,6 +139,8 @@ public:
     void PanelMinimizeClick();
     void PanelShowSettingsMouseEnter();
     void PanelShowSettingsMouseLeave();
+    // The folder of the program and its links.txt, shown in the file manager.
+    void OpenProgramFolder();
     bool stayOnTop() const;
     void setStayOnTop(bool on);
 

@@ -50,8 +50,7 @@ void TForm1::PanelCloseMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint)
 
 void TForm1::PanelTopMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers, QPoint pos) {
     if (b == Qt::RightButton) {
-        // The program's own folder, where links.txt lives.
-        platform.openDocument(text::str(QFileInfo(text::qs(model.linkFilePath)).absolutePath()));
+        OpenProgramFolder();
         return;
     }
     PanelTop->tag = 1;
@@ -63,6 +62,10 @@ void TForm1::PanelTopMouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, QPoint p
     if (PanelTop->tag != 1) return;
     move(x() + pos.x() - dragStart.x(), y());
     move(x(), y() + pos.y() - dragStart.y());
+}
+
+void TForm1::OpenProgramFolder() {
+    platform.openDocument(text::str(QFileInfo(text::qs(model.linkFilePath)).absolutePath()));
 }
 
 void TForm1::PanelTopMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) { PanelTop->tag = 0; }

@@ -72,6 +72,7 @@ void TForm1::PanelAboutMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint)
 }
 
 void TForm1::PanelSiteMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
-    platform.openUrl(kMakerPage);
+    // The program has no web page of its own; its folder is where it and its links live.
+    OpenProgramFolder();
     PanelMessage->hide();
 }

@@ -61,6 +61,8 @@ void TForm1::ShowLinkEditor(int top, Memo* box) {
 }
 
 void TForm1::DeleteSelectedLink() {
+    // With no row on screen the selection is a link the user cannot see.
+    if (model.results.empty()) return;
     syncSearchToModel();
     const BrowserModel::DeleteResult r = model.deleteSelected();
     syncFromModel();
@@ -71,6 +73,7 @@ void TForm1::MemoTagKeyDown(int key, Qt::KeyboardModifiers) {
     if (!isEnter(key)) return;
     // The Enter is the command; it must not leave a line break behind in the box.
     MemoTag->swallowKey();
+    if (model.results.empty()) return;
     syncSearchToModel();
     // A refused text stays in the box beside the notice, to be corrected.
     if (!model.setTag(model.selectedLink, text::str(MemoTag->text()))) return;
@@ -83,6 +86,7 @@ void TForm1::MemoPathKeyDown(int key, Qt::KeyboardModifiers) {
     const std::string path = text::str(MemoPath->text());
     if (fieldtext::firstLine(path).empty()) return;
     MemoPath->swallowKey();
+    if (model.results.empty()) return;
     syncSearchToModel();
     // A refused text stays in the box beside the notice, to be corrected.
     if (!model.setPath(model.selectedLink, path)) return;

@@ -1,4 +1,6 @@
 // The theme: every size, colour, font and caption, derived from the window size and settings.
+#include <QApplication>
+
 #include "app/dock.h"
 #include "app/form1.h"
 #include "text/text.h"
@@ -56,8 +58,11 @@ void TForm1::ButtonThemeClick() {
     const int line = t.lineSize;
     auto tr = [this](const char* name) { return qs(model.links.translate(name)); };
 
-    // 1. Units and main font.
+    // 1. Units and main font. Dialogs and scroll bars are not the window's children as far as
+    // colours and fonts go: they take the application's.
     mainFont_ = withPixelSize(QFont(qs(s.fontName)), t.fontHeight);
+    QApplication::setPalette(themePalette(s));
+    QApplication::setFont(mainFont_);
     setFont(mainFont_);
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, QColor::fromRgb(s.colorMainText));

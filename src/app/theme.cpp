@@ -2,6 +2,48 @@
 
 #include <cmath>
 
+namespace {
+
+QColor mix(Rgb a, Rgb b, double t) {
+    auto channel = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
+    return QColor(channel(qRed(a), qRed(b)), channel(qGreen(a), qGreen(b)),
+                  channel(qBlue(a), qBlue(b)));
+}
+
+}  // namespace
+
+QPalette themePalette(const Settings& s) {
+    const QColor main = QColor::fromRgb(s.colorMain);
+    const QColor text = QColor::fromRgb(s.colorMainText);
+    const QColor faint = QColor::fromRgb(s.colorNumber);
+    const QColor button = mix(s.colorMain, s.colorMainText, 0.16);
+    QPalette p;
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool off = g == QPalette::Disabled;
+        p.setColor(g, QPalette::Window, main);
+        p.setColor(g, QPalette::WindowText, off ? faint : text);
+        p.setColor(g, QPalette::Base, mix(s.colorMain, s.colorMainText, 0.08));
+        p.setColor(g, QPalette::AlternateBase, main);
+        p.setColor(g, QPalette::Text, off ? faint : text);
+        p.setColor(g, QPalette::PlaceholderText, faint);
+        p.setColor(g, QPalette::Button, button);
+        p.setColor(g, QPalette::ButtonText, off ? faint : text);
+        p.setColor(g, QPalette::BrightText, text);
+        p.setColor(g, QPalette::Light, mix(s.colorMain, s.colorMainText, 0.32));
+        p.setColor(g, QPalette::Midlight, mix(s.colorMain, s.colorMainText, 0.24));
+        p.setColor(g, QPalette::Mid, mix(s.colorMain, s.colorMainText, 0.1));
+        p.setColor(g, QPalette::Dark, mix(s.colorMain, kBlack, 0.3));
+        p.setColor(g, QPalette::Shadow, QColor(Qt::black));
+        p.setColor(g, QPalette::Highlight, QColor::fromRgb(s.colorLine));
+        p.setColor(g, QPalette::HighlightedText, text);
+        p.setColor(g, QPalette::ToolTipBase, main);
+        p.setColor(g, QPalette::ToolTipText, text);
+        p.setColor(g, QPalette::Link, QColor::fromRgb(s.colorFolder));
+        p.setColor(g, QPalette::LinkVisited, QColor::fromRgb(s.colorTag));
+    }
+    return p;
+}
+
 int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 int roundEvenF(float v) { return static_cast<int>(std::nearbyintf(v)); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPalette>
+
 #include "settings/settings.h"
 
 // Every size the theme gives the window's controls, derived from the window size, the
@@ -49,6 +51,11 @@ struct ThemeSizes {
 // listWidth: width of the link list picture (ImageSearch), which the link editor follows.
 ThemeSizes computeTheme(int windowW, int windowH, const Settings& s, int rowHeight,
                         int listWidth);
+
+// The application's palette from the settings colours: dialogs, choosers and scroll bars have
+// no colours of their own and take these. Boxes and buttons are a shade from the window
+// towards the text, so they stand out on a dark theme and a light one alike.
+QPalette themePalette(const Settings& s);
 
 // Nearest integer, halves to even.
 int roundEven(double v);

@@ -13,6 +13,8 @@ const KeyCommand kNothing{};
 
 KeyCommand dispatchKey(int key, bool alt, const PanelState& s) {
     const bool editing = s.info || s.filesBottom;
+    // An empty result list shows no link, so no command may act on the one selected before.
+    const bool noLinkShown = s.resultEmpty;
     switch (key) {
         case Qt::Key_Escape: return cmd(Command::CloseTopPopup);
         case Qt::Key_Right:
@@ -36,7 +38,8 @@ KeyCommand dispatchKey(int key, bool alt, const PanelState& s) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (editing) return kNothing;
-            return cmd(s.files ? Command::OpenEntry : Command::OpenSelectedRow);
+            if (s.files) return cmd(Command::OpenEntry);
+            return noLinkShown ? kNothing : cmd(Command::OpenSelectedRow);
         case Qt::Key_Home:
         case Qt::Key_End:
             if (editing || !s.files) return kNothing;
@@ -63,12 +66,13 @@ KeyCommand dispatchKey(int key, bool alt, const PanelState& s) {
         case Qt::Key_4: return cmd(Command::WebSearchClipboard, key - Qt::Key_0);
         case Qt::Key_D: return cmd(Command::AddFolder);
         case Qt::Key_F: return cmd(Command::AddFile);
-        case Qt::Key_C: return cmd(Command::ResetCount);
-        case Qt::Key_X: return cmd(Command::OpenAndRemove);
+        case Qt::Key_C: return noLinkShown ? kNothing : cmd(Command::ResetCount);
+        case Qt::Key_X: return noLinkShown ? kNothing : cmd(Command::OpenAndRemove);
         case Qt::Key_Z: return s.files ? cmd(Command::MoveEntry) : kNothing;
         case Qt::Key_T: return cmd(Command::AddNote);
-        case Qt::Key_E: return cmd(Command::EditLink);
-        case Qt::Key_Q: return s.memoTagFocused && s.info ? cmd(Command::DeleteLink) : kNothing;
+        case Qt::Key_E: return noLinkShown ? kNothing : cmd(Command::EditLink);
+        case Qt::Key_Q:
+            return s.memoTagFocused && s.info && !noLinkShown ? cmd(Command::DeleteLink) : kNothing;
         case Qt::Key_J: return cmd(Command::ExportJpeg);
         case Qt::Key_K: return cmd(Command::ExportPng);
         case Qt::Key_P: return cmd(Command::PopularTags);

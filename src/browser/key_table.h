@@ -14,7 +14,7 @@ struct PanelState {
     bool message = false;       // PanelMessage
     bool memoTagFocused = false;
     bool selectedIsDir = false;  // Tag of SelectedLink is exactly ".dir"
-    bool resultEmpty = false;
+    bool resultEmpty = false;   // Enter, Alt+C, Alt+X, Alt+E and Alt+Q then do nothing
 };
 
 enum class Command {

@@ -19,6 +19,15 @@ using canvas::roundDiv;
 using canvas::textOut;
 using canvas::vLine;
 
+// The same, cut at the right end of its column (and at the row's bottom), so a field too long
+// for its column never shows in the next one.
+void columnText(QPainter& p, int x, int right, int y, int rowHeight, std::string_view s, Rgb color) {
+    if (s.empty() || right <= x) return;
+    p.setClipRect(QRect(x, y, right - x, rowHeight));
+    textOut(p, x, y, s, color);
+    p.setClipping(false);
+}
+
 struct TreeParts {
     std::string_view parent;  // up to and including the last "/"
     std::string_view name;
@@ -68,6 +77,7 @@ LinkPaintOutput paintLinkList(QImage& image, const LinkPaintInput& in) {
     const int xDateM = 37 * U;
     const int clearLeft = 21 * U;
     const int clearRight = W - 2 * U - 8;
+    const int listRight = W - T;  // the scroll track
     const int indentBase = U / 4;
 
     QFont regular = in.font;
@@ -109,19 +119,21 @@ LinkPaintOutput paintLinkList(QImage& image, const LinkPaintInput& in) {
         p.setFont(i == in.selectedRow ? bold : regular);
 
         if (tag != ".dir") {
-            textOut(p, xNumber, y, std::to_string(i + 1), s.colorNumber);
-            textOut(p, xPath, y, path, s.colorMainText);
+            columnText(p, xNumber, xPath, y, rowHeight, std::to_string(i + 1), s.colorNumber);
+            columnText(p, xPath, clearLeft, y, rowHeight, path, s.colorMainText);
             fillBox(p, clearLeft, y, clearRight, y + rowHeight - 2, s.colorMain);
-            textOut(p, xTag, y, tag, s.colorTag);
-            textOut(p, xCount, y, fieldOf(line, 2), s.colorTag);
-            textOut(p, xDateA, y, fieldOf(line, 3), s.colorTag);
-            textOut(p, xDateM, y, fieldOf(line, 4), s.colorTag);
+            columnText(p, xTag, xCount, y, rowHeight, tag, s.colorTag);
+            columnText(p, xCount, xDateA, y, rowHeight, fieldOf(line, 2), s.colorTag);
+            columnText(p, xDateA, xDateM, y, rowHeight, fieldOf(line, 3), s.colorTag);
+            // Left of the scroll track there is room for less than a date: the last one may
+            // pass under the track, to the list's edge.
+            columnText(p, xDateM, W, y, rowHeight, fieldOf(line, 4), s.colorTag);
         } else {
             fillBox(p, indentBase, y, clearRight, y + rowHeight - 2, s.colorMain);
             const TreeParts t = splitTreePath(path);
             const std::string parent = t.parent.empty() ? std::string("/") : std::string(t.parent);
             const int indent = p.fontMetrics().horizontalAdvance(text::qs(parent)) / 3 + indentBase;
-            textOut(p, indent, y, t.name, treeNameColor(t.ext, s));
+            columnText(p, indent, listRight, y, rowHeight, t.name, treeNameColor(t.ext, s));
             vLine(p, indent - 4, y, y + rowHeight, s.colorNumber);
         }
 
@@ -137,8 +149,8 @@ LinkPaintOutput paintLinkList(QImage& image, const LinkPaintInput& in) {
 
     // 64-bit product: a tall image times a long list overflows 32 bits.
     const int thumb = static_cast<int>(static_cast<long long>(HI) * top / count);
-    vLine(p, W - T, 0, HI, s.colorLine);
-    fillBox(p, W - T + 1, thumb, W, thumb + s.sizeLine, s.colorMainText);
+    vLine(p, listRight, 0, HI, s.colorLine);
+    fillBox(p, listRight + 1, thumb, W, thumb + s.sizeLine, s.colorMainText);
     return out;
 }
 

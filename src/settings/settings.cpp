@@ -70,16 +70,21 @@ std::string resolveFontName(const std::string& name, const QStringList& installe
 
 Settings readSettings(const LinkList& links, const QStringList& installedFamilies) {
     Settings s;
-    auto color = [&](const char* key) { return colorFromHtml(links.valueOf(key)); };
-    s.colorFolder = color(keys::kColorFolder);
-    s.colorLine = color(keys::kColorLine);
+    // A key without a value takes the delivered colour; a value that is there is read as
+    // written, malformed or not.
+    auto color = [&](const char* key, const char* delivered) {
+        const std::string value = links.valueOf(key);
+        return colorFromHtml(value.empty() ? delivered : value);
+    };
+    s.colorFolder = color(keys::kColorFolder, palette::kFolder);
+    s.colorLine = color(keys::kColorLine, palette::kLine);
     s.colorLineLight = shiftColor(s.colorLine, 40);
-    s.colorRow = color(keys::kColorRow);
-    s.colorMain = color(keys::kColorMain);
-    s.colorMainText = color(keys::kColorMainText);
-    s.colorTag = color(keys::kColorTag);
-    s.colorNumber = color(keys::kColorNumber);
-    s.colorTopText = color(keys::kColorTopText);
+    s.colorRow = color(keys::kColorRow, palette::kRow);
+    s.colorMain = color(keys::kColorMain, palette::kMain);
+    s.colorMainText = color(keys::kColorMainText, palette::kMainText);
+    s.colorTag = color(keys::kColorTag, palette::kTag);
+    s.colorNumber = color(keys::kColorNumber, palette::kNumber);
+    s.colorTopText = color(keys::kColorTopText, palette::kTopText);
 
     s.colorAudio = colorFromHtml(kColorAudioText);
     s.colorImage = colorFromHtml(kColorImageText);

@@ -14,7 +14,8 @@ constexpr Rgb rgbOf(int r, int g, int b) { return qRgb(r, g, b); }
 constexpr Rgb kWhite = 0xffffffff;
 constexpr Rgb kBlack = 0xff000000;
 
-// The values the program reads from the settings lines of links.txt.
+// The values the program reads from the settings lines of links.txt. The white colours here
+// are only what a Settings holds before readSettings fills it.
 struct Settings {
     Rgb colorFolder = kWhite, colorLine = kWhite, colorLineLight = kWhite, colorRow = kWhite,
         colorMain = kWhite, colorMainText = kWhite, colorTag = kWhite, colorNumber = kWhite,
@@ -66,6 +67,19 @@ inline constexpr const char* kColorDocumentText = "#B7B7FF";
 inline constexpr const char* kColorOtherFileText = "#EAEAEA";
 
 inline constexpr const char* kFallbackFont = "Segoe UI";
+
+// The delivered palette. A colour key that links.txt does not set takes its colour from here,
+// so a file without settings lines still starts with readable text.
+namespace palette {
+inline constexpr const char* kFolder = "#E5C07B";
+inline constexpr const char* kLine = "#3D6A99";
+inline constexpr const char* kRow = "#262B31";
+inline constexpr const char* kMain = "#1E2227";
+inline constexpr const char* kMainText = "#D7DAE0";
+inline constexpr const char* kTag = "#98C379";
+inline constexpr const char* kNumber = "#7F8794";
+inline constexpr const char* kTopText = "#ABB2BF";
+}  // namespace palette
 
 // installedFamilies: the font families the platform lists; the choice falls back to
 // "Segoe UI" when the named one is not among them.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The window opens at 80 % of the work area, centred, and typing filters the list: Enter then
-# opens the one matching link through the desktop's handler.
+# The window opens at 80 % of the work area, centred, titled "Bookmarks", and typing filters
+# the list: Enter then opens the one matching link through the desktop's handler.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
@@ -13,6 +13,10 @@ eval "$(xdotool getwindowgeometry --shell "$E2E_WIN")"
 [ "$WIDTH" = 1536 ] && [ "$HEIGHT" = 864 ] || e2e_fail "window is ${WIDTH}x${HEIGHT}, expected 1536x864"
 [ "$X" = 192 ] && [ "$Y" = 108 ] || e2e_fail "window is at ($X,$Y), expected (192,108)"
 
+# The title as the window manager reads it: nothing appended to it.
+name=$(xprop -id "$E2E_WIN" _NET_WM_NAME)
+[ "$name" = '_NET_WM_NAME(UTF8_STRING) = "Bookmarks"' ] || e2e_fail "title reads: $name"
+
 e2e_type "zebra"
 sleep 0.5
 e2e_key Return
@@ -22,4 +26,4 @@ e2e_wait_for 5 grep -qs "https://example.org/wikipedia-zebra" "$E2E_DIR/opened.t
 # The opening is counted in links.txt.
 e2e_wait_for 5 grep -q '^https://example.org/wikipedia-zebra^tag1^1^' "$E2E_DIR/app/links.txt" ||
     e2e_fail "the counter of the opened link was not raised"
-echo "PASS: window geometry, filter and open"
+echo "PASS: window geometry, title, filter and open"

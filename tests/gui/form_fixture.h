@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +16,14 @@
 // A main window over a temporary links.txt and the scripted platform.
 class FormTest : public ::testing::Test {
 protected:
+    // The theme sets the application's palette and font; every test starts from the same.
+    FormTest() : appPalette_(QApplication::palette()), appFont_(QApplication::font()) {}
+    ~FormTest() override {
+        form.reset();
+        QApplication::setPalette(appPalette_);
+        QApplication::setFont(appFont_);
+    }
+
     QTemporaryDir dir;
     FakePlatform platform;
     FileSystem* fileSystem = &systemFileSystem();  // the disk the explorer sees
@@ -63,4 +72,8 @@ protected:
                 "Folders^-translation-folders^^^",
                 "Found^-translation-items-found^^^"};
     }
+
+private:
+    QPalette appPalette_;
+    QFont appFont_;
 };

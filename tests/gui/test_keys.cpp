@@ -273,6 +273,65 @@ TEST_F(KeyTest, AltCResetsTheLinkItWasPressedOnEvenIfATickCapturesMeanwhile) {
     EXPECT_EQ(linkOf("https://captured.example").count, "0");
 }
 
+// A search without hits leaves the previous selection in force, out of sight: no command that
+// acts on "the selected link" may reach it then.
+TEST_F(KeyTest, NothingActsOnTheSelectedLinkWhileTheListIsEmpty) {
+    selectPath("https://beta.example");
+    form->MemoSearch->setText("nothing matches this");
+    form->MemoSearchKeyUp(Qt::Key_S, {});
+    ASSERT_EQ(form->model.resultCount(), 0);
+    ASSERT_EQ(form->model.selectedRecord().path, "https://beta.example");
+    const std::vector<std::string> before = form->model.links.copyLines();
+    platform.inputAnswers.push_back(std::string("5"));
+
+    key(Qt::Key_X, kAlt);
+    key(Qt::Key_C, kAlt);
+    key(Qt::Key_Return);
+    key(Qt::Key_E, kAlt);
+    EXPECT_TRUE(form->PanelInfo->isHidden());
+    // The editor left open from before the search: its delete key, button and Enter.
+    form->PanelInfo->show();
+    form->MemoTag->setFocus();
+    key(Qt::Key_Q, kAlt);
+    press(form->PanelDelLine);
+    form->MemoTag->setText("renamed");
+    QTest::keyClick(form->MemoTag, Qt::Key_Return);
+    form->MemoPath->setText("https://renamed.example");
+    QTest::keyClick(form->MemoPath, Qt::Key_Return);
+
+    EXPECT_EQ(form->model.links.copyLines(), before);
+    EXPECT_TRUE(platform.openedUrls.empty());
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_TRUE(platform.inputPrefills.empty()) << "no count prompt";
+
+    // Once a row is on screen again, the same keys work.
+    form->MemoSearch->setText("beta");
+    form->MemoSearchKeyUp(Qt::Key_A, {});
+    ASSERT_EQ(form->model.resultCount(), 1);
+    form->PanelInfo->hide();
+    key(Qt::Key_X, kAlt);
+    EXPECT_FALSE(hasLink("https://beta.example"));
+    EXPECT_EQ(platform.openedUrls, std::vector<std::string>{"https://beta.example"});
+}
+
+// The search box is one line: Enter opens the selected link and leaves the typed text as it
+// was, so the next letters extend the same search.
+TEST_F(KeyTest, EnterNeverPutsALineBreakIntoTheSearchBox) {
+    form->MemoSearch->setFocus();
+    form->MemoSearch->setText("");
+    QTest::keyClicks(form->MemoSearch, "gamma");
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> enters[] = {
+        {Qt::Key_Return, {}}, {Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Return, Qt::ShiftModifier}};
+    for (const auto& [k, m] : enters) {
+        QTest::keyClick(form->MemoSearch, k, m);
+        EXPECT_EQ(form->MemoSearch->text(), "gamma") << k << " " << m;
+    }
+    EXPECT_EQ(platform.openedUrls, std::vector<std::string>(3, "https://gamma.example"));
+    QTest::keyClicks(form->MemoSearch, ".ex");
+    EXPECT_EQ(form->MemoSearch->text(), "gamma.ex");
+    EXPECT_EQ(form->model.resultCount(), 1);
+}
+
 // A key that the focused box does not take travels up its parents; the window must still see
 // it only once, or one Esc would close every popup at once.
 TEST_F(KeyTest, AKeyTheFocusedBoxIgnoresRunsTheCommandOnce) {

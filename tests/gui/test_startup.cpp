@@ -12,7 +12,8 @@ TEST_F(FormTest, StartWithoutLinksFileSizesAndCentresTheWindow) {
     EXPECT_TRUE(form->model.links.empty());
     EXPECT_TRUE(form->model.results.empty());
     EXPECT_EQ(form->windowTitle(), "Bookmarks");
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Murrowen 2022.05.27 (May)");
+    // No display name of its own, which the platform would append to the window's title.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     EXPECT_EQ(form->MemoSearch->text(), "Search");
     EXPECT_EQ(form->focusWidget(), form->MemoSearch);
     EXPECT_EQ(form->MemoSearch->textCursor().selectedText(), "Search");

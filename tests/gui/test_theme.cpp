@@ -1,3 +1,8 @@
+#include <QApplication>
+#include <QFontDatabase>
+#include <QInputDialog>
+#include <QScrollBar>
+#include <QFontMetrics>
 #include <cmath>
 
 #include "app/theme.h"
@@ -147,4 +152,67 @@ TEST_F(FormTest, HoverMakesTheCaptionBoldAndLeaveRestoresTheParentFont) {
     // A divider strip has no hover effect.
     emit form->PanelTopLB->mouseEnter();
     EXPECT_FALSE(form->PanelTopLB->font().bold());
+}
+
+// The delivered font must fit the list's date columns, bold (the selected row) included, at
+// every window size from half the screen to the whole of it, on common wide screens. (On a
+// 5:4 screen the font, which follows the height, is too large for columns that follow the
+// width.) The last date may use the room under the scroll track, up to the list's edge.
+TEST_F(FormTest, DeliveredFontFitsTheDateColumnsAtEveryWindowSize) {
+    ASSERT_TRUE(QFile::copy(SOURCE_DIR "/dist/links.txt", QString::fromStdString(linkPath())));
+    platform.fonts = QFontDatabase::families();
+    const QRect screens[] = {{0, 0, 1920, 1050}, {0, 0, 1920, 1080}, {0, 0, 1366, 738},
+                             {0, 0, 1600, 860}, {0, 0, 2560, 1400}};
+    for (const QRect& area : screens) {
+        platform.area = area;
+        start();
+        ASSERT_EQ(form->mainFont().family().toStdString(), form->model.settings.fontName)
+            << "the delivered font is not installed";
+        for (int percent = 50; percent <= 100; percent += 5) {
+            form->ApplyWindowSize(static_cast<float>(percent) / 100.0f);
+            QFont bold = form->mainFont();
+            bold.setBold(true);
+            const int date = QFontMetrics(bold).horizontalAdvance("88.88.88 88:88:88");
+            const int U = form->theme.U;
+            const int dateAWidth = 5 * U;  // from 32 U to 37 U
+            const int dateMWidth = form->ImageSearch->width() - 37 * U;  // to the list's edge
+            // A quarter unit of room keeps two dates from touching.
+            EXPECT_LE(date + U / 4, dateAWidth) << area.width() << " at " << percent << " %";
+            EXPECT_LE(date + U / 4, dateMWidth) << area.width() << " at " << percent << " %";
+        }
+        form.reset();
+    }
+}
+
+// Dialogs, choosers and scroll bars have no colours of their own: the application's palette
+// and font carry the theme to them, so none of them opens light on a dark window.
+TEST_F(FormTest, DialogsAndScrollBarsTakeTheThemeColours) {
+    writeLinks(sampleLinks());  // ColorMain #202020, ColorMainText #E0E0E0, ColorLine #808080
+    start();
+    const QPalette app = QApplication::palette();
+    EXPECT_EQ(app.color(QPalette::Window), QColor(0x20, 0x20, 0x20));
+    for (QPalette::ColorRole text : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        EXPECT_EQ(app.color(text), QColor(0xE0, 0xE0, 0xE0)) << text;
+    EXPECT_EQ(app.color(QPalette::Highlight), QColor(0x80, 0x80, 0x80));
+    // Input boxes and buttons stay dark, a shade apart from the window.
+    for (QPalette::ColorRole box : {QPalette::Base, QPalette::Button}) {
+        EXPECT_LT(app.color(box).lightness(), 80) << box;
+        EXPECT_NE(app.color(box), app.color(QPalette::Window)) << box;
+    }
+
+    // A dialog as the platform opens one while the program is in the background: no parent.
+    QInputDialog dialog;
+    EXPECT_EQ(dialog.palette().color(QPalette::Window), QColor(0x20, 0x20, 0x20));
+    EXPECT_EQ(dialog.font().family(), form->mainFont().family());
+    EXPECT_EQ(dialog.font().pixelSize(), form->mainFont().pixelSize());
+
+    // The help text's scroll bar is painted dark.
+    press(form->PanelAbout);
+    QScrollBar* bar = form->MemoMessage->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    const QImage shot = bar->grab().toImage();
+    long long sum = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) sum += qGray(shot.pixel(x, y));
+    EXPECT_LT(sum / (shot.width() * shot.height()), 80);
 }

@@ -1,3 +1,4 @@
+#include <QFileInfo>
 #include <QScrollBar>
 
 #include "form_fixture.h"
@@ -39,12 +40,14 @@ TEST_F(FormTest, HelpPanelKeepsItsSizeUntilReopened) {
     EXPECT_EQ(form->PanelMessage->height(), 1050 - form->PanelTop->height());
 }
 
-TEST_F(FormTest, SiteLinkOpensTheMakersPageAndClosesHelp) {
+// The version link leads somewhere that exists: the program's own folder.
+TEST_F(FormTest, SiteLinkOpensTheProgramFolderAndClosesHelp) {
     start();
     press(form->PanelAbout);
     press(form->PanelSite, Qt::RightButton);
-    ASSERT_EQ(platform.openedUrls.size(), 1u);
-    EXPECT_EQ(platform.openedUrls[0], TForm1::kMakerPage);
+    EXPECT_TRUE(platform.openedUrls.empty());
+    ASSERT_EQ(platform.openedDocuments.size(), 1u);
+    EXPECT_EQ(platform.openedDocuments[0], QFileInfo(dir.path()).absoluteFilePath().toStdString());
     EXPECT_TRUE(form->PanelMessage->isHidden());
 }
 

@@ -94,6 +94,16 @@ const KeyCase kCases[] = {
     {"ctrl without explorer", Qt::Key_Control, false, {}, {}},
     {"ctrl blocked by editor", Qt::Key_Control, false, with({&P::files, &P::info}), {}},
     {"other key", Qt::Key_A, false, {}, {}},
+    // An empty result list shows no link: nothing acts on the one selected before.
+    {"enter on empty list", Qt::Key_Return, false, with({&P::resultEmpty}), {}},
+    {"keypad enter on empty list", Qt::Key_Enter, false, with({&P::resultEmpty}), {}},
+    {"enter in explorer, empty list", Qt::Key_Return, false, with({&P::files, &P::resultEmpty}), {C::OpenEntry}},
+    {"alt c on empty list", Qt::Key_C, true, with({&P::resultEmpty}), {}},
+    {"alt x on empty list", Qt::Key_X, true, with({&P::resultEmpty}), {}},
+    {"alt e on empty list", Qt::Key_E, true, with({&P::resultEmpty}), {}},
+    {"alt q on empty list", Qt::Key_Q, true, with({&P::info, &P::memoTagFocused, &P::resultEmpty}), {}},
+    {"alt t on empty list", Qt::Key_T, true, with({&P::resultEmpty}), {C::AddNote}},
+    {"alt d on empty list", Qt::Key_D, true, with({&P::resultEmpty}), {C::AddFolder}},
 };
 
 class KeyTable : public ::testing::TestWithParam<KeyCase> {};

@@ -104,6 +104,37 @@ TEST_F(LinkPainterTest, WorkedExampleColumns) {
     EXPECT_EQ(pixelsOf(image, rowBand(1, rh, 756, 1420), s.colorMainText), 0);
 }
 
+// Each field stays inside its own column: a text too long for it is cut at the column's right
+// end and never shows in the columns after it, nor under the scroll track (only the last
+// date may use that room) or past the list's edge.
+TEST_F(LinkPainterTest, EachColumnIsClippedToItsOwnWidth) {
+    s.sizeLine = 0;  // no scroll thumb in the way
+    const std::string longText(200, 'W');
+    const std::string longNumber(60, '9');
+    struct Case {
+        const char* field;
+        std::string row;
+        int x, end;  // the column
+        Rgb colour;
+    };
+    const Case cases[] = {
+        {"path", "https://example.com/" + longText + "^^^^", 65, 756, s.colorMainText},
+        {"tag", "x^" + longText + "^^^", 764, 1091, s.colorTag},
+        {"count", "x^^" + longNumber + "^^", 1091, 1152, s.colorTag},
+        {"date added", "x^^^" + longNumber + "^", 1152, 1332, s.colorTag},
+        {"date used", "x^^^^" + longNumber, 1332, 1500, s.colorTag},  // to the list's edge
+        {"tree name", "/home/" + longText + "^.dir^^^", 9, 1458, s.colorFolder},
+    };
+    for (const Case& c : cases) {
+        rows = {c.row};
+        in.selectedRow = -1;
+        image.fill(kOutside);
+        const int rh = paint().rowHeight;
+        EXPECT_GT(pixelsOf(image, rowBand(0, rh, c.x, c.end), c.colour), 0) << c.field;
+        EXPECT_EQ(pixelsOf(image, rowBand(0, rh, c.end, 1536), c.colour), 0) << c.field;
+    }
+}
+
 TEST_F(LinkPainterTest, EmptyResultPaintsOnlyTheBackgroundAndKeepsOutputs) {
     for (const ResultList* results : std::initializer_list<const ResultList*>{&result, nullptr}) {
         image.fill(kOutside);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "links/link_list.h"
 #include "settings/settings.h"
 
@@ -13,11 +15,19 @@ LinkList listOf(std::vector<std::string> lines) {
 
 const QStringList kFonts = {"DejaVu Sans", "Liberation Serif"};
 
+// Without settings lines the window must still be readable: every colour key falls back to
+// the delivered palette instead of white text on a white list.
 TEST(ReadSettings, NoLinesGivesDefaults) {
     const Settings s = readSettings(LinkList(), kFonts);
-    for (Rgb c : {s.colorFolder, s.colorLine, s.colorLineLight, s.colorRow, s.colorMain,
-                  s.colorMainText, s.colorTag, s.colorNumber, s.colorTopText})
-        EXPECT_EQ(c, kWhite);
+    EXPECT_EQ(s.colorFolder, rgbOf(0xE5, 0xC0, 0x7B));
+    EXPECT_EQ(s.colorLine, rgbOf(0x3D, 0x6A, 0x99));
+    EXPECT_EQ(s.colorLineLight, rgbOf(0x3D + 40, 0x6A + 40, 0x99 + 40));
+    EXPECT_EQ(s.colorRow, rgbOf(0x26, 0x2B, 0x31));
+    EXPECT_EQ(s.colorMain, rgbOf(0x1E, 0x22, 0x27));
+    EXPECT_EQ(s.colorMainText, rgbOf(0xD7, 0xDA, 0xE0));
+    EXPECT_EQ(s.colorTag, rgbOf(0x98, 0xC3, 0x79));
+    EXPECT_EQ(s.colorNumber, rgbOf(0x7F, 0x87, 0x94));
+    EXPECT_EQ(s.colorTopText, rgbOf(0xAB, 0xB2, 0xBF));
     EXPECT_EQ(s.fontSize, 0);
     EXPECT_EQ(s.sizeLine, 0);
     EXPECT_EQ(s.sizeRow, 0);
@@ -109,7 +119,7 @@ TEST(ReadSettings, ValuesFromLines) {
     EXPECT_EQ(s.colorLine, rgbOf(0x3D, 0x6A, 0x99));
     EXPECT_EQ(s.colorLineLight, rgbOf(0x3D + 40, 0x6A + 40, 0x99 + 40));
     EXPECT_EQ(s.colorMain, rgbOf(0x1E, 0x22, 0x27));
-    EXPECT_EQ(s.colorTag, kWhite);
+    EXPECT_EQ(s.colorTag, rgbOf(0x98, 0xC3, 0x79));  // no line: the delivered colour
     EXPECT_EQ(s.fontSize, -3);
     EXPECT_EQ(s.sizeLine, 2);
     EXPECT_EQ(s.sizeRow, 7);
@@ -123,6 +133,52 @@ TEST(ReadSettings, ValuesFromLines) {
     EXPECT_EQ(s.redirect1To, "new.example");
     EXPECT_EQ(s.redirect2From, "");  // two stars: off
     EXPECT_EQ(s.redirect2To, "");
+}
+
+// A colour line that is there is read as written, even when it reads as white or black; only
+// a key without a value takes the delivered colour.
+TEST(ReadSettings, ColourLinesOverrideTheDeliveredPalette) {
+    struct Case {
+        const char* value;
+        Rgb expected;
+    };
+    const Case cases[] = {
+        {"#102030", rgbOf(0x10, 0x20, 0x30)},
+        {"#FFFFFF", kWhite},
+        {"102030", kWhite},      // no '#'
+        {"#GG0000", kBlack},     // bad digits
+        {"", rgbOf(0x1E, 0x22, 0x27)},  // empty value: as if the line were missing
+    };
+    for (const Case& c : cases) {
+        const Settings s = readSettings(listOf({std::string(c.value) + "^-settings-Color-Main"}), kFonts);
+        EXPECT_EQ(s.colorMain, c.expected) << c.value;
+        EXPECT_EQ(s.colorMainText, rgbOf(0xD7, 0xDA, 0xE0)) << c.value;
+    }
+}
+
+// The delivered links.txt and the built-in palette must not drift apart.
+TEST(ReadSettings, DeliveredFileHoldsTheBuiltInPalette) {
+    QFile f(SOURCE_DIR "/dist/links.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    std::vector<std::string> lines;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (!l.isEmpty()) lines.push_back(l.toStdString());
+    const LinkList delivered = listOf(lines);
+    const LinkList none;
+    for (const char* key : {keys::kColorFolder, keys::kColorLine, keys::kColorRow, keys::kColorMain,
+                            keys::kColorMainText, keys::kColorTag, keys::kColorNumber,
+                            keys::kColorTopText})
+        ASSERT_FALSE(delivered.valueOf(key).empty()) << key;
+    const Settings a = readSettings(delivered, kFonts);
+    const Settings b = readSettings(none, kFonts);
+    EXPECT_EQ(a.colorFolder, b.colorFolder);
+    EXPECT_EQ(a.colorLine, b.colorLine);
+    EXPECT_EQ(a.colorRow, b.colorRow);
+    EXPECT_EQ(a.colorMain, b.colorMain);
+    EXPECT_EQ(a.colorMainText, b.colorMainText);
+    EXPECT_EQ(a.colorTag, b.colorTag);
+    EXPECT_EQ(a.colorNumber, b.colorNumber);
+    EXPECT_EQ(a.colorTopText, b.colorTopText);
 }
 
 TEST(ReadSettings, LaterDuplicateWins) {
