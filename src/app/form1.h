@@ -263,5 +263,6 @@ private:
 
     QFont mainFont_;
     bool forwardingKey_ = false;
+    bool stayOnTop_ = false;  // the window style: normal, or above all others
     bool started_ = false;
 };

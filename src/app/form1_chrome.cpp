@@ -22,18 +22,14 @@ void TForm1::ApplyWindowSize(float factor) {
     if (!PanelFiles->isHidden()) PaintFiles();
 }
 
-bool TForm1::stayOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+bool TForm1::stayOnTop() const { return stayOnTop_; }
 
 void TForm1::setStayOnTop(bool on) {
-    if (stayOnTop() == on) return;
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    // Changing the flags re-creates the native window, which hides it.
-    if (shown) show();
-    if (on) {
-        raise();
-        activateWindow();
-    }
+    if (stayOnTop_ == on) return;
+    stayOnTop_ = on;
+    // Not through the window flags: changing them rebuilds the native window, and activating
+    // it would read as the user coming back, which ends the state on the next tick.
+    platform.setStayOnTop(*this, on);
 }
 
 void TForm1::PanelResizeMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {

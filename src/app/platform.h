@@ -10,6 +10,8 @@
 
 #include "settings/settings.h"
 
+class QWidget;
+
 // Everything the window needs from outside the process or from the user's hand: screens,
 // pointer, desktop hand-over, clipboard, tray balloon, modal dialogs, clock and random source.
 // The window reaches none of these directly, so it can be driven by a scripted stand-in.
@@ -34,6 +36,10 @@ public:
     virtual bool clipboardSecret() = 0;
 
     virtual void trayBalloon(const std::string& text, int ms) = 0;
+
+    // Keeps the window above all others, or ends that. The native window is neither rebuilt
+    // nor activated for it: activation is the user's coming back, which ends the state.
+    virtual void setStayOnTop(QWidget& window, bool on) = 0;
 
     // Modal dialogs; nothing when cancelled.
     virtual std::optional<std::string> inputText(const std::string& caption,

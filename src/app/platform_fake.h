@@ -27,6 +27,7 @@ public:
     std::vector<std::string> openedUrls;
     std::vector<std::string> openedDocuments;
     std::vector<std::pair<std::string, int>> balloons;
+    std::vector<bool> stayOnTopRequests;
     std::vector<std::string> messages;
     std::vector<std::string> inputPrefills;
     std::vector<std::pair<std::string, std::string>> inputCaptions;  // caption, prompt
@@ -51,6 +52,7 @@ public:
     void setClipboardText(const std::string& text) override { clipboard = text; }
     bool clipboardSecret() override { return secret; }
     void trayBalloon(const std::string& text, int ms) override { balloons.emplace_back(text, ms); }
+    void setStayOnTop(QWidget&, bool on) override { stayOnTopRequests.push_back(on); }
     std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
                                          const std::string& prefill) override;
     void messageBox(const std::string& text) override { messages.push_back(text); }

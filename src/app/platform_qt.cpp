@@ -16,6 +16,10 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
 
 #include "browser/clipboard_capture.h"
 #include "text/text.h"
@@ -135,6 +139,40 @@ std::optional<std::string> QtPlatform::chooseFile() {
     const QString f = QFileDialog::getOpenFileName(QApplication::activeWindow());
     if (f.isEmpty()) return std::nullopt;
     return text::str(f);
+}
+
+void QtPlatform::setStayOnTop(QWidget& window, bool on) {
+    // Raising restacks without activating; with no window manager it is all there is.
+    if (on) window.raise();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !window.isVisible()) return;
+    xcb_connection_t* c = x11->connection();
+    const auto xWindow = static_cast<xcb_window_t>(window.winId());
+    auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(r);
+        return a;
+    };
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, xWindow), nullptr);
+    if (!tree) return;
+    const xcb_window_t root = tree->root;
+    std::free(tree);
+    // The window manager's "above" state, asked for the way the EWMH says a mapped window
+    // changes its state: a client message to the root window.
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = xWindow;
+    ev.type = atom("_NET_WM_STATE");
+    ev.data.data32[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
+    ev.data.data32[1] = atom("_NET_WM_STATE_ABOVE");
+    ev.data.data32[3] = 1;  // from a normal application
+    xcb_send_event(c, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
 }
 
 QDateTime QtPlatform::now() { return QDateTime::currentDateTime(); }

@@ -26,6 +26,7 @@ public:
     void setClipboardText(const std::string& text) override;
     bool clipboardSecret() override;
     void trayBalloon(const std::string& text, int ms) override;
+    void setStayOnTop(QWidget& window, bool on) override;
     std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
                                          const std::string& prefill) override;
     void messageBox(const std::string& text) override;

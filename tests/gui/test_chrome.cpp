@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QFileInfo>
+#include <QWindow>
 
 #include "form_fixture.h"
 
@@ -124,6 +126,46 @@ TEST_F(ChromeTest, HotCornerBringsTheWindowForwardAndActivationEndsIt) {
     EXPECT_FALSE(form->stayOnTop());
     EXPECT_EQ(form->PanelClose->caption(), "X");
     EXPECT_EQ(form->Tag, 0);
+}
+
+// Staying on top is asked of the desktop: the native window is never rebuilt for it and never
+// activated, so only the user's own click brings the program back, and that ends it.
+TEST_F(ChromeTest, HotCornerNeitherRebuildsNorActivatesTheWindow) {
+    startWithHotCorner();
+    const WId id = form->winId();
+    const QWindow* handle = form->windowHandle();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    platform.active = false;
+    platform.pointer = QPoint(960, 0);
+    for (int i = 0; i < 5; ++i) {
+        tick();
+        QTest::qWait(20);
+    }
+    EXPECT_TRUE(form->stayOnTop());
+    EXPECT_EQ(form->PanelClose->caption(), "XX");
+    EXPECT_EQ(QApplication::activeWindow(), &other);
+    EXPECT_EQ(form->windowHandle(), handle);
+    EXPECT_EQ(form->winId(), id);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(platform.stayOnTopRequests, std::vector<bool>{true}) << "asked once, not per tick";
+
+    // The user clicks into the window: the next tick ends the stay-on-top.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    platform.active = true;
+    platform.pointer = QPoint(960, 500);
+    tick();
+    EXPECT_FALSE(form->stayOnTop());
+    EXPECT_EQ(form->PanelClose->caption(), "X");
+    EXPECT_EQ(form->winId(), id);
+    EXPECT_EQ(platform.stayOnTopRequests, (std::vector<bool>{true, false}));
+    // The search box kept its focus through all of it, so its frame is not left black.
+    tick();
+    EXPECT_TRUE(form->MemoSearch->hasFocus());
+    EXPECT_EQ(form->PanelSearch->color(), qRgb(0x20, 0x20, 0x20));
 }
 
 TEST_F(ChromeTest, HotCornerNeedsEveryCondition) {

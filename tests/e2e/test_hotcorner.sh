@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The hot corner with no window manager: while another program has the focus and the pointer
+# rests on the top edge, the program's window stays one and the same native window, mapped
+# all the time, comes to lie above the other window and does not take the focus from it.
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+
+links=$(e2e_fixture)  # the delivered settings switch the hot corner on
+e2e_start "$1" "$links"
+rm -f "$links"
+command -v xmessage >/dev/null || e2e_fail "xmessage is not installed"
+
+# Another program's window on top of ours takes the focus: ours is in the background.
+xmessage -geometry 300x100+800+400 "another program" >/dev/null 2>&1 &
+other=
+for _ in $(seq 100); do
+    other=$(xdotool search --name '^xmessage$' 2>/dev/null | head -n 1)
+    [ -n "$other" ] && break
+    sleep 0.1
+done
+[ -n "$other" ] || e2e_fail "the other window did not appear"
+xdotool windowfocus --sync "$other" 2>/dev/null || true
+sleep 0.5
+
+# Children of the root, bottom first, as decimal window ids.
+stacking() {
+    xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p' | while read -r id; do
+        printf '%d\n' "$id"
+    done
+}
+above_other() {
+    local order ours theirs
+    order=$(stacking)
+    ours=$(grep -n -x "$E2E_WIN" <<<"$order" | cut -d: -f1)
+    theirs=$(grep -n -x "$other" <<<"$order" | cut -d: -f1)
+    [ -n "$ours" ] && [ -n "$theirs" ] || return 2
+    [ "$ours" -lt "$theirs" ]  # xwininfo lists the topmost child first
+}
+above_other && e2e_fail "the window was above the other one before the hot corner"
+
+xdotool mousemove 960 0
+for _ in $(seq 20); do
+    sleep 0.1
+    ids=$(xdotool search --name '^Bookmarks$' 2>/dev/null | tr '\n' ' ')
+    [ "$ids" = "$E2E_WIN " ] || e2e_fail "the window was rebuilt: windows now $ids, first $E2E_WIN"
+    xwininfo -id "$E2E_WIN" | grep -q 'Map State: IsViewable' || e2e_fail "the window was unmapped"
+done
+above_other || e2e_fail "the window is not above the other one"
+[ "$(xdotool getwindowfocus)" = "$other" ] || e2e_fail "the hot corner took the focus"
+echo "PASS: hot corner without a window manager"
