@@ -35,6 +35,7 @@
 
 #include "bench_common.h"
 #include "browser/browser_model.h"
+#include "browser/clipboard_capture.h"
 #include "browser/link_painter.h"
 #include "explorer/file_operations.h"
 #include "links/link_file.h"
@@ -57,12 +58,12 @@ const char* const kFixedLines[] = {
     "#98C379^-settings-Color-Tag",
     "#7F8794^-settings-Color-Number",
     "#ABB2BF^-settings-Color-Top-Text",
-    "0^-settings-Font-Size",
+    "-1^-settings-Font-Size",
     "1^-settings-Size-Line",
     "0^-settings-Size-Row",
     "80^-settings-Size-Main-Window",
     "42^-settings-Size-Top",
-    "DejaVu Sans^-settings-Font-Name",
+    "DejaVu Sans Condensed^-settings-Font-Name",
     "yes^-settings-Enable-Hot-Corner",
     "yes^-settings-Enable-Notifications",
     "^-settings-Redirect1",
@@ -269,6 +270,28 @@ int benchLinks(const std::string& file, const std::vector<std::string>& queries)
                             paintIn.settings = &look;
                         },
                         [&] { paintLinkList(picture, paintIn); }});
+
+    // A change as the program makes it, the whole commit chain included: the save, the sort
+    // that puts the changed line into place, the search and the selection. Both write to the
+    // copy, never to the generated file.
+    int changes = 0;
+    auto inOrder = [&] {
+        model->linkFilePath = copy;
+        if (model->links.orderKey() < 0 || model->sortKey != "datea") {
+            model->setSortKey("datea");
+            model->sortLinks();
+        }
+    };
+    // One new web address through the clipboard tick: the lookup, the new line and the chain.
+    measures.push_back({"add_link", inOrder, [&] {
+                            const std::string url =
+                                "https://captured.example/" + std::to_string(++changes);
+                            if (!clipboardTick(*model, url, false).added) std::exit(1);
+                        }});
+    measures.push_back({"set_count", inOrder, [&] {
+                            const int middle = model->links.size() / 2;
+                            if (!model->setCount(middle, std::to_string(++changes))) std::exit(1);
+                        }});
 
     runMeasures(measures, [&](const Measure& m) {
         if (m.name.rfind("search:", 0) == 0)

@@ -36,23 +36,29 @@ bool BrowserModel::saveLinks() {
     }
     memoPath.clear();
     memoTag.clear();
-    sortLinks();
+    // The order differs from the last sort's only by the changed lines.
+    resort(false);
     return true;
 }
 
 void BrowserModel::setSortKey(std::string_view key) { sortKey = std::string(key); }
 
-void BrowserModel::sortLinks() {
+void BrowserModel::sortLinks() { resort(true); }
+
+void BrowserModel::resort(bool whole) {
     const std::optional<SortKey> key = sortKeyFromText(sortKey);
     if (!key) {
         sortKey = "datea";
-        sortLinks();
+        resort(whole);
         return;
     }
     std::string remembered;
     const bool byPath = *key == SortKey::Path;
     if (byPath && links.valid(selectedLink)) remembered = links.line(selectedLink);
-    ::sortLinks(links, *key, hooks.random());
+    if (whole)
+        ::sortLinks(links, *key, hooks.random());
+    else
+        placeChangedLines(links, *key, hooks.random());
     searchLinks(searchText);
     selectRow(byPath ? rowOfLine(remembered) : 0);
     labels = sortLabels(links, *key);

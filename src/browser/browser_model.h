@@ -70,6 +70,7 @@ public:
     bool saveLinks();
 
     // --- sort, search and selection ---
+    // Sorts the whole list: after a load, a header click and for the fixed views.
     void sortLinks();
     void setSortKey(std::string_view key);
     void searchLinks(std::string_view text);
@@ -118,6 +119,8 @@ public:
     std::string redirected(const std::string& text) const;
 
 private:
+    // Sorts, searches and selects; after a change (whole = false) only the changed lines move.
+    void resort(bool whole);
     bool refuseUnstorable(std::string_view text);
     void replaceLine(int i, FavRecord r);
     // Hands the redirected text to the desktop; true when something was handed over.

@@ -128,6 +128,8 @@ void LinkList::assign(const std::vector<std::string>& lines) {
 
 void LinkList::assignContent(BigString content) {
     ++version_;
+    orderKey_ = -1;
+    outOfPlace_.clear();
     text_ = std::move(content);
     upper_.clear();
     textStart_.clear();
@@ -160,9 +162,57 @@ void LinkList::assignContent(BigString content) {
     }
 }
 
+namespace {
+
+// Past this many changed lines one sort of the whole list costs less than placing each.
+constexpr size_t kMaxOutOfPlace = 64;
+
+}  // namespace
+
+void LinkList::noteOutOfPlace(Slot s) {
+    if (orderKey_ < 0) return;
+    if (outOfPlace_.size() >= kMaxOutOfPlace) {
+        orderKey_ = -1;
+        outOfPlace_.clear();
+        return;
+    }
+    outOfPlace_.push_back(s);
+}
+
+void LinkList::markOrdered(int key) {
+    orderKey_ = key;
+    outOfPlace_.clear();
+}
+
+std::vector<LinkList::Slot> LinkList::takeOutOfPlace() {
+    std::vector<Slot> taken;
+    for (Slot s : outOfPlace_)
+        if (position_[s] != kNoSlot) taken.push_back(s);
+    outOfPlace_.clear();
+    if (taken.empty()) return taken;
+    ++version_;
+    size_t first = order_.size();
+    for (Slot s : taken) {
+        first = std::min<size_t>(first, position_[s]);
+        position_[s] = kNoSlot;
+    }
+    const auto kept = std::remove_if(order_.begin() + static_cast<std::ptrdiff_t>(first),
+                                     order_.end(), [&](Slot s) { return position_[s] == kNoSlot; });
+    order_.erase(kept, order_.end());
+    renumberFrom(first);
+    return taken;
+}
+
+void LinkList::insertSlot(int position, Slot s) {
+    ++version_;
+    order_.insert(order_.begin() + position, s);
+    renumberFrom(static_cast<size_t>(position));
+}
+
 void LinkList::append(std::string_view line) {
     ++version_;
     const Slot s = addSlot(line);
+    noteOutOfPlace(s);
     position_[s] = static_cast<uint32_t>(order_.size());
     order_.push_back(s);
 }
@@ -171,6 +221,7 @@ void LinkList::replace(int i, std::string_view line) {
     if (!valid(i)) return;
     ++version_;
     const Slot s = addSlot(line);
+    noteOutOfPlace(s);
     position_[order_[static_cast<size_t>(i)]] = kNoSlot;
     order_[static_cast<size_t>(i)] = s;
     position_[s] = static_cast<uint32_t>(i);
@@ -190,6 +241,8 @@ void LinkList::remove(int i) {
 
 void LinkList::reorder(const BigVector<uint32_t>& order) {
     ++version_;
+    orderKey_ = -1;
+    outOfPlace_.clear();
     BigVector<Slot> next(order.size());
     for (size_t k = 0; k < order.size(); ++k) next[k] = order_[order[k]];
     order_ = std::move(next);

@@ -47,6 +47,17 @@ public:
     // Reorders so that new line k is old line order[k]; order is a permutation.
     void reorder(const BigVector<uint32_t>& order);
 
+    // The order the last sort left, kept so that a change costs a few binary searches instead
+    // of a sort. orderKey() is what that sort noted with markOrdered(), -1 once the list was
+    // loaded or reordered since. Only the lines appended or stored over another since then
+    // can be out of place: removing a line keeps the order of the rest.
+    void markOrdered(int key);
+    int orderKey() const { return orderKey_; }
+    // Takes the out-of-place lines out of the list and returns them, in the order they were
+    // stored; insertSlot() then puts each back at its place.
+    std::vector<Slot> takeOutOfPlace();
+    void insertSlot(int position, Slot s);
+
     std::vector<std::string> copyLines() const;
     // Every line followed by LF, as links.txt holds them.
     BigString content() const;
@@ -77,6 +88,7 @@ private:
     Slot addSlot(std::string_view line);
     void addUpper(std::string_view line);
     void renumberFrom(size_t position);
+    void noteOutOfPlace(Slot s);
     int findByField(std::string_view text, int field) const;
     // Calls hit(slot) for every slot, in arena order, whose upper copy contains the needle.
     template <class F>
@@ -93,6 +105,8 @@ private:
     BigVector<Slot> order_;           // position -> slot
     BigVector<uint32_t> position_;    // slot -> position, kNoSlot when gone
     uint64_t version_ = 0;
+    int orderKey_ = -1;
+    std::vector<Slot> outOfPlace_;
 
     // Settings and display texts are looked up by Tag again and again; the answers hold
     // until the list changes.

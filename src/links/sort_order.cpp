@@ -64,6 +64,35 @@ void sortRange(Item* lo, Item* hi, size_t level, const BigVector<CatKey>& keys, 
     }
 }
 
+// The sort's order for two whole lines: negative when a goes before b, 0 when their keys are
+// equal. The same comparison as the chunked sort above, one line pair at a time.
+int compareFolded(const CatKey& a, const CatKey& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = a.at(i), y = b.at(i);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+int compareLines(SortKey key, std::string_view a, std::string_view b) {
+    switch (key) {
+        case SortKey::Path: return compareFolded({fieldOf(a, 0), {}}, {fieldOf(b, 0), {}});
+        case SortKey::Tag:
+            return compareFolded({fieldOf(a, 1), fieldOf(a, 0)}, {fieldOf(b, 1), fieldOf(b, 0)});
+        case SortKey::Count: {
+            const long long x = countValue(fieldOf(a, 2)), y = countValue(fieldOf(b, 2));
+            return x > y ? -1 : (x < y ? 1 : 0);
+        }
+        case SortKey::DateA:
+        case SortKey::DateM: {
+            const int field = key == SortKey::DateA ? 3 : 4;
+            return compareFolded({fieldOf(b, field), kDateFiller}, {fieldOf(a, field), kDateFiller});
+        }
+    }
+    return 0;
+}
+
 BigVector<uint32_t> indexesOf(const BigVector<Item>& items) {
     BigVector<uint32_t> order(items.size());
     for (size_t k = 0; k < items.size(); ++k) order[k] = items[k].index;
@@ -129,6 +158,41 @@ BigVector<uint32_t> sortOrder(const LinkList& links, SortKey key, uint64_t tieSe
 
 void sortLinks(LinkList& links, SortKey key, uint64_t tieSeed) {
     links.reorder(sortOrder(links, key, tieSeed));
+    links.markOrdered(static_cast<int>(key));
+}
+
+void placeChangedLines(LinkList& links, SortKey key, uint64_t tieSeed) {
+    if (links.orderKey() != static_cast<int>(key)) {
+        sortLinks(links, key, tieSeed);
+        return;
+    }
+    std::mt19937 rng(static_cast<std::mt19937::result_type>(tieSeed ^ (tieSeed >> 32)));
+    const bool byDate = key == SortKey::DateA || key == SortKey::DateM;
+    for (const LinkList::Slot s : links.takeOutOfPlace()) {
+        const std::string_view line = links.slotText(s);
+        // The run of lines whose key equals this one's is [lo, hi).
+        int lo = 0, hi = links.size();
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (compareLines(key, links.line(mid), line) < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        int end = links.size();
+        hi = lo;
+        while (hi < end) {
+            const int mid = hi + (end - hi) / 2;
+            if (compareLines(key, line, links.line(mid)) < 0)
+                end = mid;
+            else
+                hi = mid + 1;
+        }
+        // Equal dates take a random place among their equals; other equal keys go last.
+        const int at = byDate ? lo + static_cast<int>(rng() % static_cast<uint32_t>(hi - lo + 1)) : hi;
+        links.insertSlot(at, s);
+    }
+    links.markOrdered(static_cast<int>(key));
 }
 
 SortLabels sortLabels(const LinkList& links, SortKey active) {

@@ -27,6 +27,12 @@ BigVector<uint32_t> sortOrder(const LinkList& links, SortKey key, uint64_t tieSe
 // Sorts in place and returns nothing; the caller re-runs the search.
 void sortLinks(LinkList& links, SortKey key, uint64_t tieSeed);
 
+// The same after a change. When the list stood in this key's order before it, only the lines
+// appended or replaced since move: each goes to its place found by binary search on the
+// sort's own key, an equal date to a place drawn from tieSeed among its equals. Otherwise the
+// whole list is sorted.
+void placeChangedLines(LinkList& links, SortKey key, uint64_t tieSeed);
+
 // Captions of the five sort header panels, the active one in its marker form.
 struct SortLabels {
     std::string path, tag, count, dateA, dateM;

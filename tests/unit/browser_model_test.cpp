@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <fstream>
 #include <optional>
 
@@ -280,6 +282,38 @@ TEST_F(BrowserModelTest, UnknownSortKeyBecomesDateAdded) {
     m.sortLinks();
     EXPECT_EQ(m.sortKey, "datea");
     EXPECT_EQ(m.links.line(0), kLines[0]);  // 22.05.27 is the newest date
+}
+
+// A change moves only the changed line into place: every other line keeps its order, equal
+// keys included, although each sort draws a new random seed for the ties.
+TEST_F(BrowserModelTest, AChangeMovesOnlyTheChangedLine) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 30; ++i)
+        lines.push_back("https://p" + std::to_string(i) + ".example^t^" + std::to_string(i % 3) +
+                        "^22.05.27 14:03:09^22.05.27 14:03:09");
+    uint64_t seed = 0;
+    m.hooks.random = [&seed] { return ++seed; };
+    m.hooks.now = [] { return QDateTime(QDate(2022, 5, 27), QTime(14, 3, 9)); };
+    // The list without the lines whose Path is one of these.
+    auto without = [this](std::vector<std::string> paths) {
+        std::vector<std::string> out;
+        for (const std::string& l : m.links.copyLines())
+            if (std::find(paths.begin(), paths.end(), std::string(fieldOf(l, 0))) == paths.end())
+                out.push_back(l);
+        return out;
+    };
+    for (const char* order : {"datea", "count", "datem"}) {
+        use(lines);
+        m.setSortKey(order);
+        m.sortLinks();
+        const std::vector<std::string> sorted = m.links.copyLines();
+        ASSERT_TRUE(m.addWebLink("https://new.example"));
+        EXPECT_EQ(without({"https://new.example"}), sorted) << order;
+
+        const std::vector<std::string> before = without({"https://p7.example"});
+        ASSERT_TRUE(m.setCount(m.links.findByPath("https://p7.example"), "2"));
+        EXPECT_EQ(without({"https://p7.example"}), before) << order;
+    }
 }
 
 TEST_F(BrowserModelTest, LoadSortsByDateAdded) {

@@ -5,7 +5,9 @@
 #include "text/text.h"
 
 #include <algorithm>
+#include <functional>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -205,3 +207,137 @@ TEST(SortOrder, AgreesWithTextOrderOnLongSharedPrefixes) {
 }
 
 }  // namespace
+
+namespace {
+
+// What each order compares, as one text: lines with equal texts may stand in any order.
+std::string sortKeyOf(SortKey key, std::string_view line) {
+    std::string k;
+    auto folded = [&](std::string_view s) {
+        for (unsigned char c : s) k += static_cast<char>(text::foldAZ(c));
+    };
+    switch (key) {
+        case SortKey::Path: folded(fieldOf(line, 0)); break;
+        case SortKey::Tag: folded(fieldOf(line, 1)); folded(fieldOf(line, 0)); break;
+        case SortKey::Count: k = std::to_string(countValue(fieldOf(line, 2))); break;
+        case SortKey::DateA: k = std::string(fieldOf(line, 3)) + std::string(kDateFiller); break;
+        case SortKey::DateM: k = std::string(fieldOf(line, 4)) + std::string(kDateFiller); break;
+    }
+    return k;
+}
+
+std::vector<std::string> keysOf(const LinkList& l, SortKey key) {
+    std::vector<std::string> out;
+    for (int i = 0; i < l.size(); ++i) out.push_back(sortKeyOf(key, l.line(i)));
+    return out;
+}
+
+// Few distinct values per field, so every order has long runs of equal keys.
+std::string randomLine(std::mt19937& rng, int n) {
+    const char* paths[] = {"https://a.example/", "https://B.example/", "/home/u/", "note "};
+    const char* tags[] = {"news", "News", "tag1", ".dir", "-settings-x", ""};
+    const char* counts[] = {"0", "1", "12", "7x", "", "3"};
+    const char* dates[] = {"22.05.27 14:03:09", "21.01.02 10:00:00", "", "19.12.31 23:59:59"};
+    auto pick = [&](auto& arr) { return std::string(arr[rng() % std::size(arr)]); };
+    return pick(paths) + std::to_string(rng() % 5) + "^" + pick(tags) + "^" + pick(counts) + "^" +
+           pick(dates) + "^" + pick(dates) + "^n" + std::to_string(n);
+}
+
+}  // namespace
+
+// After appends, replacements and removals, placing the changed lines gives the same order as
+// sorting the whole list, for every key; the lines that did not change keep their order.
+TEST(PlaceChangedLines, AgreesWithAFullSortAndMovesOnlyTheChangedLines) {
+    for (SortKey key : {SortKey::Path, SortKey::Tag, SortKey::Count, SortKey::DateA, SortKey::DateM}) {
+        SCOPED_TRACE(sortKeyText(key));
+        std::mt19937 rng(static_cast<unsigned>(key) + 1);
+        std::vector<std::string> lines;
+        for (int i = 0; i < 300; ++i) lines.push_back(randomLine(rng, i));
+        LinkList l = listOf(lines);
+        sortLinks(l, key, 5);
+        ASSERT_EQ(l.orderKey(), static_cast<int>(key));
+
+        std::vector<std::string> changed;
+        for (int i = 0; i < 4; ++i) {
+            changed.push_back(randomLine(rng, 1000 + i));
+            l.append(changed.back());
+        }
+        for (int i : {0, 150, 299}) {
+            changed.push_back(randomLine(rng, 2000 + i));
+            l.replace(i, changed.back());
+        }
+        l.remove(77);
+        l.replace(l.size() - 1, randomLine(rng, 3000));  // stored over a line appended above
+        changed.push_back(std::string(l.line(l.size() - 1)));
+        std::vector<std::string> unchangedBefore;
+        for (const std::string& line : l.copyLines())
+            if (std::find(changed.begin(), changed.end(), line) == changed.end())
+                unchangedBefore.push_back(line);
+
+        placeChangedLines(l, key, 9);
+        LinkList full = listOf(l.copyLines());
+        sortLinks(full, key, 9);
+        EXPECT_EQ(keysOf(l, key), keysOf(full, key));
+        std::vector<std::string> unchangedAfter;
+        for (const std::string& line : l.copyLines())
+            if (std::find(changed.begin(), changed.end(), line) == changed.end())
+                unchangedAfter.push_back(line);
+        EXPECT_EQ(unchangedAfter, unchangedBefore);
+        EXPECT_EQ(l.size(), 300 + 4 - 1);
+        EXPECT_EQ(l.orderKey(), static_cast<int>(key));
+        // The upper-cased copy and the positions follow the placement.
+        for (int i = 0; i < l.size(); ++i) {
+            EXPECT_EQ(l.upperLine(i), text::toUpper(l.line(i)));
+            EXPECT_EQ(l.positionOf(l.slotAt(i)), i);
+        }
+    }
+}
+
+// An equal date takes a random place among its equals, drawn from the seed; never outside them.
+TEST(PlaceChangedLines, AnEqualDateLandsAnywhereAmongItsEquals) {
+    std::vector<std::string> lines = {"newest^t^0^23.01.01 00:00:00^"};
+    for (int i = 0; i < 40; ++i) lines.push_back(std::string("p") + std::to_string(i) + "^t^0^22.05.27 14:03:09^");
+    lines.push_back("oldest^t^0^10.01.01 00:00:00^");
+    std::set<int> places;
+    for (uint64_t seed = 0; seed < 20; ++seed) {
+        LinkList l = listOf(lines);
+        sortLinks(l, SortKey::DateA, 3);
+        l.append("new^t^0^22.05.27 14:03:09^");
+        placeChangedLines(l, SortKey::DateA, seed);
+        const int at = l.lastIndexOf("new^t^0^22.05.27 14:03:09^");
+        EXPECT_GE(at, 1);
+        EXPECT_LE(at, 41);
+        places.insert(at);
+        EXPECT_EQ(l.line(0), lines.front());
+        EXPECT_EQ(l.line(l.size() - 1), lines.back());
+    }
+    EXPECT_GT(places.size(), 5u);
+}
+
+// The whole list is sorted when it did not stand in the key's order: after a load, after
+// another order and after more changes than placing them one by one is worth.
+TEST(PlaceChangedLines, SortsTheWholeListWhenTheOrderIsNotKnown) {
+    std::mt19937 rng(3);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 200; ++i) lines.push_back(randomLine(rng, i));
+    struct Case {
+        const char* name;
+        std::function<void(LinkList&)> before;
+    };
+    const Case cases[] = {
+        {"loaded", [](LinkList&) {}},
+        {"sorted by another key", [](LinkList& l) { sortLinks(l, SortKey::Path, 1); }},
+        {"many changes", [&](LinkList& l) {
+             sortLinks(l, SortKey::DateM, 1);
+             for (int i = 0; i < 150; ++i) l.replace(i, randomLine(rng, 500 + i));
+         }},
+    };
+    for (const Case& c : cases) {
+        LinkList l = listOf(lines);
+        c.before(l);
+        placeChangedLines(l, SortKey::DateM, 2);
+        LinkList full = listOf(l.copyLines());
+        sortLinks(full, SortKey::DateM, 2);
+        EXPECT_EQ(keysOf(l, SortKey::DateM), keysOf(full, SortKey::DateM)) << c.name;
+    }
+}
