@@ -277,7 +277,8 @@ int benchLinks(const std::string& file, const std::vector<std::string>& queries)
     int changes = 0;
     auto inOrder = [&] {
         model->linkFilePath = copy;
-        if (model->links.orderKey() < 0 || model->sortKey != "datea") {
+        if (model->links.orderKey() != static_cast<int>(SortKey::DateA) ||
+            model->sortKey != "datea") {
             model->setSortKey("datea");
             model->sortLinks();
         }
