@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The hot corner under a window manager (openbox): the window gets the manager's "above" state
+# while another program keeps the focus, keeps it until the user comes back to the window, and
+# loses it then. Skipped where openbox is not installed.
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+command -v openbox >/dev/null || { echo "SKIP: openbox is not installed" >&2; exit $E2E_SKIP; }
+
+links=$(e2e_fixture)  # the delivered settings switch the hot corner on
+e2e_start "$1" "$links"
+rm -f "$links"
+command -v xmessage >/dev/null || e2e_fail "xmessage is not installed"
+
+openbox >"$E2E_DIR/openbox.log" 2>&1 &
+e2e_wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    e2e_fail "openbox did not start"
+sleep 0.5
+
+above() { xprop -id "$E2E_WIN" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
+
+xmessage -geometry 300x100+800+400 "another program" >/dev/null 2>&1 &
+other=
+for _ in $(seq 100); do
+    other=$(xdotool search --name '^xmessage$' 2>/dev/null | head -n 1)
+    [ -n "$other" ] && break
+    sleep 0.1
+done
+[ -n "$other" ] || e2e_fail "the other window did not appear"
+xdotool windowactivate --sync "$other" 2>/dev/null || true
+sleep 0.5
+above && e2e_fail "the window was above all others before the hot corner"
+
+xdotool mousemove 960 0
+e2e_wait_for 3 above || e2e_fail "the window manager was not asked for the above state"
+xdotool mousemove 960 500
+# It stays: nothing but the user's own coming back ends it.
+sleep 1.5
+above || e2e_fail "the above state ended without the user"
+[ "$(xdotool getactivewindow)" = "$other" ] || e2e_fail "the hot corner took the focus"
+[ "$(xdotool search --name '^Bookmarks$' | tr '\n' ' ')" = "$E2E_WIN " ] ||
+    e2e_fail "the window was rebuilt"
+
+xdotool windowactivate --sync "$E2E_WIN" 2>/dev/null || true
+e2e_wait_for 3 sh -c "! xprop -id $E2E_WIN _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE" ||
+    e2e_fail "coming back did not end the above state"
+echo "PASS: hot corner under a window manager"
