@@ -141,12 +141,8 @@ void TForm1::buildControls() {
     PanelTextViewerTop = panel(PanelTextViewer, "PanelTextViewerTop", 82, 10, Dock::Top);
     PanelTextClose = panel(PanelTextViewerTop, "PanelTextClose", 20, 10, Dock::Left, "X");
     PanelTextViewerLeft = panel(PanelTextViewer, "PanelTextViewerLeft", 10, 40, Dock::Left);
-    MemoTextViewer = new Memo(PanelTextViewer, "MemoTextViewer", 72, 40);
-    MemoTextViewer->setReadOnly(true);
-    MemoTextViewer->takeParentColor();
-    MemoTextViewer->setLineWrapMode(QTextEdit::NoWrap);
-    MemoTextViewer->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    MemoTextViewer->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MemoTextViewer = new TextViewBox(PanelTextViewer, "MemoTextViewer", platform);
+    MemoTextViewer->resize(72, 40);
     dock(MemoTextViewer, Dock::Fill);
     PanelTextViewer->hide();
 
@@ -194,6 +190,7 @@ void TForm1::buildControls() {
 
 void TForm1::connectHandlers() {
     connect(PanelTop, &Panel::mouseDown, this, &TForm1::PanelTopMouseDown);
+    connect(PanelTextClose, &Panel::mouseDown, this, &TForm1::PanelTextCloseMouseDown);
     connect(PanelTop, &Panel::mouseMove, this, &TForm1::PanelTopMouseMove);
     connect(PanelTop, &Panel::mouseUp, this, &TForm1::PanelTopMouseUp);
     connect(PanelShowDirs, &Panel::mouseDown, this, &TForm1::PanelShowDirsMouseDown);

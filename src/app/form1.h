@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/platform.h"
+#include "app/text_view_box.h"
 #include "app/theme.h"
 #include "app/widgets.h"
 #include "browser/browser_model.h"
@@ -85,7 +86,7 @@ public:
     Panel* PanelTextViewerTop;
     Panel* PanelTextClose;
     Panel* PanelTextViewerLeft;
-    Memo* MemoTextViewer;
+    TextViewBox* MemoTextViewer;
     QPushButton* ButtonTheme;
     Panel* PanelFiles;
     Panel* PanelFilesLL;
@@ -205,6 +206,13 @@ public:
     // The middle button on an image entry: enlarge the window, show the viewer on path.
     void OpenImageViewer(const std::string& path);
     void ExportPng();
+
+    // --- text viewer ---
+    // Shows path over the whole window, read-only; the focus stays where it was.
+    void OpenTextViewer(const std::string& path);
+    // Empties the viewer, freeing the file and its index, and hides it.
+    void CloseTextViewer();
+    void PanelTextCloseMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
     void PanelImgResizeMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
 
     // --- keyboard commands ---

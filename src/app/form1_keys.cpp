@@ -9,6 +9,7 @@ PanelState TForm1::panelState() const {
     PanelState s;
     s.popular = !MemoPopular->isHidden();
     s.textViewer = !PanelTextViewer->isHidden();
+    s.textViewerFocused = MemoTextViewer->hasFocus();
     s.imageViewer = !PanelImageViewer->isHidden();
     s.filesBottom = !PanelFilesBottom->isHidden();
     s.files = !PanelFiles->isHidden();
@@ -164,8 +165,7 @@ void TForm1::CloseTopPopup() {
             MemoPopular->setText(QString());
             return;
         case Popup::TextViewer:
-            MemoTextViewer->setText(QString());
-            PanelTextViewer->hide();
+            CloseTextViewer();
             return;
         case Popup::ImageViewer:
             PanelImageViewer->hide();

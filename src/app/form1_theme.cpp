@@ -190,6 +190,7 @@ void TForm1::ButtonThemeClick() {
     setDockWidth(PanelTextViewerLeft, t.textViewerLeftWidth);
     setDockWidth(PanelTextClose, t.textCloseWidth);
     hover(PanelTextClose);
+    MemoTextViewer->setLook(mainFont_, s.colorMain, s.colorMainText);
 
     // 10. Help panel.
     PanelMessage->setColor(s.colorMain);

@@ -53,6 +53,9 @@ KeyCommand dispatchKey(int key, bool alt, const PanelState& s) {
         case Qt::Key_F6: return cmd(Command::SettingsView);
         case Qt::Key_F11: return cmd(Command::ResizeToggle);
         case Qt::Key_Control:
+            // Clicked into, the text is the user's to select and copy: Ctrl is left to its
+            // Ctrl+C, Ctrl+A and Ctrl+End there, and Esc or the close button close it.
+            if (s.textViewer && s.textViewerFocused && !s.imageViewer) return kNothing;
             if (s.imageViewer || s.textViewer) return cmd(Command::CloseTopPopup);
             if (editing || !s.files) return kNothing;
             return cmd(Command::OpenViewer);

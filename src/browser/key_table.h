@@ -7,6 +7,7 @@
 struct PanelState {
     bool popular = false;       // MemoPopular
     bool textViewer = false;    // PanelTextViewer
+    bool textViewerFocused = false;  // MemoTextViewer has the keyboard focus
     bool imageViewer = false;   // PanelImageViewer
     bool filesBottom = false;   // PanelFilesBottom
     bool files = false;         // PanelFiles

@@ -112,7 +112,9 @@ TEST_F(FormTest, ControlTreeAfterStart) {
     }
     EXPECT_EQ(form->MemoSearch->textAlignment(), Qt::AlignHCenter);
     EXPECT_EQ(form->MemoMessage->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_TRUE(form->MemoTextViewer->isReadOnly());
+    // A view over the file, read-only by its nature; a click gives it the focus.
+    EXPECT_NE(qobject_cast<TextViewBox*>(child("MemoTextViewer")), nullptr);
+    EXPECT_EQ(form->MemoTextViewer->focusPolicy(), Qt::ClickFocus);
 }
 
 TEST_F(FormTest, DockedControlsStackFromTheOutside) {
