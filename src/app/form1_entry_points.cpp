@@ -13,7 +13,6 @@ void TForm1::PanelNewFileMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoin
 void TForm1::NextImage() {}
 void TForm1::PreviousImage() {}
 void TForm1::RandomImage() {}
-void TForm1::OpenViewer() {}
 void TForm1::OpenImageViewer(const std::string&) {}
 void TForm1::ExportPng() {}
 void TForm1::PanelImgResizeMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {}

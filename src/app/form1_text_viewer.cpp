@@ -1,6 +1,17 @@
 // The text viewer: a file from the explorer over the whole window, read-only.
 #include "app/form1.h"
+#include "browser/file_types.h"
+#include "explorer/path_parts.h"
 #include "text/text.h"
+
+void TForm1::OpenViewer() {
+    const std::string selected = explorer.filesSelected;
+    const std::string ext = text::toUpper(pathparts::extensionOf(selected));
+    if (matchesExtension(ext, ImageExts))
+        OpenImageViewer(selected);
+    else if (matchesExtension(ext, TextViewExts))
+        OpenTextViewer(selected);
+}
 
 void TForm1::OpenTextViewer(const std::string& path) {
     PanelTextViewer->show();

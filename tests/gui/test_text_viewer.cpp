@@ -2,7 +2,11 @@
 // Esc, Ctrl and the close button, and the explorer behind it.
 #include <QFile>
 
-#include "form_fixture.h"
+#include <QDir>
+
+#include "browser_fixture.h"
+#include "explorer/path_parts.h"
+#include "text/text.h"
 
 namespace {
 
@@ -113,6 +117,74 @@ TEST_F(TextViewerTest, ClickedIntoCtrlCCopiesAndCtrlDoesNotClose) {
     EXPECT_FALSE(form->PanelTextViewer->isHidden());
     key(Qt::Key_Escape);
     EXPECT_TRUE(form->PanelTextViewer->isHidden());
+}
+
+// Ctrl in the explorer, on a real folder.
+class TextViewerExplorerTest : public BrowserTest {
+protected:
+    std::string root;
+
+    void SetUp() override {
+        root = text::str(dir.path()) + "/files";
+        ASSERT_TRUE(QDir().mkpath(text::qs(root)));
+        for (const char* name : {"a.json", "b.css", "c.csv", "d.shtml", "e.md", "f.xml", "g.log"}) {
+            QFile f(text::qs(root + "/" + name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("text of ") + name + "\n");
+        }
+        std::vector<std::string> lines = sampleLinks();
+        lines.push_back(root + "^.dir^0^22.04.03 10:00:00^");
+        writeLinks(lines);
+        start();
+        selectPath(root);
+        key(Qt::Key_Right);
+        ASSERT_FALSE(form->PanelFiles->isHidden());
+    }
+    void select(const std::string& name) {
+        for (int i = 0; i < form->explorer.files.count(); ++i)
+            if (form->explorer.files.name(i) == name) return form->SelectEntry(i);
+        FAIL() << name;
+    }
+};
+
+TEST_F(TextViewerExplorerTest, CtrlOpensTextFilesOnly) {
+    struct Case {
+        const char* name;
+        bool opens;
+    };
+    // .json holds ".JS", .css and .csv ".CS", .shtml ".SH"; .md and .xml none of the entries.
+    const Case cases[] = {{"a.json", true}, {"b.css", true}, {"c.csv", true},  {"d.shtml", true},
+                          {"e.md", false},  {"f.xml", false}, {"g.log", true}};
+    for (const Case& c : cases) {
+        select(c.name);
+        key(Qt::Key_Control);
+        EXPECT_EQ(!form->PanelTextViewer->isHidden(), c.opens) << c.name;
+        if (!c.opens) continue;
+        EXPECT_EQ(text::str(form->PanelTextViewerTop->caption()), root + "/" + c.name);
+        EXPECT_EQ(form->MemoTextViewer->view().blockText(0), QString("text of ") + c.name);
+        key(Qt::Key_Control);  // Ctrl again closes
+        EXPECT_TRUE(form->PanelTextViewer->isHidden()) << c.name;
+        EXPECT_FALSE(form->PanelFiles->isHidden()) << c.name;
+    }
+}
+
+TEST_F(TextViewerExplorerTest, UpAndDownMoveTheExplorerBehindWhileTheTextStays) {
+    select("a.json");
+    key(Qt::Key_Control);
+    ASSERT_FALSE(form->PanelTextViewer->isHidden());
+    const int index = form->explorer.filesIndex;
+    key(Qt::Key_Down);
+    EXPECT_EQ(form->explorer.filesIndex, index + 1);
+    EXPECT_EQ(std::string(pathparts::nameOf(form->explorer.filesSelected)), "b.css");
+    key(Qt::Key_Up);
+    key(Qt::Key_Up);
+    EXPECT_EQ(form->explorer.filesIndex, form->explorer.files.count() - 1);  // wraps
+    EXPECT_FALSE(form->PanelTextViewer->isHidden());
+    EXPECT_EQ(form->MemoTextViewer->view().path(), root + "/a.json");
+    EXPECT_EQ(text::str(form->PanelTextViewerTop->caption()), root + "/a.json");
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(form->PanelTextViewer->isHidden());
+    EXPECT_FALSE(form->PanelFiles->isHidden());  // one layer per press
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The text viewer with real keys: Ctrl on a .json file in the explorer shows its text over the
+# window; clicked into, Ctrl+A and Ctrl+C put that text on the real clipboard.
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+
+base=$(mktemp -d /tmp/murrowen-text.XXXXXX)
+trap 'rm -rf "$base"; e2e_cleanup' EXIT
+folder="$base/viewer-notes"
+mkdir -p "$folder"
+content='{"viewer": "shows this text", "lines": 2}
+{"second": true}'
+printf '%s\n' "$content" >"$folder/data.json"
+
+links=$(e2e_fixture)
+echo "$folder^.dir^0^22.01.04 10:00:00^22.01.04 10:00:00" >>"$links"
+e2e_start "$1" "$links"
+rm -f "$links"
+trap 'rm -rf "$base"; e2e_cleanup' EXIT
+
+bookmarked() { grep -qs -F "$1^.dir^" "$E2E_DIR/app/links.txt"; }
+
+# The filter leaves the folder bookmark; Right opens it in the explorer with data.json selected.
+e2e_type "viewer-notes"
+sleep 0.3
+e2e_key Right
+e2e_wait_for 5 bookmarked "$base" || e2e_fail "the explorer did not open the folder"
+
+e2e_key ctrl
+sleep 0.5
+# Click into the text, then select all and copy.
+eval "$(xdotool getwindowgeometry --shell "$E2E_WIN")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+sleep 0.3
+e2e_key ctrl+a ctrl+c
+copied() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$content" ]; }
+e2e_wait_for 5 copied || e2e_fail "the viewer did not show data.json: clipboard holds '$(xclip -selection clipboard -o 2>&1)'"
+echo "PASS: text viewer"
