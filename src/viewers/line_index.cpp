@@ -9,55 +9,55 @@
 
 namespace {
 
-// Offsets of every LF and CR in d[0, n), written to out (room for n); returns how many.
-// Thirty-two bytes per step where the processor has AVX2, sixteen otherwise.
+// Calls at(i) for the offset of every LF and CR in d[0, n), in order. Sixty-four bytes a step
+// where the processor has AVX2 (most steps of a log hold no line end or one), sixteen
+// otherwise; the callback is inlined into each, so nothing is stored between the two.
 __attribute__((target("avx2"))) inline uint32_t breakMask(const char* at) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
         _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')), _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')))));
 }
 
-__attribute__((target("avx2"))) size_t findBreaksAvx2(const char* d, size_t n, uint32_t* out) {
-    size_t k = 0;
+template <class F>
+__attribute__((target("avx2"))) void forEachBreakAvx2(const char* d, size_t n, F&& at) {
     size_t i = 0;
-    // Sixty-four bytes a step: most steps of a log hold no line end or one.
     for (; i + 64 <= n; i += 64) {
         uint64_t m = breakMask(d + i) | (uint64_t{breakMask(d + i + 32)} << 32);
         while (m) {
-            out[k++] = static_cast<uint32_t>(i + static_cast<size_t>(__builtin_ctzll(m)));
+            at(i + static_cast<size_t>(__builtin_ctzll(m)));
             m &= m - 1;
         }
     }
     for (; i < n; ++i)
-        if (d[i] == '\n' || d[i] == '\r') out[k++] = static_cast<uint32_t>(i);
-    return k;
+        if (d[i] == '\n' || d[i] == '\r') at(i);
 }
 
-size_t findBreaksSse2(const char* d, size_t n, uint32_t* out) {
+template <class F>
+void forEachBreakSse2(const char* d, size_t n, F&& at) {
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
-    size_t k = 0;
     size_t i = 0;
     for (; i + 16 <= n; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
         uint32_t m = static_cast<uint32_t>(
             _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
         while (m) {
-            out[k++] = static_cast<uint32_t>(i + static_cast<size_t>(__builtin_ctz(m)));
+            at(i + static_cast<size_t>(__builtin_ctz(m)));
             m &= m - 1;
         }
     }
     for (; i < n; ++i)
-        if (d[i] == '\n' || d[i] == '\r') out[k++] = static_cast<uint32_t>(i);
-    return k;
+        if (d[i] == '\n' || d[i] == '\r') at(i);
 }
 
-size_t findBreaks(const char* d, size_t n, uint32_t* out) {
+template <class F>
+void forEachBreak(const char* d, size_t n, F&& at) {
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 ? findBreaksAvx2(d, n, out) : findBreaksSse2(d, n, out);
+    if (avx2)
+        forEachBreakAvx2(d, n, at);
+    else
+        forEachBreakSse2(d, n, at);
 }
-
-constexpr size_t kBreakSpan = 64 * 1024;  // bytes searched per call, bounding breaks_
 
 }  // namespace
 
@@ -144,7 +144,6 @@ bool LineIndex::scanWindow() {
     if (cancelled() || pos_ >= end_) return false;
     if (buf_.empty()) {
         buf_.assign(kTail + readBytes_, '\0');
-        breaks_.resize(std::min(readBytes_, kBreakSpan));
     } else {
         // Keep the last bytes read: splitting a line may look a few bytes back.
         const size_t last = static_cast<size_t>(pos_ - base_);
@@ -168,24 +167,19 @@ bool LineIndex::scanWindow() {
         pendingCr_ = false;
         if (d[0] != '\n') lineBreak(base_ - 1, base_);  // a lone CR ended the last window
     }
-    for (size_t off = 0; off < got; off += kBreakSpan) {
-        const size_t span = std::min(kBreakSpan, got - off);
-        const size_t found = findBreaks(d + off, span, breaks_.data());
-        for (size_t j = 0; j < found; ++j) {
-            const size_t i = off + breaks_[j];
-            const uint64_t p = base_ + i;
-            if (d[i] == '\n') {
-                const bool crlf = p > lineFrom_ && byteAt(p - 1) == '\r';
-                lineBreak(crlf ? p - 1 : p, p + 1);
-            } else if (i + 1 < got) {
-                if (d[i + 1] != '\n') lineBreak(p, p + 1);  // CR LF: the LF ends the line
-            } else if (p + 1 >= end_) {
-                lineBreak(p, p + 1);
-            } else {
-                pendingCr_ = true;
-            }
+    forEachBreak(d, got, [&](size_t i) {
+        const uint64_t p = base_ + i;
+        if (d[i] == '\n') {
+            const bool crlf = p > lineFrom_ && byteAt(p - 1) == '\r';
+            lineBreak(crlf ? p - 1 : p, p + 1);
+        } else if (i + 1 < got) {
+            if (d[i + 1] != '\n') lineBreak(p, p + 1);  // CR LF: the LF ends the line
+        } else if (p + 1 >= end_) {
+            lineBreak(p, p + 1);
+        } else {
+            pendingCr_ = true;
         }
-    }
+    });
     // A line with no end in sight is still split as it goes, so the split points stay within
     // the bytes kept for the next window.
     if (pos_ >= lineFrom_ + 4) splitLongLine(pos_ - 4);

@@ -109,7 +109,6 @@ private:
     // Worker state.
     static constexpr size_t kTail = 8;  // bytes of the previous window kept before the next
     std::vector<char> buf_;
-    std::vector<uint32_t> breaks_;
     uint64_t base_ = 0;       // file offset of buf_[kTail]
     uint64_t pos_ = 0;        // next offset to read
     uint64_t end_ = 0;        // where this index stops reading: the file's end or the half
