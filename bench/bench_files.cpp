@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <QEventLoop>
+#include <QFontDatabase>
+#include <QImage>
 #include <QTimer>
 #include <cerrno>
 #include <chrono>
@@ -17,8 +19,10 @@
 
 #include "bench_common.h"
 #include "explorer/explorer_model.h"
+#include "explorer/files_painter.h"
 #include "explorer/folder_totals.h"
 #include "links/link_list.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -207,6 +211,29 @@ int benchFiles(const std::string& dir, const std::vector<std::string>& patterns)
     auto relist = [&] { m.loadFolder(dir, ""); };
     measures.push_back({"sort_size", relist, [&] { m.sortBySize(); }});
     measures.push_back({"sort_time", relist, [&] { m.sortByTime(); }});
+    // One full repaint of a 1008 x 840 list scrolled to the middle: its cost must not depend
+    // on how many entries there are.
+    QImage picture(1008, 840, QImage::Format_RGB32);
+    const Settings look = readSettings(links, QFontDatabase::families());
+    FilesPaintInput paintIn;
+    measures.push_back({"paint",
+                        [&] {
+                            m.loadFolder(dir, "");
+                            QFont font(QString::fromStdString(look.fontName));
+                            font.setPixelSize(18);
+                            paintIn.files = &m.files;
+                            paintIn.filesIndex = m.files.count() / 2;
+                            paintIn.filesTop = m.files.count() / 2;
+                            paintIn.width = 1008;
+                            paintIn.height = 840;
+                            paintIn.widthUnit = 37;
+                            paintIn.heightUnit = 36;
+                            paintIn.titleBarHeight = 35;
+                            paintIn.font = font;
+                            paintIn.settings = &look;
+                            paintIn.now = QDateTime::currentDateTime();
+                        },
+                        [&] { paintFiles(picture, paintIn); }});
     for (const std::string& p : patterns)
         measures.push_back({"search:" + p, [] {}, [&, p] { m.searchFiles(p); }});
     FolderTotals totals;
