@@ -31,6 +31,7 @@ TForm1::TForm1(Platform& p, std::string linkFilePath, FileSystem& fs)
     wireModel();
     wireExplorer();
     connectExplorer();
+    wireViewers();
     FormCreate();
 
     // Key preview: the window sees each key press before the focused control.

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -215,6 +216,21 @@ public:
     void PanelTextCloseMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
     void PanelImgResizeMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
 
+    // --- image viewer and export ---
+    // Shows path fitted into width x height; the picture is decoded off this thread and
+    // painted when it arrives (at once when it was decoded ahead).
+    void ShowImage(const std::string& path, int width, int height);
+    void ExpandWindowForViewer();
+    void ImageViewerMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y);
+    void ImageViewerMouseWheel(int delta);
+    // Waits for the picture on its way and the export under way and shows their outcome, as
+    // the event loop would on its own; for tests.
+    void finishImageWork();
+    // Stops an export under way; true when there was one.
+    bool cancelExport();
+    // The viewer closed: no picture is wanted any more.
+    void finishImageViewer();
+
     // --- keyboard commands ---
     void CloseTopPopup();
     // A whole number typed into a prompt prefilled with def, clamped to min..max; a
@@ -259,6 +275,11 @@ private:
     void wireModel();
     void wireExplorer();
     void connectExplorer();
+    void wireViewers();
+    void stepImages(int direction);
+    void showArrivedImage();
+    void startExport(bool jpeg, int percent, int quality);
+    void exportFinished();
     void showFolderTotals();
     void hover(Panel* p);
     void sortBy(const char* key);
@@ -269,6 +290,8 @@ private:
     std::optional<std::string> selectedLine() const;
     int linkAfterDialog(const std::optional<std::string>& line) const;
 
+    struct ImageWork;  // the viewer's decoder thread and the export under way
+    std::shared_ptr<ImageWork> images_;
     QFont mainFont_;
     bool forwardingKey_ = false;
     bool stayOnTop_ = false;  // the window style: normal, or above all others

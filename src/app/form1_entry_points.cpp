@@ -1,5 +1,5 @@
-// Entry points the keys and buttons already call. They are filled by the file operations and
-// the viewers; until then the keys and buttons that reach them do nothing.
+// Entry points the keys and buttons already call. They are filled by the file operations;
+// until then the keys and buttons that reach them do nothing.
 #include "app/form1.h"
 
 void TForm1::MoveEntry() {}
@@ -9,10 +9,3 @@ void TForm1::PanelFilesToBookmarksMouseDown(Qt::MouseButton, Qt::KeyboardModifie
 void TForm1::PanelFilesDelMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {}
 void TForm1::PanelNewFolderMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {}
 void TForm1::PanelNewFileMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {}
-
-void TForm1::NextImage() {}
-void TForm1::PreviousImage() {}
-void TForm1::RandomImage() {}
-void TForm1::OpenImageViewer(const std::string&) {}
-void TForm1::ExportPng() {}
-void TForm1::PanelImgResizeMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {}

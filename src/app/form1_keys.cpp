@@ -159,6 +159,8 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
 }
 
 void TForm1::CloseTopPopup() {
+    // An export under way is the topmost thing going on: Esc stops it first.
+    if (cancelExport()) return;
     switch (topPopup(panelState())) {
         case Popup::Popular:
             MemoPopular->hide();
@@ -169,6 +171,7 @@ void TForm1::CloseTopPopup() {
             return;
         case Popup::ImageViewer:
             PanelImageViewer->hide();
+            finishImageViewer();
             // Undoes the viewer's enlarged window and re-applies the theme.
             ApplyWindowSize(static_cast<float>(model.settings.sizeMainWindow) / 100.0f);
             ImageViewer->image().fill(QColor::fromRgb(model.settings.colorMain));

@@ -47,6 +47,12 @@ std::optional<ViewResult> ImagePreloader::take(const ViewJob& job) {
     }
 }
 
+bool ImagePreloader::waitFor(const ViewJob& job) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !(pending_ == job || (running_ == job && !cancel_)); });
+    return done_ && done_->job == job;
+}
+
 std::optional<ViewResult> ImagePreloader::takeReady(const ViewJob& job) {
     std::lock_guard lock(mutex_);
     if (!done_ || !(done_->job == job)) return std::nullopt;

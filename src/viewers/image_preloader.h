@@ -45,6 +45,8 @@ public:
     // The result of job: at once when done, after waiting when under way, nothing when
     // job was never asked for or has been dropped.
     std::optional<ViewResult> take(const ViewJob& job);
+    // Waits while job is under way; true when its result is there to take.
+    bool waitFor(const ViewJob& job);
     // The result of job only when it is already done.
     std::optional<ViewResult> takeReady(const ViewJob& job);
     // Drops everything; a decode under way stops at its next read.

@@ -1,0 +1,184 @@
+// The image viewer and the export in the window, on a real temporary folder of pictures,
+// with the scripted platform answering the prompts.
+#include <QDir>
+#include <QImageWriter>
+#include <fstream>
+
+#include "browser_fixture.h"
+#include "explorer/path_parts.h"
+#include "text/text.h"
+
+namespace {
+
+QImage filled(int w, int h, QRgb c) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+
+bool near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) < 12 && std::abs(qGreen(a) - qGreen(b)) < 12 &&
+           std::abs(qBlue(a) - qBlue(b)) < 12;
+}
+
+class ImageViewerTest : public BrowserTest {
+protected:
+    std::string root;
+
+    // a.txt, b.jpg (red, 400 x 300), c.png (blue, 100 x 50), d.txt
+    void SetUp() override {
+        root = text::str(dir.path()) + "/pics";
+        ASSERT_TRUE(QDir().mkpath(text::qs(root)));
+        QImageWriter(text::qs(root + "/b.jpg"), "jpeg").write(filled(400, 300, qRgb(220, 20, 20)));
+        QImageWriter(text::qs(root + "/c.png"), "png").write(filled(100, 50, qRgb(20, 20, 220)));
+        std::ofstream(root + "/a.txt") << "text";
+        std::ofstream(root + "/d.txt") << "text";
+        std::vector<std::string> lines = sampleLinks();
+        lines.push_back(root + "^.dir^0^22.04.03 10:00:00^");
+        writeLinks(lines);
+        start();
+        selectPath(root);
+        key(Qt::Key_Right);
+        ASSERT_FALSE(form->PanelFiles->isHidden());
+    }
+
+    void select(const std::string& name) {
+        for (int i = 0; i < form->explorer.files.count(); ++i)
+            if (form->explorer.files.name(i) == name) {
+                form->SelectEntry(i);
+                return;
+            }
+        FAIL() << name;
+    }
+    std::string selectedName() const { return std::string(pathparts::nameOf(form->explorer.filesSelected)); }
+    QRgb centre() {
+        form->finishImageWork();
+        const QImage& img = form->ImageViewer->image();
+        return img.pixel(form->ImageViewer->width() / 2, form->ImageViewer->height() / 2);
+    }
+    bool viewerShown() const { return !form->PanelImageViewer->isHidden(); }
+};
+
+TEST_F(ImageViewerTest, CtrlOpensFullWorkAreaAndEscRestores) {
+    const QRect normal = form->geometry();
+    select("b.jpg");
+    key(Qt::Key_Control);
+    ASSERT_TRUE(viewerShown());
+    EXPECT_EQ(form->geometry(), QRect(QPoint(0, 0), platform.area.size()));
+    EXPECT_EQ(form->ImageViewer->size(), platform.area.size());
+    EXPECT_TRUE(near(centre(), qRgb(220, 20, 20)));
+    // The background around the 4:3 picture, the caption's text at the top left.
+    const QImage& img = form->ImageViewer->image();
+    EXPECT_EQ(img.pixel(5, img.height() / 2), form->model.settings.colorMain);
+
+    // Ctrl again closes it; the window comes back to its normal size and the picture is gone.
+    key(Qt::Key_Control);
+    EXPECT_FALSE(viewerShown());
+    EXPECT_EQ(form->geometry(), normal);
+    EXPECT_EQ(form->ImageViewer->image().pixel(10, 10), form->model.settings.colorMain);
+
+    // Esc walks out one layer at a time: viewer, then explorer.
+    key(Qt::Key_Control);
+    ASSERT_TRUE(viewerShown());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(viewerShown());
+    EXPECT_FALSE(form->PanelFiles->isHidden());
+    EXPECT_EQ(form->geometry(), normal);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(form->PanelFiles->isHidden());
+}
+
+TEST_F(ImageViewerTest, CtrlOnAFileThatIsNoImageDoesNothing) {
+    select("a.txt");
+    key(Qt::Key_Control);
+    EXPECT_FALSE(viewerShown());
+}
+
+TEST_F(ImageViewerTest, UpAndDownStepThroughTheImagesMovingTheSelection) {
+    select("b.jpg");
+    key(Qt::Key_Control);
+    EXPECT_TRUE(near(centre(), qRgb(220, 20, 20)));
+    key(Qt::Key_Down);  // past d.txt and a.txt? no: c.png follows b.jpg
+    EXPECT_EQ(selectedName(), "c.png");
+    EXPECT_TRUE(near(centre(), qRgb(20, 20, 220)));
+    key(Qt::Key_Down);  // d.txt, a.txt are passed over, round to b.jpg
+    EXPECT_EQ(selectedName(), "b.jpg");
+    EXPECT_TRUE(near(centre(), qRgb(220, 20, 20)));
+    key(Qt::Key_Up);
+    EXPECT_EQ(selectedName(), "c.png");
+    // Left and Right do nothing while the viewer shows.
+    key(Qt::Key_Left);
+    EXPECT_TRUE(viewerShown());
+    EXPECT_FALSE(form->PanelFiles->isHidden());
+}
+
+TEST_F(ImageViewerTest, MouseAndWheelOnTheViewer) {
+    select("c.png");
+    key(Qt::Key_Control);
+    form->finishImageWork();
+    const int w = form->ImageViewer->width();
+    emit form->ImageViewer->mouseDown(Qt::LeftButton, {}, QPoint(w - 30, 70));  // right half
+    EXPECT_EQ(selectedName(), "b.jpg");
+    emit form->ImageViewer->mouseDown(Qt::LeftButton, {}, QPoint(10, 300));  // left half
+    EXPECT_EQ(selectedName(), "c.png");
+    emit form->ImageViewer->wheel(-120, {}, QPoint(10, 10));
+    EXPECT_EQ(selectedName(), "b.jpg");
+    emit form->ImageViewer->wheel(120, {}, QPoint(10, 10));
+    EXPECT_EQ(selectedName(), "c.png");
+    // The right button draws: index 1 is b.jpg in a, b, c, d.
+    platform.randoms = {1};
+    emit form->ImageViewer->mouseDown(Qt::RightButton, {}, QPoint(10, 300));
+    EXPECT_EQ(selectedName(), "b.jpg");
+    form->finishImageWork();
+    // The close corner closes.
+    emit form->ImageViewer->mouseDown(Qt::LeftButton, {}, QPoint(w - 30, 10));
+    EXPECT_FALSE(viewerShown());
+    // The middle button on an image row opens it, on the viewer closes it.
+    const int row = 2;  // a.txt, b.jpg, c.png, d.txt
+    emit form->ImageFiles->mouseDown(Qt::MiddleButton, {},
+                                     QPoint(10, row * form->model.rowHeight + form->model.rowHeight / 2));
+    EXPECT_TRUE(viewerShown());
+    EXPECT_EQ(selectedName(), "c.png");
+    EXPECT_TRUE(near(centre(), qRgb(20, 20, 220)));
+    emit form->ImageViewer->mouseDown(Qt::MiddleButton, {}, QPoint(10, 300));
+    EXPECT_FALSE(viewerShown());
+}
+
+TEST_F(ImageViewerTest, AltJWritesAScaledCopyAndListsIt) {
+    select("b.jpg");
+    form->ShowFileDetails();
+    platform.inputAnswers = {std::string("50,80")};
+    key(Qt::Key_J, Qt::AltModifier);
+    ASSERT_EQ(platform.inputCaptions.size(), 1u);
+    EXPECT_EQ(platform.inputCaptions[0],
+              std::make_pair(root + "/b.jpg", std::string("Image size in %, image quality. Comma-separated.")));
+    EXPECT_EQ(platform.inputPrefills.back(), "100,92");
+    EXPECT_TRUE(form->PanelFilesBottom->isHidden());
+    form->finishImageWork();
+    EXPECT_EQ(QImage(text::qs(root + "/b-j1.jpg")).size(), QSize(200, 150));
+    EXPECT_EQ(selectedName(), "b.jpg");
+    bool listed = false;
+    for (int i = 0; i < form->explorer.files.count(); ++i) listed |= form->explorer.files.name(i) == "b-j1.jpg";
+    EXPECT_TRUE(listed);
+}
+
+TEST_F(ImageViewerTest, AltKAnswersOutOfRangeWriteNothing) {
+    select("c.png");
+    platform.inputAnswers = {std::string("2")};
+    key(Qt::Key_K, Qt::AltModifier);
+    form->finishImageWork();
+    EXPECT_FALSE(QFile::exists(text::qs(root + "/c-p1.png")));
+    EXPECT_EQ(platform.inputPrefills.back(), "100");
+    platform.inputAnswers = {std::string("200")};
+    key(Qt::Key_K, Qt::AltModifier);
+    form->finishImageWork();
+    EXPECT_EQ(QImage(text::qs(root + "/c-p1.png")).size(), QSize(200, 100));
+    // Cancelled: nothing; not an image: not even a prompt.
+    const size_t asked = platform.inputPrefills.size();
+    key(Qt::Key_K, Qt::AltModifier);
+    select("a.txt");
+    key(Qt::Key_J, Qt::AltModifier);
+    EXPECT_EQ(platform.inputPrefills.size(), asked + 1);
+}
+
+}  // namespace
