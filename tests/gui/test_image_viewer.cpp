@@ -25,7 +25,7 @@ class ImageViewerTest : public BrowserTest {
 protected:
     std::string root;
 
-    // a.txt, b.jpg (red, 400 x 300), c.png (blue, 100 x 50), d.txt
+    // a.txt, b.jpg (red, 400 x 300), c.png (blue, 100 x 50), d.txt, z.doc
     void SetUp() override {
         root = text::str(dir.path()) + "/pics";
         ASSERT_TRUE(QDir().mkpath(text::qs(root)));
@@ -33,6 +33,7 @@ protected:
         QImageWriter(text::qs(root + "/c.png"), "png").write(filled(100, 50, qRgb(20, 20, 220)));
         std::ofstream(root + "/a.txt") << "text";
         std::ofstream(root + "/d.txt") << "text";
+        std::ofstream(root + "/z.doc") << "doc";
         std::vector<std::string> lines = sampleLinks();
         lines.push_back(root + "^.dir^0^22.04.03 10:00:00^");
         writeLinks(lines);
@@ -88,20 +89,27 @@ TEST_F(ImageViewerTest, CtrlOpensFullWorkAreaAndEscRestores) {
     EXPECT_TRUE(form->PanelFiles->isHidden());
 }
 
-TEST_F(ImageViewerTest, CtrlOnAFileThatIsNoImageDoesNothing) {
+TEST_F(ImageViewerTest, CtrlOnOtherFilesOpensTheTextViewerOrNothing) {
+    select("z.doc");
+    key(Qt::Key_Control);
+    EXPECT_FALSE(viewerShown());
+    EXPECT_TRUE(form->PanelTextViewer->isHidden());
     select("a.txt");
     key(Qt::Key_Control);
     EXPECT_FALSE(viewerShown());
+    EXPECT_FALSE(form->PanelTextViewer->isHidden());
+    key(Qt::Key_Control);  // closes it again
+    EXPECT_TRUE(form->PanelTextViewer->isHidden());
 }
 
 TEST_F(ImageViewerTest, UpAndDownStepThroughTheImagesMovingTheSelection) {
     select("b.jpg");
     key(Qt::Key_Control);
     EXPECT_TRUE(near(centre(), qRgb(220, 20, 20)));
-    key(Qt::Key_Down);  // past d.txt and a.txt? no: c.png follows b.jpg
+    key(Qt::Key_Down);
     EXPECT_EQ(selectedName(), "c.png");
     EXPECT_TRUE(near(centre(), qRgb(20, 20, 220)));
-    key(Qt::Key_Down);  // d.txt, a.txt are passed over, round to b.jpg
+    key(Qt::Key_Down);  // d.txt, z.doc and a.txt are passed over, round to b.jpg
     EXPECT_EQ(selectedName(), "b.jpg");
     EXPECT_TRUE(near(centre(), qRgb(220, 20, 20)));
     key(Qt::Key_Up);
@@ -125,7 +133,7 @@ TEST_F(ImageViewerTest, MouseAndWheelOnTheViewer) {
     EXPECT_EQ(selectedName(), "b.jpg");
     emit form->ImageViewer->wheel(120, {}, QPoint(10, 10));
     EXPECT_EQ(selectedName(), "c.png");
-    // The right button draws: index 1 is b.jpg in a, b, c, d.
+    // The right button draws: index 1 is b.jpg in a, b, c, d, z.
     platform.randoms = {1};
     emit form->ImageViewer->mouseDown(Qt::RightButton, {}, QPoint(10, 300));
     EXPECT_EQ(selectedName(), "b.jpg");
@@ -134,7 +142,7 @@ TEST_F(ImageViewerTest, MouseAndWheelOnTheViewer) {
     emit form->ImageViewer->mouseDown(Qt::LeftButton, {}, QPoint(w - 30, 10));
     EXPECT_FALSE(viewerShown());
     // The middle button on an image row opens it, on the viewer closes it.
-    const int row = 2;  // a.txt, b.jpg, c.png, d.txt
+    const int row = 2;  // a.txt, b.jpg, c.png, d.txt, z.doc
     emit form->ImageFiles->mouseDown(Qt::MiddleButton, {},
                                      QPoint(10, row * form->model.rowHeight + form->model.rowHeight / 2));
     EXPECT_TRUE(viewerShown());
