@@ -14,7 +14,10 @@
 using text::qs;
 
 TForm1::TForm1(Platform& p, std::string linkFilePath, FileSystem& fs)
-    : QWidget(nullptr), platform(p), explorer(fs) {
+    : QWidget(nullptr),
+      platform(p),
+      explorer(fs),
+      fileOps(fs, std::make_unique<ThreadJobRunner>()) {
     setObjectName("Form1");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle("Form1");
@@ -32,6 +35,7 @@ TForm1::TForm1(Platform& p, std::string linkFilePath, FileSystem& fs)
     wireExplorer();
     connectExplorer();
     wireViewers();
+    wireFileOps();
     FormCreate();
 
     // Key preview: the window sees each key press before the focused control.

@@ -14,6 +14,7 @@
 #include "browser/browser_model.h"
 #include "browser/key_table.h"
 #include "explorer/explorer_model.h"
+#include "explorer/file_operations.h"
 #include "explorer/folder_totals.h"
 
 // The one main window. It builds the named control tree, owns the models, runs the start
@@ -30,6 +31,8 @@ public:
     Platform& platform;
     BrowserModel model;
     ExplorerModel explorer;
+    // Rename, move, delete, bookmark, digest, new file and folder; long work on a worker.
+    FileOperations fileOps;
     ThemeSizes theme;  // units and sizes of the last theme run
     int Tag = 0;       // background flag: 1 while the application was seen inactive
     QPoint dragStart;  // title bar drag origin within PanelTop
@@ -190,14 +193,20 @@ public:
     FolderTotalsJob* totalsJob = nullptr;
     QTimer* totalsRefresh = nullptr;  // shows the running totals every 100 ms
 
-    // --- file operation entry points (the file operations fill them) ---
+    // --- file operations ---
     void MoveEntry();
     void MemoRenameFileKeyDown(int key, Qt::KeyboardModifiers mods);
+    void MemoRenameFileKeyUp(int key, Qt::KeyboardModifiers mods);
     void PanelMDMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
     void PanelFilesToBookmarksMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
     void PanelFilesDelMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
     void PanelNewFolderMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
     void PanelNewFileMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+    // The explorer's selection as the file operations read it.
+    FilesView filesView() const;
+    // Shows how far a long file job is, once it has run for 300 ms, then every 100 ms.
+    QTimer* TimerFileProgress = nullptr;
+    void TimerFileProgressTimer();
 
     // --- viewer entry points (the viewers fill them) ---
     void NextImage();
@@ -281,6 +290,9 @@ private:
     void startExport(bool jpeg, int percent, int quality);
     void exportFinished();
     void showFolderTotals();
+    void wireFileOps();
+    void startFileProgress();
+    void stopFileProgress();
     void hover(Panel* p);
     void sortBy(const char* key);
     void setWindowColor(Rgb c);
@@ -293,6 +305,8 @@ private:
     struct ImageWork;  // the viewer's decoder thread and the export under way
     std::shared_ptr<ImageWork> images_;
     QFont mainFont_;
+    Panel* progressPanel_ = nullptr;  // where the progress line of a file job shows
+    QString progressCovered_;         // the caption it covers until the job ends
     bool forwardingKey_ = false;
     bool stayOnTop_ = false;  // the window style: normal, or above all others
     bool started_ = false;

@@ -22,6 +22,11 @@ PanelState TForm1::panelState() const {
 }
 
 void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
+    // While a file job runs, Esc stops it and closes nothing.
+    if (key == Qt::Key_Escape && fileOps.busy()) {
+        fileOps.cancel();
+        return;
+    }
     const KeyCommand k = dispatchKey(key, mods.testFlag(Qt::AltModifier), panelState());
     const QPoint at(1, 1);  // keys press buttons as the form, left button, at (1, 1)
     switch (k.command) {
