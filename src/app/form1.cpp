@@ -254,10 +254,10 @@ void TForm1::TimerStartTimer() {
     if (started_) return;
     started_ = true;
     explorer.filesTop = 0;
-    if (!model.loadLinks()) {
-        platform.messageBox("Could not read " + model.linkFilePath + ": " + model.lastError);
-        return;
-    }
+    // An unreadable file is reported, and the program runs on without ever writing it.
+    if (!model.loadLinks())
+        platform.messageBox("Could not read " + model.linkFilePath + ": " + model.lastError +
+                            ". Nothing will be written to it.");
     syncFromModel();
     model.settings = readSettings(model.links, platform.fontFamilies());
     ApplyWindowSize(static_cast<float>(model.settings.sizeMainWindow) / 100.0f);
@@ -274,6 +274,7 @@ void TForm1::TimerStartTimer() {
                        static_cast<QWidget*>(MemoPopular)})
         w->hide();
     platform.seedRandom(static_cast<uint64_t>(platform.now().toMSecsSinceEpoch()));
+    watchLinkFile();
 }
 
 void TForm1::FormClose() {

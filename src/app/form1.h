@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -268,6 +269,14 @@ public:
     // --- settings editing (left click on a settings row) ---
     void EditSetting();
 
+    // --- links.txt written by others ---
+    // Watching starts with the start sequence; a change waits until the disk settles.
+    void watchLinkFile();
+    // Takes in what another writer saved, unless the user is busy in the link editor or a
+    // dialog (then it tries again a little later).
+    void LinkFileChanged();
+    QTimer* linkFileSettle = nullptr;
+
     // Mirror the model's texts into the controls.
     void syncFromModel();
     // The search box is the truth for the search text; the model reads it from here.
@@ -304,6 +313,7 @@ private:
 
     struct ImageWork;  // the viewer's decoder thread and the export under way
     std::shared_ptr<ImageWork> images_;
+    QFileSystemWatcher* linkFileWatcher_ = nullptr;
     QFont mainFont_;
     Panel* progressPanel_ = nullptr;  // where the progress line of a file job shows
     QString progressCovered_;         // the caption it covers until the job ends

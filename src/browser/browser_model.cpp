@@ -12,32 +12,48 @@ BrowserModel::BrowserModel() {
 }
 
 bool BrowserModel::loadLinks() {
-    LoadResult r = loadLinksFile(linkFilePath);
-    if (r.status == LoadResult::Failed) {
-        lastError = r.error;
-        return false;
-    }
-    if (r.status == LoadResult::Missing) return true;
-    // The rows name lines of the old arena, which the new content replaces.
+    // Saves killed half-way leave their temporary files behind; a minute is far longer than
+    // any save in flight takes.
+    removeStaleTempFiles(linkFilePath, hooks.now().toSecsSinceEpoch());
+    const LoadResult::Status status = linkFile.load(linkFilePath, links, lastError);
+    if (status != LoadResult::Loaded) return status == LoadResult::Missing;
+    // The rows named lines of the old arena, which the new content replaced.
     results.clear();
-    links.assignContent(std::move(r.content));
     sortLinks();
     return true;
 }
 
 bool BrowserModel::saveLinks() {
+    bool saved = true;
     if (!links.empty()) {
-        const std::string error = saveLinksFile(linkFilePath, links.content());
-        if (!error.empty()) {
-            lastError = error;
-            hooks.saveFailed(error);
-            return false;
+        const LinkFileSync::Outcome o = linkFile.save(linkFilePath, links);
+        // Another writer's lines came in: the rows named lines of the list that was replaced.
+        if (o.merged) results.clear();
+        if (!o.error.empty()) {
+            saved = false;
+            lastError = o.error;
+            hooks.saveFailed(o.error);
         }
     }
+    // A change that could not be written still shows: it lives on in memory.
     memoPath.clear();
     memoTag.clear();
-    // The order differs from the last sort's only by the changed lines.
+    // The order differs from the last sort's only by the changed lines (a merge replaced the
+    // list, which then sorts whole).
     resort(false);
+    return saved;
+}
+
+bool BrowserModel::takeInOutsideChanges() {
+    bool changed = false;
+    const LinkFileSync::Outcome o = linkFile.takeIn(linkFilePath, links, changed);
+    if (!o.error.empty()) {
+        lastError = o.error;
+        hooks.saveFailed(o.error);
+    }
+    if (!changed) return false;
+    results.clear();
+    sortLinks();
     return true;
 }
 

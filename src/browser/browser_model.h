@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "links/fav_record.h"
+#include "links/link_file_sync.h"
 #include "links/link_list.h"
 #include "links/result_list.h"
 #include "links/sort_order.h"
@@ -61,13 +62,20 @@ public:
     SortLabels labels;          // captions of the sort header
     std::string linkFilePath;   // links.txt beside the executable
     std::string lastError;      // why the last load or save failed
+    LinkFileSync linkFile;      // what links.txt looked like when last read or written
 
     // --- links.txt ---
-    // False when the file exists but cannot be read (lastError says why).
+    // False when the file exists but cannot be read (lastError says why); every later save is
+    // then refused, so the unread file is never replaced.
     bool loadLinks();
     // The commit chain: write the file (unless LinkList is empty), empty the editor boxes,
-    // sort, search, select. False when the write failed; the change stays in memory.
+    // sort, search, select. False when the write failed (hooks.saveFailed said why); the
+    // change stays in memory and shows all the same.
     bool saveLinks();
+    // links.txt was written by someone else while we were idle: take their lines in (and
+    // merge ours that are not on disk yet), then sort, search and select. True when LinkList
+    // changed.
+    bool takeInOutsideChanges();
 
     // --- sort, search and selection ---
     // Sorts the whole list: after a load, a header click and for the fixed views.

@@ -1,13 +1,12 @@
 #include "links/link_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-
 
 namespace {
 
@@ -28,20 +27,100 @@ bool writeAll(int fd, const char* data, size_t len) {
     return true;
 }
 
+FileStamp stampFrom(const struct stat& st) {
+    FileStamp s;
+    s.exists = true;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = st.st_size;
+    s.mtimeSec = st.st_mtim.tv_sec;
+    s.mtimeNsec = st.st_mtim.tv_nsec;
+    return s;
+}
+
+// Folder part with its trailing "/" ("./" for a bare name), and the name.
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+std::string nameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// No write bit at all is the owner's word that the file stays as it is; root would pass the
+// access test regardless, so the bits are asked first.
+bool mayWrite(const std::string& path, const struct stat& st) {
+    return (st.st_mode & 0222) != 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+constexpr size_t kTempRandomLength = 6;  // the XXXXXX of mkstemp
+
+bool isTempName(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + kTempRandomLength || !name.starts_with(prefix)) return false;
+    for (char c : name.substr(prefix.size()))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
 }  // namespace
+
+FileStamp fileStampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return stampFrom(st);
+}
+
+WriteTarget writeTargetOf(const std::string& path) {
+    std::string p = path;
+    // As many hops as the kernel itself follows.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0) {
+            if (errno == ENOENT && hop == 0) return {p, {}};
+            if (errno == ENOENT)
+                return {{}, path + " is a link to " + p + ", which does not exist"};
+            return {{}, errnoText("Cannot look at", p)};
+        }
+        if (!S_ISLNK(st.st_mode)) return {p, {}};
+        std::string to(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t n = ::readlink(p.c_str(), to.data(), to.size());
+        if (n < 0) return {{}, errnoText("Cannot read the link", p)};
+        to.resize(static_cast<size_t>(n));
+        p = to.starts_with('/') ? to : folderOf(p) + to;
+    }
+    return {{}, path + " is a link that leads round in a circle"};
+}
 
 LoadResult loadLinksFile(const std::string& path) {
     LoadResult r;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO would hold the start until someone writes into it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) return r;
+        const int openErrno = errno;
+        if (openErrno == ENOENT) {
+            const WriteTarget t = writeTargetOf(path);
+            if (t.error.empty()) return r;
+            r.status = LoadResult::Failed;
+            r.error = t.error;
+            return r;
+        }
         r.status = LoadResult::Failed;
+        errno = openErrno;
         r.error = errnoText("Cannot open", path);
         return r;
     }
     struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        r.status = LoadResult::Failed;
+        r.error = path + " is not a regular file";
+        ::close(fd);
+        return r;
+    }
+    r.stamp = stampFrom(st);
     size_t have = 0;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) r.content.resize(static_cast<size_t>(st.st_size));
+    if (st.st_size > 0) r.content.resize(static_cast<size_t>(st.st_size));
     for (;;) {
         if (have == r.content.size()) r.content.resize(have + (1 << 16));
         const ssize_t n = ::read(fd, r.content.data() + have, r.content.size() - have);
@@ -62,27 +141,42 @@ LoadResult loadLinksFile(const std::string& path) {
     return r;
 }
 
-std::string saveLinksFile(const std::string& path, std::string_view content) {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    std::string tmp = folder + (slash == std::string::npos ? "/" : "") + ".links.txt.XXXXXX";
+std::string tempFilePrefix(std::string_view name) {
+    return "." + std::string(name) + ".saving-";
+}
+
+std::string writeFileAtomically(const std::string& path, std::string_view content,
+                                FileStamp* written) {
+    const WriteTarget target = writeTargetOf(path);
+    if (!target.error.empty()) return target.error;
+    const std::string& file = target.path;
+
+    struct stat old {};
+    const bool existed = ::stat(file.c_str(), &old) == 0;
+    if (!existed && errno != ENOENT) return errnoText("Cannot look at", file);
+    if (existed && !S_ISREG(old.st_mode)) return file + " is not a regular file";
+    if (existed && !mayWrite(file, old)) return file + " is read-only";
+
+    const std::string folder = folderOf(file);
+    std::string tmp = folder + tempFilePrefix(nameOf(file)) + "XXXXXX";
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) return errnoText("Cannot create a file in", folder);
 
-    mode_t mode = 0644;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-
     std::string error;
-    if (!writeAll(fd, content.data(), content.size()))
-        error = errnoText("Cannot write", path);
-    else if (::fchmod(fd, mode) != 0)
-        error = errnoText("Cannot set permissions of", path);
-    else if (::fsync(fd) != 0)
-        error = errnoText("Cannot flush", path);
-    if (::close(fd) != 0 && error.empty()) error = errnoText("Cannot write", path);
-    if (error.empty() && ::rename(tmp.c_str(), path.c_str()) != 0)
-        error = errnoText("Cannot replace", path);
+    if (!writeAll(fd, content.data(), content.size())) error = errnoText("Cannot write", file);
+    // Owner and group first: changing them may clear mode bits that the chmod then restores.
+    // Only root may give a file away, and only a member may set a group; what we may not
+    // keep stays ours.
+    if (error.empty() && existed && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    if (error.empty() && ::fchmod(fd, existed ? old.st_mode & 07777 : 0644) != 0)
+        error = errnoText("Cannot set permissions of", file);
+    if (error.empty() && ::fsync(fd) != 0) error = errnoText("Cannot flush", file);
+    struct stat now {};
+    const bool stamped = error.empty() && ::fstat(fd, &now) == 0;
+    if (::close(fd) != 0 && error.empty()) error = errnoText("Cannot write", file);
+    if (error.empty() && ::rename(tmp.c_str(), file.c_str()) != 0)
+        error = errnoText("Cannot replace", file);
     if (!error.empty()) {
         ::unlink(tmp.c_str());
         return error;
@@ -93,7 +187,29 @@ std::string saveLinksFile(const std::string& path, std::string_view content) {
         ::fsync(dfd);
         ::close(dfd);
     }
+    if (written) *written = stamped ? stampFrom(now) : FileStamp{};
     return {};
+}
+
+int removeStaleTempFiles(const std::string& path, int64_t nowSeconds, int maxAgeSeconds) {
+    const WriteTarget target = writeTargetOf(path);
+    if (!target.error.empty()) return 0;
+    const std::string folder = folderOf(target.path);
+    const std::string prefix = tempFilePrefix(nameOf(target.path));
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return 0;
+    int removed = 0;
+    while (const dirent* e = ::readdir(d)) {
+        if (!isTempName(e->d_name, prefix)) continue;
+        const std::string full = folder + e->d_name;
+        struct stat st {};
+        if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (st.st_uid != ::geteuid()) continue;
+        if (nowSeconds - st.st_mtim.tv_sec <= maxAgeSeconds) continue;
+        if (::unlink(full.c_str()) == 0) ++removed;
+    }
+    ::closedir(d);
+    return removed;
 }
 
 std::string linkFilePathIn(const std::string& folder) {

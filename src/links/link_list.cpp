@@ -1,6 +1,7 @@
 #include "links/link_list.h"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -126,10 +127,16 @@ void LinkList::assign(const std::vector<std::string>& lines) {
     assignContent(std::move(content));
 }
 
+uint64_t LinkList::newArenaName() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
+
 void LinkList::assignContent(BigString content) {
     ++version_;
     orderKey_ = -1;
     outOfPlace_.clear();
+    arena_ = newArenaName();
     text_ = std::move(content);
     upper_.clear();
     textStart_.clear();

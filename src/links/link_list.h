@@ -78,6 +78,11 @@ public:
     int lastIndexOfSlot(Slot s) const;
     // Changes with every edit and every sort; caches compare it.
     uint64_t version() const { return version_; }
+    // Names the arena; a new one (assign) gets a name no list has had, so slots remembered
+    // from before can be told apart. Slots below slotCount() at some moment are the lines
+    // stored up to then: the arena only grows.
+    uint64_t arena() const { return arena_; }
+    Slot slotCount() const { return static_cast<Slot>(position_.size()); }
 
     // Positions, ascending, of the lines whose upper-cased text contains upperNeedle.
     std::vector<int> indexesContaining(std::string_view upperNeedle) const;
@@ -107,6 +112,8 @@ private:
     uint64_t version_ = 0;
     int orderKey_ = -1;
     std::vector<Slot> outOfPlace_;
+    uint64_t arena_ = newArenaName();
+    static uint64_t newArenaName();
 
     // Settings and display texts are looked up by Tag again and again; the answers hold
     // until the list changes.

@@ -50,16 +50,67 @@ TEST_F(FormTest, StartRunsOnceEvenIfTickedAgain) {
     EXPECT_EQ(platform.seeds.size(), 1u);
 }
 
-TEST_F(FormTest, UnreadableLinksFileReportsAndStopsTheSequence) {
+TEST_F(FormTest, UnreadableLinksFileIsReportedTheStartGoesOnAndNothingIsWritten) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("links.txt"));  // a folder cannot be read as a file
     start();
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_NE(platform.messages[0].find("links.txt"), std::string::npos);
-    EXPECT_EQ(form->size(), QSize(632, 428));
-    EXPECT_NE(form->windowTitle(), "Bookmarks");
-    EXPECT_FALSE(form->TimerStart->isActive());
-    EXPECT_FALSE(form->TimerClip->isActive());
-    EXPECT_FALSE(form->TimerResize->isActive());
+    // The rest of the start sequence ran as usual.
+    EXPECT_EQ(form->geometry(), QRect(192, 105, 1536, 840));
+    EXPECT_EQ(form->windowTitle(), "Bookmarks");
+    EXPECT_TRUE(form->TimerClip->isActive());
+    EXPECT_TRUE(form->TimerResize->isActive());
+    EXPECT_TRUE(form->PanelInfo->isHidden());
+
+    // A capture is kept and shown, and its save is refused with the reason.
+    platform.clipboard = "https://captured.example/";
+    form->TimerClipTimer();
+    ASSERT_EQ(platform.messages.size(), 2u);
+    EXPECT_NE(platform.messages[1].find("could not be read at start"), std::string::npos)
+        << platform.messages[1];
+    EXPECT_EQ(form->model.resultCount(), 1);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(linkPath())).isDir());
+}
+
+TEST_F(FormTest, DanglingLinkAsLinksFileIsNeverReplaced) {
+    // links.txt lives in a synced folder that is not mounted.
+    const QString target = dir.path() + "/synced/links.txt";
+    ASSERT_TRUE(QFile::link(target, QString::fromStdString(linkPath())));
+    start();
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_NE(platform.messages[0].find(target.toStdString()), std::string::npos);
+    EXPECT_EQ(form->windowTitle(), "Bookmarks");
+
+    platform.clipboard = "https://captured.example/";
+    form->TimerClipTimer();
+    EXPECT_EQ(platform.messages.size(), 2u);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(linkPath())).symLinkTarget(), target);
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST_F(FormTest, StartRemovesStaleTempFilesOfKilledSaves) {
+    writeLinks(sampleLinks());
+    // Named as a save names them; the fake clock stands at 2022-05-27 12:00.
+    const struct {
+        const char* name;
+        QTime written;
+        bool stays;
+    } cases[] = {
+        {".links.txt.saving-Ab12Cd", QTime(11, 58, 0), false},
+        {".links.txt.saving-Xy34Zw", QTime(11, 59, 30), true},  // a save in flight
+        {".links.txt.backup", QTime(11, 0, 0), true},
+    };
+    for (const auto& c : cases) {
+        QFile f(dir.filePath(c.name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("partial");
+        f.flush();  // a write at close would stamp the file anew
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2022, 5, 27), c.written),
+                                  QFileDevice::FileModificationTime));
+    }
+    start();
+    for (const auto& c : cases) EXPECT_EQ(QFileInfo::exists(dir.filePath(c.name)), c.stays) << c.name;
+    EXPECT_EQ(form->model.links.size(), 11);
 }
 
 TEST_F(FormTest, WindowAsCreatedBeforeTheFirstTick) {

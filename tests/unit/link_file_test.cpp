@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "browser/browser_model.h"
+#include "child_process.h"
 #include "link_file_lines.h"
 #include "links/link_file.h"
 #include "links/link_list.h"
@@ -146,12 +147,16 @@ TEST_F(LinkFileTest, UnreadableFileFails) {
 }
 
 TEST_F(LinkFileTest, UnreadableByPermissions) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
     writeBytes(file(), "a^b\n");
     ::chmod(file().c_str(), 0);
-    const LoadedLines r = loadLines(file());
-    EXPECT_EQ(r.status, LoadResult::Failed);
-    EXPECT_FALSE(r.error.empty());
+    ::chmod(dir.path().toStdString().c_str(), 0755);
+    const std::string path = file();
+    EXPECT_EQ(asOrdinaryUser([path] {
+                  const LoadedLines r = loadLines(path);
+                  if (r.status != LoadResult::Failed) return std::string("read it");
+                  return r.error.empty() ? std::string("no reason given") : std::string();
+              }),
+              "");
 }
 
 TEST_F(LinkFileTest, EmptyListIsNeverWritten) {
