@@ -339,8 +339,12 @@ void TForm1::syncFromModel() {
         MemoSearch->setText(search);
         MemoSearch->caretToEnd();
     }
-    if (MemoPath->text() != qs(model.memoPath)) MemoPath->setText(qs(model.memoPath));
-    if (MemoTag->text() != qs(model.memoTag)) MemoTag->setText(qs(model.memoTag));
+    // A field too long to show is shown cut, and cannot be edited from its cut form.
+    for (auto [box, field] : {std::pair{MemoPath, &model.memoPath}, std::pair{MemoTag, &model.memoTag}}) {
+        const QString shown = text::shown(*field);
+        if (box->text() != shown) box->setText(shown);
+        box->setReadOnly(text::isCutForShow(*field));
+    }
     PanelTopSearch->setCaption(qs(model.countCaption));
     PanelCompareFavPath->setCaption(qs(model.labels.path));
     PanelCompareFavTag->setCaption(qs(model.labels.tag));

@@ -116,4 +116,6 @@ void TForm1::TimerResizeTimer() {
     }
 }
 
-void TForm1::ShowTrayNotice(const std::string& text) { platform.trayBalloon(text, 1500); }
+void TForm1::ShowTrayNotice(const std::string& text) {
+    platform.trayBalloon(std::string(text::utf8Prefix(text, text::kShownBytes)), 1500);
+}

@@ -6,13 +6,13 @@
 #include "text/text.h"
 
 void TForm1::TimerClipTimer() {
-    const std::string clip = platform.clipboardText();
+    const std::string& clip = platform.clipboardText();
     const bool secret = platform.clipboardSecret();
     syncSearchToModel();  // a capture re-runs the search with the box's text
     const ClipTick tick = clipboardTick(model, clip, secret);
     if (tick.added) syncFromModel();
     // The title bar is one line high.
     if (tick.setCaption)
-        PanelTop->setCaption(text::qs(std::string(fieldtext::firstLine(tick.caption))));
+        PanelTop->setCaption(text::shown(fieldtext::firstLine(tick.caption)));
     if (tick.notify) ShowTrayNotice(tick.address);
 }

@@ -74,6 +74,8 @@ void TForm1::MemoTagKeyDown(int key, Qt::KeyboardModifiers) {
     // The Enter is the command; it must not leave a line break behind in the box.
     MemoTag->swallowKey();
     if (model.results.empty()) return;
+    // The box holds only the start of a field too long to show; that must not be saved.
+    if (text::isCutForShow(model.memoTag)) return;
     syncSearchToModel();
     // A refused text stays in the box beside the notice, to be corrected.
     if (!model.setTag(model.selectedLink, text::str(MemoTag->text()))) return;
@@ -87,6 +89,7 @@ void TForm1::MemoPathKeyDown(int key, Qt::KeyboardModifiers) {
     if (fieldtext::firstLine(path).empty()) return;
     MemoPath->swallowKey();
     if (model.results.empty()) return;
+    if (text::isCutForShow(model.memoPath)) return;
     syncSearchToModel();
     // A refused text stays in the box beside the notice, to be corrected.
     if (!model.setPath(model.selectedLink, path)) return;

@@ -30,7 +30,8 @@ public:
     virtual bool openUrl(const std::string& text) = 0;
     virtual bool openDocument(const std::string& path) = 0;
 
-    virtual std::string clipboardText() = 0;
+    // Held by the platform until the clipboard changes: a big text is not copied per tick.
+    virtual const std::string& clipboardText() = 0;
     virtual void setClipboardText(const std::string& text) = 0;
     // Password managers mark what they copy; such text is never captured.
     virtual bool clipboardSecret() = 0;

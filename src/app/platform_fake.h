@@ -48,7 +48,7 @@ public:
     QStringList fontFamilies() override { return fonts; }
     bool openUrl(const std::string& text) override;
     bool openDocument(const std::string& path) override;
-    std::string clipboardText() override { return clipboard; }
+    const std::string& clipboardText() override { return clipboard; }
     void setClipboardText(const std::string& text) override { clipboard = text; }
     bool clipboardSecret() override { return secret; }
     void trayBalloon(const std::string& text, int ms) override { balloons.emplace_back(text, ms); }

@@ -39,7 +39,10 @@ constexpr QRgb kCustomColors[20] = {
 
 }  // namespace
 
-QtPlatform::QtPlatform() : rng_(QRandomGenerator::system()->generate64()) {}
+QtPlatform::QtPlatform() : rng_(QRandomGenerator::system()->generate64()) {
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &clipboardWatch_,
+                     [this] { clipboardChanged_ = true; });
+}
 QtPlatform::~QtPlatform() = default;
 
 QRect QtPlatform::workArea() {
@@ -75,8 +78,17 @@ QUrl fileUrl(const std::string& path) {
                              QUrl::StrictMode);
 }
 
-std::string QtPlatform::clipboardText() {
-    return text::str(QGuiApplication::clipboard()->text());
+void QtPlatform::readClipboardIfChanged() {
+    if (!clipboardChanged_) return;
+    clipboardChanged_ = false;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    clipboardSecret_ = isSecretClipboard(data);
+    clipboardText_ = data && data->hasText() ? text::str(data->text()) : std::string();
+}
+
+const std::string& QtPlatform::clipboardText() {
+    readClipboardIfChanged();
+    return clipboardText_;
 }
 
 void QtPlatform::setClipboardText(const std::string& text) {
@@ -84,7 +96,8 @@ void QtPlatform::setClipboardText(const std::string& text) {
 }
 
 bool QtPlatform::clipboardSecret() {
-    return isSecretClipboard(QGuiApplication::clipboard()->mimeData());
+    readClipboardIfChanged();
+    return clipboardSecret_;
 }
 
 void QtPlatform::trayBalloon(const std::string& text, int ms) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QRandomGenerator64>
 #include <memory>
 
@@ -22,7 +23,7 @@ public:
     QStringList fontFamilies() override;
     bool openUrl(const std::string& text) override;
     bool openDocument(const std::string& path) override;
-    std::string clipboardText() override;
+    const std::string& clipboardText() override;
     void setClipboardText(const std::string& text) override;
     bool clipboardSecret() override;
     void trayBalloon(const std::string& text, int ms) override;
@@ -39,6 +40,15 @@ public:
     void seedRandom(uint64_t seed) override;
 
 private:
+    // Fetching and converting the clipboard costs in proportion to its size, and a big one
+    // may sit there for hours: it is read once per change, which Qt signals (on X11 through
+    // the XFixes selection events).
+    void readClipboardIfChanged();
+    QObject clipboardWatch_;
+    bool clipboardChanged_ = true;
+    std::string clipboardText_;
+    bool clipboardSecret_ = false;
+
     std::unique_ptr<QSystemTrayIcon> tray_;
     QRandomGenerator64 rng_;
 };

@@ -123,6 +123,8 @@ public:
     // Alt+X: deletes the selected web link, then opens it without counting. nullopt when the
     // selected Path is no web address (the window says "nope").
     std::optional<DeleteResult> openAndRemove();
+    // A web link whose redirected text is no web address is not opened; this says so.
+    static constexpr const char* kRedirectNotice = "The redirect does not give a web address";
     // The text OpenLink hands over after both redirect pairs.
     std::string redirected(const std::string& text) const;
 

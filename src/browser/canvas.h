@@ -43,7 +43,9 @@ inline void textOut(QPainter& p, int x, int y, const QString& s, Rgb color) {
     p.drawText(QPoint(x, y + p.fontMetrics().ascent()), s);
 }
 inline void textOut(QPainter& p, int x, int y, std::string_view s, Rgb color) {
-    if (!s.empty()) textOut(p, x, y, text::qs(s), color);
+    // A row is one line: what lies past the image's width is never drawn, so a field of
+    // megabytes need not be laid out.
+    if (!s.empty()) textOut(p, x, y, text::qs(text::utf8Prefix(s, text::kShownBytes)), color);
 }
 
 }  // namespace canvas

@@ -12,9 +12,13 @@ class QMimeData;
 inline constexpr const char* kPasswordHintMime = "x-kde-passwordManagerHint";
 bool isSecretClipboard(const QMimeData* data);
 
+// No address a browser copies comes near this; a longer text is never captured, nor looked at
+// beyond its length and its first bytes.
+inline constexpr size_t kMaxCapturedBytes = 64 * 1024;
+
 // The web address a clipboard text stands for, or nothing. One final line break (as copied
 // from a terminal or an editor line) is dropped; a line break anywhere else means the text is
-// no address, since a bookmark is one line.
+// no address, since a bookmark is one line, and so does any other control character.
 std::optional<std::string> clipboardAddress(std::string_view clipText);
 
 // Caption of the title bar for a text that is not captured.

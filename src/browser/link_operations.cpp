@@ -159,6 +159,11 @@ bool BrowserModel::openWithoutCount(const std::string& t) {
     const std::string target = redirected(t);
     // The scheme test looks at the text as stored, before any redirect.
     if (isWebAddress(t)) {
+        // A rule may rewrite the address into anything, even an option for the opener.
+        if (!isWebAddress(target)) {
+            hooks.notice(kRedirectNotice);
+            return false;
+        }
         hooks.openUrl(target);
         return true;
     }

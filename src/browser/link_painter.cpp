@@ -131,7 +131,8 @@ LinkPaintOutput paintLinkList(QImage& image, const LinkPaintInput& in) {
         } else {
             fillBox(p, indentBase, y, clearRight, y + rowHeight - 2, s.colorMain);
             const TreeParts t = splitTreePath(path);
-            const std::string parent = t.parent.empty() ? std::string("/") : std::string(t.parent);
+            const std::string parent = t.parent.empty() ? std::string("/")
+                                                        : std::string(text::utf8Prefix(t.parent, text::kShownBytes));
             const int indent = p.fontMetrics().horizontalAdvance(text::qs(parent)) / 3 + indentBase;
             columnText(p, indent, listRight, y, rowHeight, t.name, treeNameColor(t.ext, s));
             vLine(p, indent - 4, y, y + rowHeight, s.colorNumber);

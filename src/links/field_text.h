@@ -23,6 +23,10 @@ std::string_view firstLine(std::string_view text);
 // A note keeps its words on one line: each line break (CR LF counts as one) becomes a space.
 std::string noteText(std::string_view text);
 
+// True when the text holds a C0 or C1 control character (DEL too) or a Unicode line or
+// paragraph separator: bytes a terminal or a text box would act on, never part of an address.
+bool hasControlCharacters(std::string_view text);
+
 // The text without one final line break; a copied address often carries one.
 std::string_view withoutFinalLineBreak(std::string_view text);
 

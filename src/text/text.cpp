@@ -188,4 +188,17 @@ int compareFolded(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
+std::string_view utf8Prefix(std::string_view s, size_t max) {
+    if (s.size() <= max) return s;
+    size_t n = max;
+    // Back off over continuation bytes to the lead byte of the character that is cut.
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    return s.substr(0, n);
+}
+
+QString shown(std::string_view s) {
+    if (!isCutForShow(s)) return qs(s);
+    return qs(utf8Prefix(s, kShownBytes)) + QChar(0x2026);
+}
+
 }  // namespace text

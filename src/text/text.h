@@ -49,6 +49,16 @@ int compareFolded(std::string_view a, std::string_view b);
 
 inline unsigned char foldAZ(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
+// The longest prefix of at most max bytes that does not end inside a UTF-8 sequence.
+std::string_view utf8Prefix(std::string_view s, size_t max);
+
+// Text boxes and painters lay out every character they are handed, however little of it
+// fits, and a one-line field can be megabytes long: nothing longer than this goes to them.
+inline constexpr size_t kShownBytes = 4096;
+inline bool isCutForShow(std::string_view s) { return s.size() > kShownBytes; }
+// s for showing: cut to kShownBytes, with "…" after a cut. The stored text stays whole.
+QString shown(std::string_view s);
+
 inline QString qs(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }

@@ -89,3 +89,48 @@ TEST(ClipboardCapture, SecretMarkFromMimeData) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClipboardCapture, ControlCharactersMeanNoAddress) {
+    using namespace std::string_literals;
+    const std::pair<std::string, bool> cases[] = {
+        {"https://new.example/\x1b[31m", false},    // ESC
+        {"https://new.example/a\0b"s, false},       // NUL
+        {"https://new.example/\tx", false},         // TAB
+        {"https://new.example/\x7f", false},        // DEL
+        {"https://new.example/\xc2\x85x", false},   // U+0085, next line
+        {"https://new.example/\xc2\x9fx", false},   // U+009F, the last C1 control
+        {"https://new.example/\xe2\x80\xa8x", false},  // U+2028, line separator
+        {"https://new.example/\xe2\x80\xa9x", false},  // U+2029, paragraph separator
+        {"https://new.example/\xc2\xa0x", true},    // U+00A0 is no control
+        {"https://new.example/\xe2\x80\xa6x", true},  // U+2026 neither
+        {"https://new.example/é", true},
+        {"https://new.example/\n", true},  // a final line break is dropped, not refused
+    };
+    for (const auto& [clip, captured] : cases) {
+        SCOPED_TRACE(testing::PrintToString(clip));
+        ModelFixture f({"x^t^0^^"});
+        EXPECT_EQ(clipboardTick(f.m, clip, false).added, captured);
+        EXPECT_EQ(f.m.links.size(), captured ? 2 : 1);
+    }
+}
+
+TEST(ClipboardCapture, TextsPast64KiBAreNeverCaptured) {
+    const std::string head = "https://big.example/";
+    for (size_t size : {size_t(64 * 1024), size_t(64 * 1024 + 1), size_t(5'000'000)}) {
+        SCOPED_TRACE(size);
+        ModelFixture f({"x^t^0^^"});
+        const std::string clip = head + std::string(size - head.size(), 'a');
+        const ClipTick t = clipboardTick(f.m, clip, false);
+        const bool captured = size <= 64 * 1024;
+        EXPECT_EQ(t.added, captured);
+        EXPECT_EQ(f.m.links.size(), captured ? 2 : 1);
+        if (!captured) {
+            EXPECT_EQ(t.caption, "Clipboard text: https://big.example/ + " +
+                                     std::to_string(size - 20) + " characters");
+        }
+    }
+}
+
+}  // namespace

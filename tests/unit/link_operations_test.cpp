@@ -132,6 +132,29 @@ TEST(LinkOperations, OpenLinkAppliesRedirectsAndCounts) {
     }
 }
 
+TEST(LinkOperations, RedirectThatGivesNoWebAddressIsNotOpened) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://redir.example/*-", ""},        // would hand the opener "-zqg"
+        {"https://*javascript:", ""},
+        {"https://*  https://", ""},              // a leading space is no web address
+        {"https://redir.example/*ftp://", "ftp://zqg"},
+        {"https://*HTTP://", "HTTP://redir.example/zqg"},
+    };
+    for (const auto& [rule, url] : cases) {
+        SCOPED_TRACE(rule);
+        ModelFixture f({"https://redir.example/zqg^t^3^21.01.01 10:00:00^21.01.01 10:00:00"});
+        std::tie(f.m.settings.redirect1From, f.m.settings.redirect1To) = splitRedirect(rule);
+        f.m.selectLink(0);
+        f.m.openLink("https://redir.example/zqg");
+        const bool opened = *url != '\0';
+        EXPECT_EQ(f.urls, opened ? std::vector<std::string>{url} : std::vector<std::string>{});
+        EXPECT_EQ(f.notices, opened ? std::vector<std::string>{}
+                                    : std::vector<std::string>{BrowserModel::kRedirectNotice});
+        EXPECT_EQ(f.fileHas("https://redir.example/zqg^t^3^21.01.01 10:00:00^21.01.01 10:00:00"),
+                  !opened);
+    }
+}
+
 TEST(LinkOperations, OpenLinkIgnoresShortTextAndSwallowsErrors) {
     ModelFixture f({"h^t^3^^"});
     f.m.openLink("h");
