@@ -20,7 +20,9 @@ opened_okapi() {
     e2e_key Escape
     return 1
 }
-e2e_wait_for 10 opened_okapi || e2e_fail "the line added by hand was not taken in"
+for _ in 1 2 3 4 5; do opened_okapi && break; done
+grep -qs -F 'https://example.org/by-hand-okapi' "$E2E_DIR/opened.txt" ||
+    e2e_fail "the line added by hand was not taken in"
 
 printf '%s\n' 'https://example.org/by-hand-second^tag1^0^22.01.05 10:00:00^22.01.05 10:00:00' \
     >>"$E2E_DIR/app/links.txt"
