@@ -19,18 +19,6 @@
 
 namespace {
 
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
 struct stat lstatOf(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) st.st_mode = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,4 +26,17 @@ inline std::string saveLines(const std::string& path, const std::vector<std::str
     std::string content;
     for (const auto& l : lines) content += l + "\n";
     return saveLinksFile(path, content);
+}
+
+// The file's bytes exactly, and a file written with exactly these bytes.
+inline std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
 }
