@@ -144,3 +144,15 @@ e2e_copy() {
     command -v xclip >/dev/null || e2e_fail "xclip is not installed"
     printf '%s' "$1" | xclip -selection clipboard -i
 }
+
+# Another program's window (xmessage), its id in $other: something for ours to be above.
+e2e_other_window() {
+    xmessage -geometry 300x100+800+400 "another program" >/dev/null 2>&1 &
+    other=
+    for _ in $(seq 100); do
+        other=$(xdotool search --name '^xmessage$' 2>/dev/null | head -n 1)
+        [ -n "$other" ] && break
+        sleep 0.1
+    done
+    [ -n "$other" ] || e2e_fail "the other window did not appear"
+}

@@ -11,14 +11,7 @@ rm -f "$links"
 command -v xmessage >/dev/null || e2e_fail "xmessage is not installed"
 
 # Another program's window on top of ours takes the focus: ours is in the background.
-xmessage -geometry 300x100+800+400 "another program" >/dev/null 2>&1 &
-other=
-for _ in $(seq 100); do
-    other=$(xdotool search --name '^xmessage$' 2>/dev/null | head -n 1)
-    [ -n "$other" ] && break
-    sleep 0.1
-done
-[ -n "$other" ] || e2e_fail "the other window did not appear"
+e2e_other_window
 xdotool windowfocus --sync "$other" 2>/dev/null || true
 sleep 0.5
 

@@ -18,14 +18,7 @@ sleep 0.5
 
 above() { xprop -id "$E2E_WIN" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
 
-xmessage -geometry 300x100+800+400 "another program" >/dev/null 2>&1 &
-other=
-for _ in $(seq 100); do
-    other=$(xdotool search --name '^xmessage$' 2>/dev/null | head -n 1)
-    [ -n "$other" ] && break
-    sleep 0.1
-done
-[ -n "$other" ] || e2e_fail "the other window did not appear"
+e2e_other_window
 xdotool windowactivate --sync "$other" 2>/dev/null || true
 sleep 0.5
 above && e2e_fail "the window was above all others before the hot corner"

@@ -18,11 +18,8 @@ protected:
     void SetUp() override {
         ASSERT_NE(ensureGuiApplication(), nullptr);
         s = distinctColours();
-        font = QFont("DejaVu Sans");
-        font.setPixelSize(18);
-        font.setStyleStrategy(QFont::NoAntialias);  // crisp glyphs: ink is exactly the colour
-        bold = font;
-        bold.setBold(true);
+        font = crispFont();
+        bold = crispFont(true);
 
         in.files = &files;
         in.filesIndex = -1;

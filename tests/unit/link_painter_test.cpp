@@ -20,11 +20,8 @@ protected:
         ASSERT_NE(ensureGuiApplication(), nullptr);
         s = distinctColours();
 
-        font = QFont("DejaVu Sans");
-        font.setPixelSize(18);
-        font.setStyleStrategy(QFont::NoAntialias);  // crisp glyphs: ink is exactly the colour
-        bold = font;
-        bold.setBold(true);
+        font = crispFont();
+        bold = crispFont(true);
 
         in.results = &result;
         in.selectedRow = 0;

@@ -12,6 +12,15 @@
 
 constexpr Rgb kOutside = 0xff0000ff;  // what the image held before a paint
 
+// The painters' test font: crisp glyphs, so ink is exactly the colour asked for.
+inline QFont crispFont(bool isBold = false) {
+    QFont f("DejaVu Sans");
+    f.setPixelSize(18);
+    f.setStyleStrategy(QFont::NoAntialias);
+    f.setBold(isBold);
+    return f;
+}
+
 // Counts the pixels inside `region` where `image` and the same text drawn alone at top-left
 // (x, y) disagree on being `colour`. Returns -1 when the text leaves no ink in the region,
 // so a comparison can never pass vacuously.
