@@ -28,7 +28,7 @@ struct Run {
 };
 
 Run measure(TForm1& form, const std::string& dir) {
-    form.explorer.loadFolder(std::string(pathparts::folderOf(dir)), dir);
+    form.PanelFiles->explorer.loadFolder(std::string(pathparts::folderOf(dir)), dir);
     Run r;
     QElapsedTimer clock;
     clock.start();
@@ -47,9 +47,9 @@ Run measure(TForm1& form, const std::string& dir) {
 
     const qint64 before = clock.nsecsElapsed();
     last = before;
-    form.ShowFileDetails();
+    form.PanelFiles->ShowFileDetails();
     r.showMs = double(clock.nsecsElapsed() - before) / 1e6;
-    while (!form.totalsJob->done()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (!form.PanelFiles->totalsJob->done()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // The final caption is shown by the queued report; let it arrive.
     QApplication::processEvents();
     const qint64 end = clock.nsecsElapsed();
@@ -87,9 +87,9 @@ int main(int argc, char** argv) {
     }
     QElapsedTimer sync;
     sync.start();
-    const FolderTotals t = folderTotals(form.explorer.fs, dir);
+    const FolderTotals t = folderTotals(form.PanelFiles->explorer.fs, dir);
     std::printf("same count on the calling thread: %.1f ms\n", double(sync.nsecsElapsed()) / 1e6);
-    std::printf("caption:%s\n", form.PanelFilesAction->caption().toStdString().c_str());
+    std::printf("caption:%s\n", form.PanelFiles->PanelFilesAction->caption().toStdString().c_str());
     std::printf("totals: %lld bytes, %d files, %d folders\n", static_cast<long long>(t.bytes),
                 t.files, t.folders);
     std::printf("longest_stall_ms %.1f\n", worstStall);

@@ -16,8 +16,7 @@ using text::qs;
 TForm1::TForm1(Platform& p, std::string linkFilePath, FileSystem& fs)
     : QWidget(nullptr),
       platform(p),
-      explorer(fs),
-      fileOps(fs, std::make_unique<ThreadJobRunner>()) {
+      env_{p, model.settings, model.links, theme, mainFont_, [this] { return PanelTop->height(); }} {
     setObjectName("Form1");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle("Form1");
@@ -29,13 +28,10 @@ TForm1::TForm1(Platform& p, std::string linkFilePath, FileSystem& fs)
     theme.U = width() / 42;
     model.linkFilePath = std::move(linkFilePath);
 
-    buildControls();
+    buildControls(fs);
     connectHandlers();
     wireModel();
-    wireExplorer();
-    connectExplorer();
-    wireViewers();
-    wireFileOps();
+    wirePanes();
     FormCreate();
 
     // Key preview: the window sees each key press before the focused control.
@@ -57,7 +53,7 @@ TForm1::TForm1(Platform& p, std::string linkFilePath, FileSystem& fs)
 
 TForm1::~TForm1() { qApp->removeEventFilter(this); }
 
-void TForm1::buildControls() {
+void TForm1::buildControls(FileSystem& fs) {
     auto panel = [](QWidget* parent, const char* name, int w, int h, Dock d,
                     const QString& caption = QString()) {
         auto* p = new Panel(parent, name, w, h, caption);
@@ -68,9 +64,10 @@ void TForm1::buildControls() {
         return new Panel(parent, name, w, h);
     };
 
-    PanelImageViewer = panel(this, "PanelImageViewer", 632, 428, Dock::Fill);
-    ImageViewer = new ImageSurface(PanelImageViewer, "ImageViewer", 632, 428);
-    dock(ImageViewer, Dock::Fill);
+    // The explorer's model is the image viewer's folder: built first, raised on top at the end.
+    PanelFiles = new ExplorerPane(this, env_, fs);
+    PanelImageViewer = new ImageViewerPane(this, env_, PanelFiles->explorer);
+    dock(PanelImageViewer, Dock::Fill);
     PanelImageViewer->hide();
 
     PanelLinks = panel(this, "PanelLinks", 632, 428, Dock::Fill);
@@ -142,14 +139,7 @@ void TForm1::buildControls() {
     MemoMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     dock(MemoMessage, Dock::Fill);
 
-    PanelTextViewer = freePanel(PanelLinks, "PanelTextViewer", 82, 50);
-    PanelTextViewerTop = panel(PanelTextViewer, "PanelTextViewerTop", 82, 10, Dock::Top);
-    PanelTextClose = panel(PanelTextViewerTop, "PanelTextClose", 20, 10, Dock::Left, "X");
-    PanelTextViewerLeft = panel(PanelTextViewer, "PanelTextViewerLeft", 10, 40, Dock::Left);
-    MemoTextViewer = new TextViewBox(PanelTextViewer, "MemoTextViewer", platform);
-    MemoTextViewer->resize(72, 40);
-    dock(MemoTextViewer, Dock::Fill);
-    PanelTextViewer->hide();
+    PanelTextViewer = new TextViewerPane(PanelLinks, env_);
 
     ButtonTheme = new QPushButton(this);
     ButtonTheme->setObjectName("ButtonTheme");
@@ -157,45 +147,13 @@ void TForm1::buildControls() {
     ButtonTheme->setFocusPolicy(Qt::NoFocus);
     ButtonTheme->hide();
 
-    PanelFiles = freePanel(this, "PanelFiles", 300, 128);
-    PanelFilesLL = panel(PanelFiles, "PanelFilesLL", 2, 128, Dock::Left);
-    PanelFilesInside = panel(PanelFiles, "PanelFilesInside", 298, 128, Dock::Fill);
-    PanelFilesDir = panel(PanelFilesInside, "PanelFilesDir", 298, 30, Dock::Top);
-    PanelFilesClose = panel(PanelFilesDir, "PanelFilesClose", 40, 28, Dock::Left, "x");
-    PanelFilesDirLB = panel(PanelFilesDir, "PanelFilesDirLB", 298, 2, Dock::Bottom);
-    PanelFilesTop = panel(PanelFilesInside, "PanelFilesTop", 298, 18, Dock::Top);
-    PanelFilesTop->setCaptionAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    PanelFilesUp = panel(PanelFilesTop, "PanelFilesUp", 40, 16, Dock::Left);
-    PanelSortSize = panel(PanelFilesTop, "PanelSortSize", 40, 16, Dock::Left);
-    PanelSortTime = panel(PanelFilesTop, "PanelSortTime", 40, 16, Dock::Left);
-    PanelNewFolder = panel(PanelFilesTop, "PanelNewFolder", 40, 16, Dock::Left);
-    PanelNewFile = panel(PanelFilesTop, "PanelNewFile", 40, 16, Dock::Left);
-    PanelFilesTopLB = panel(PanelFilesTop, "PanelFilesTopLB", 298, 2, Dock::Bottom);
-    ImageFiles = new ImageSurface(PanelFilesInside, "ImageFiles", 298, 80);
-    dock(ImageFiles, Dock::Fill);
-
-    PanelFilesBottom = freePanel(PanelFilesInside, "PanelFilesBottom", 298, 120);
-    PanelFilesBottomLT = panel(PanelFilesBottom, "PanelFilesBottomLT", 298, 2, Dock::Top);
-    MemoRenameFile = new Memo(PanelFilesBottom, "MemoRenameFile", 298, 40);
-    MemoRenameFile->setTextAlignment(Qt::AlignHCenter);
-    dock(MemoRenameFile, Dock::Top);
-    PanelFilePath = panel(PanelFilesBottom, "PanelFilePath", 298, 40, Dock::Top);
-    PanelFilesBottomLT2 = panel(PanelFilePath, "PanelFilesBottomLT2", 298, 2, Dock::Top);
-    PanelFilesBottomLB = panel(PanelFilePath, "PanelFilesBottomLB", 298, 2, Dock::Bottom);
-    PanelFilesAction = panel(PanelFilesBottom, "PanelFilesAction", 298, 36, Dock::Fill);
-    PanelFilesAction->setCaptionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    PanelMD = panel(PanelFilesAction, "PanelMD", 40, 34, Dock::Right);
-    PanelFilesToBookmarks = panel(PanelFilesAction, "PanelFilesToBookmarks", 40, 34, Dock::Right);
-    PanelFilesDel = panel(PanelFilesAction, "PanelFilesDel", 40, 34, Dock::Right);
-    PanelImgResize = panel(PanelFilesAction, "PanelImgResize", 40, 34, Dock::Right);
-    PanelFilesBottomLB2 = panel(PanelFilesAction, "PanelFilesBottomLB2", 298, 2, Dock::Bottom);
+    PanelFiles->raise();
 
     layoutDocks(this);
 }
 
 void TForm1::connectHandlers() {
     connect(PanelTop, &Panel::mouseDown, this, &TForm1::PanelTopMouseDown);
-    connect(PanelTextClose, &Panel::mouseDown, this, &TForm1::PanelTextCloseMouseDown);
     connect(PanelTop, &Panel::mouseMove, this, &TForm1::PanelTopMouseMove);
     connect(PanelTop, &Panel::mouseUp, this, &TForm1::PanelTopMouseUp);
     connect(PanelShowDirs, &Panel::mouseDown, this, &TForm1::PanelShowDirsMouseDown);
@@ -234,13 +192,52 @@ void TForm1::wireModel() {
     h.now = [this] { return platform.now(); };
     h.random = [this] { return platform.random(); };
     h.paint = [this] { PaintLinkList(); };
-    h.fileSearch = [this](const std::string& t) { SearchFiles(t); };
+    h.fileSearch = [this](const std::string& t) { PanelFiles->SearchFiles(t); };
     h.saveFailed = [this](const std::string& error) {
         platform.messageBox("Could not save " + model.linkFilePath + ": " + error);
     };
     h.openUrl = [this](const std::string& t) { return platform.openUrl(t); };
     h.openDocument = [this](const std::string& p) { return platform.openDocument(p); };
     h.notice = [this](const std::string& m) { NoticeBanner(ImageSearch, m); };
+    // The link store's existence tests take paths as bytes too, so a folder whose name is
+    // not UTF-8 is never taken for a missing one and dropped from the bookmarks.
+    h.isFolder = [this](const std::string& p) { return PanelFiles->explorer.entrySize(p) == -1; };
+    h.isFile = [this](const std::string& p) { return PanelFiles->explorer.entrySize(p) >= 0; };
+}
+
+void TForm1::wirePanes() {
+    ExplorerPane* files = PanelFiles;
+    connect(files, &ExplorerPane::folderToBookmark, this,
+            [this](const std::string& folder) { changeLinks([&] { model.addFolder(folder); }); });
+    connect(files, &ExplorerPane::fileToBookmark, this,
+            [this](const std::string& path) { changeLinks([&] { model.addFile(path); }); });
+    connect(files, &ExplorerPane::imageWanted, PanelImageViewer, &ImageViewerPane::OpenImageViewer);
+    connect(files, &ExplorerPane::linkWanted, this,
+            [this](const std::string& path) { changeLinks([&] { model.openLink(path); }); });
+    connect(files, &ExplorerPane::folderLinkWanted, this, [this](const std::string& folder) {
+        const int k = model.links.findByPath(folder);
+        if (k < 0) return;
+        model.selectLink(k);
+        syncFromModel();
+    });
+    connect(files, &ExplorerPane::userActed, this, [this] {
+        for (QWidget* w : {static_cast<QWidget*>(PanelInfo), static_cast<QWidget*>(PanelMessage)})
+            if (!w->isHidden()) w->hide();
+    });
+    connect(files, &ExplorerPane::rowsPainted, this, [this](int rowHeight, int visibleRows) {
+        model.rowHeight = rowHeight;
+        model.visibleRows = visibleRows;
+    });
+
+    ImageViewerPane* viewer = PanelImageViewer;
+    viewer->folderShown = [files] { return !files->isHidden(); };
+    connect(viewer, &ImageViewerPane::wantsWorkArea, this, &TForm1::ExpandWindowForViewer);
+    // Undoes the viewer's enlarged window and re-applies the theme.
+    connect(viewer, &ImageViewerPane::closed, this, [this] {
+        ApplyWindowSize(static_cast<float>(model.settings.sizeMainWindow) / 100.0f);
+    });
+    connect(viewer, &ImageViewerPane::closeRequested, this, &TForm1::CloseTopPopup);
+    connect(PanelTextViewer, &TextViewerPane::closeRequested, this, &TForm1::CloseTopPopup);
 }
 
 void TForm1::FormCreate() {
@@ -253,7 +250,7 @@ void TForm1::TimerStartTimer() {
     TimerStart->stop();
     if (started_) return;
     started_ = true;
-    explorer.filesTop = 0;
+    PanelFiles->explorer.filesTop = 0;
     // An unreadable file is reported, and the program runs on without ever writing it.
     if (!model.loadLinks())
         platform.messageBox("Could not read " + model.linkFilePath + ": " + model.lastError +
@@ -269,10 +266,11 @@ void TForm1::TimerStartTimer() {
     TimerClip->start();
     TimerResize->setInterval(100);
     TimerResize->start();
-    for (QWidget* w : {static_cast<QWidget*>(PanelInfo), static_cast<QWidget*>(PanelMessage),
-                       static_cast<QWidget*>(PanelFiles), static_cast<QWidget*>(PanelFilesBottom),
-                       static_cast<QWidget*>(MemoPopular)})
-        w->hide();
+    PanelInfo->hide();
+    PanelMessage->hide();
+    PanelFiles->hide();
+    PanelFiles->closeDetails();
+    MemoPopular->hide();
     platform.seedRandom(static_cast<uint64_t>(platform.now().toMSecsSinceEpoch()));
     watchLinkFile();
 }
@@ -296,13 +294,6 @@ void TForm1::resizeEvent(QResizeEvent* e) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    // However the details panel closes, a folder count behind it is no longer wanted. A
-    // minimised window hides it too, but only spontaneously; that count goes on.
-    if (watched == PanelFilesBottom && event->type() == QEvent::Hide && !event->spontaneous()) {
-        totalsJob->cancel();
-        totalsRefresh->stop();
-        return false;
-    }
     if (event->type() != QEvent::KeyPress || forwardingKey_) return false;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this) return false;
@@ -371,8 +362,8 @@ void TForm1::PaintLinkList() {
     model.rowHeight = out.rowHeight;
     model.visibleRows = out.visibleRows;
     model.topRow = out.topRow;
-    explorer.rowHeight = out.rowHeight;
-    explorer.visibleRows = out.visibleRows;
+    PanelFiles->explorer.rowHeight = out.rowHeight;
+    PanelFiles->explorer.visibleRows = out.visibleRows;
     ImageSearch->update();
 }
 

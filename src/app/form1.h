@@ -8,18 +8,21 @@
 #include <optional>
 #include <string>
 
+#include "app/explorer_pane.h"
+#include "app/image_viewer_pane.h"
+#include "app/pane.h"
 #include "app/platform.h"
-#include "app/text_view_box.h"
+#include "app/text_viewer_pane.h"
 #include "app/theme.h"
 #include "app/widgets.h"
 #include "browser/browser_model.h"
 #include "browser/key_table.h"
-#include "explorer/explorer_model.h"
-#include "explorer/file_operations.h"
-#include "explorer/folder_totals.h"
 
-// The one main window. It builds the named control tree, owns the models, runs the start
-// sequence and the timers, and turns events into model calls followed by syncFromModel().
+// The one main window. It owns the link browser and the chrome, builds their controls, runs
+// the start sequence and the timers, and turns events into model calls followed by
+// syncFromModel(). The explorer, the image viewer and the text viewer are panes that own
+// their own controls, models and jobs; the window wires their signals and never touches
+// their controls.
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
@@ -31,16 +34,12 @@ public:
 
     Platform& platform;
     BrowserModel model;
-    ExplorerModel explorer;
-    // Rename, move, delete, bookmark, digest, new file and folder; long work on a worker.
-    FileOperations fileOps;
     ThemeSizes theme;  // units and sizes of the last theme run
     int Tag = 0;       // background flag: 1 while the application was seen inactive
     QPoint dragStart;  // title bar drag origin within PanelTop
 
     // --- controls, in tree order ---
-    Panel* PanelImageViewer;
-    ImageSurface* ImageViewer;
+    ImageViewerPane* PanelImageViewer;
     Panel* PanelLinks;
     Panel* PanelTop;
     Panel* PanelShowDirs;
@@ -87,38 +86,9 @@ public:
     Panel* PanelSiteLB;
     Panel* PanelEmpty3;
     Memo* MemoMessage;
-    Panel* PanelTextViewer;
-    Panel* PanelTextViewerTop;
-    Panel* PanelTextClose;
-    Panel* PanelTextViewerLeft;
-    TextViewBox* MemoTextViewer;
+    TextViewerPane* PanelTextViewer;
     QPushButton* ButtonTheme;
-    Panel* PanelFiles;
-    Panel* PanelFilesLL;
-    Panel* PanelFilesInside;
-    Panel* PanelFilesDir;
-    Panel* PanelFilesClose;
-    Panel* PanelFilesDirLB;
-    Panel* PanelFilesTop;
-    Panel* PanelFilesUp;
-    Panel* PanelSortSize;
-    Panel* PanelSortTime;
-    Panel* PanelNewFolder;
-    Panel* PanelNewFile;
-    Panel* PanelFilesTopLB;
-    ImageSurface* ImageFiles;
-    Panel* PanelFilesBottom;
-    Panel* PanelFilesBottomLT;
-    Memo* MemoRenameFile;
-    Panel* PanelFilePath;
-    Panel* PanelFilesBottomLT2;
-    Panel* PanelFilesBottomLB;
-    Panel* PanelFilesAction;
-    Panel* PanelMD;
-    Panel* PanelFilesToBookmarks;
-    Panel* PanelFilesDel;
-    Panel* PanelImgResize;
-    Panel* PanelFilesBottomLB2;
+    ExplorerPane* PanelFiles;
 
     QTimer* TimerStart;
     QTimer* TimerClip;
@@ -157,6 +127,11 @@ public:
 
     // --- search and views ---
     void MemoSearchKeyUp(int key, Qt::KeyboardModifiers mods);
+    void showFolderView();
+    void showNoteView();
+    void showSettingsView();
+    // Full work area, or back to the size the settings give.
+    void toggleWindowSize();
     void PanelShowDirsMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
     void PanelShowSettingsMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
     void PanelF6MouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
@@ -172,74 +147,14 @@ public:
     void NoticeBanner(ImageSurface* image, const std::string& message);
     QFont mainFont() const { return mainFont_; }
 
-    // --- the explorer ---
-    void PaintFiles();
+    // --- wiring between the panes ---
     void OpenFromLink();
-    void SearchFiles(const std::string& text);
-    void SelectEntry(int index);
-    // Enter and the double click: enter a folder, hand anything else to the desktop.
-    void OpenEntry();
-    void ReloadFolder();
-    void ShowFileDetails();
-    void ImageFilesMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y);
-    void ImageFilesMouseWheel(int delta);
-    void ImageFilesDblClick();
-    void PanelFilesCloseMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
-    void PanelFilesUpMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
-    void PanelSortSizeMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
-    void PanelSortTimeMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
-    // Mirror the explorer's captions into the controls.
-    void syncExplorer();
-    // Counts the tree of the folder the details panel shows, off the GUI thread.
-    FolderTotalsJob* totalsJob = nullptr;
-    QTimer* totalsRefresh = nullptr;  // shows the running totals every 100 ms
-
-    // --- file operations ---
-    void MoveEntry();
-    void MemoRenameFileKeyDown(int key, Qt::KeyboardModifiers mods);
-    void MemoRenameFileKeyUp(int key, Qt::KeyboardModifiers mods);
-    void PanelMDMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
-    void PanelFilesToBookmarksMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
-    void PanelFilesDelMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
-    void PanelNewFolderMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
-    void PanelNewFileMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
-    // The explorer's selection as the file operations read it.
-    FilesView filesView() const;
-    // Shows how far a long file job is, once it has run for 300 ms, then every 100 ms.
-    QTimer* TimerFileProgress = nullptr;
-    void TimerFileProgressTimer();
-
-    // --- viewer entry points (the viewers fill them) ---
-    void NextImage();
-    void PreviousImage();
-    void RandomImage();
+    // Ctrl on an explorer entry: an image in the image viewer, a text in the text viewer.
     void OpenViewer();
-    // The middle button on an image entry: enlarge the window, show the viewer on path.
-    void OpenImageViewer(const std::string& path);
-    void ExportPng();
-
-    // --- text viewer ---
-    // Shows path over the whole window, read-only; the focus stays where it was.
+    // The text viewer comes in front of the explorer, and goes behind it again.
     void OpenTextViewer(const std::string& path);
-    // Empties the viewer, freeing the file and its index, and hides it.
     void CloseTextViewer();
-    void PanelTextCloseMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
-    void PanelImgResizeMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
-
-    // --- image viewer and export ---
-    // Shows path fitted into width x height; the picture is decoded off this thread and
-    // painted when it arrives (at once when it was decoded ahead).
-    void ShowImage(const std::string& path, int width, int height);
     void ExpandWindowForViewer();
-    void ImageViewerMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y);
-    void ImageViewerMouseWheel(int delta);
-    // Waits for the picture on its way and the export under way and shows their outcome, as
-    // the event loop would on its own; for tests.
-    void finishImageWork();
-    // Stops an export under way; true when there was one.
-    bool cancelExport();
-    // The viewer closed: no picture is wanted any more.
-    void finishImageViewer();
 
     // --- keyboard commands ---
     void CloseTopPopup();
@@ -281,6 +196,14 @@ public:
     void syncFromModel();
     // The search box is the truth for the search text; the model reads it from here.
     void syncSearchToModel();
+    // A change to the link store: the model reads the search box, change runs, and the
+    // outcome is mirrored into the controls.
+    template <class F>
+    void changeLinks(F&& change) {
+        syncSearchToModel();
+        change();
+        syncFromModel();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -288,20 +211,15 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void buildControls();
+    void buildControls(FileSystem& fs);
     void connectHandlers();
     void wireModel();
-    void wireExplorer();
-    void connectExplorer();
-    void wireViewers();
-    void stepImages(int direction);
-    void showArrivedImage();
-    void startExport(bool jpeg, int percent, int quality);
-    void exportFinished();
-    void showFolderTotals();
-    void wireFileOps();
-    void startFileProgress();
-    void stopFileProgress();
+    void wirePanes();
+    // The theme, one step per part of the window.
+    void applyChromeTheme();
+    void applySearchTheme();
+    void applyLinkEditorTheme();
+    void applyHelpTheme();
     void hover(Panel* p);
     void sortBy(const char* key);
     void setWindowColor(Rgb c);
@@ -311,12 +229,9 @@ private:
     std::optional<std::string> selectedLine() const;
     int linkAfterDialog(const std::optional<std::string>& line) const;
 
-    struct ImageWork;  // the viewer's decoder thread and the export under way
-    std::shared_ptr<ImageWork> images_;
+    PaneEnv env_;  // what the panes read of the window
     QFileSystemWatcher* linkFileWatcher_ = nullptr;
     QFont mainFont_;
-    Panel* progressPanel_ = nullptr;  // where the progress line of a file job shows
-    QString progressCovered_;         // the caption it covers until the job ends
     bool forwardingKey_ = false;
     bool stayOnTop_ = false;  // the window style: normal, or above all others
     bool started_ = false;

@@ -19,7 +19,7 @@ void TForm1::ApplyWindowSize(float factor) {
     setStayOnTop(false);
     ButtonThemeClick();
     PaintLinkList();
-    if (!PanelFiles->isHidden()) PaintFiles();
+    if (!PanelFiles->isHidden()) PanelFiles->PaintFiles();
 }
 
 bool TForm1::stayOnTop() const { return stayOnTop_; }
@@ -33,6 +33,10 @@ void TForm1::setStayOnTop(bool on) {
 }
 
 void TForm1::PanelResizeMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
+    toggleWindowSize();
+}
+
+void TForm1::toggleWindowSize() {
     const int B = platform.workArea().height();
     if (height() > 0.95 * B)
         ApplyWindowSize(static_cast<float>(model.settings.sizeMainWindow) / 100.0f);

@@ -8,10 +8,10 @@
 PanelState TForm1::panelState() const {
     PanelState s;
     s.popular = !MemoPopular->isHidden();
-    s.textViewer = !PanelTextViewer->isHidden();
-    s.textViewerFocused = MemoTextViewer->hasFocus();
-    s.imageViewer = !PanelImageViewer->isHidden();
-    s.filesBottom = !PanelFilesBottom->isHidden();
+    s.textViewer = PanelTextViewer->isOpen();
+    s.textViewerFocused = PanelTextViewer->textFocused();
+    s.imageViewer = PanelImageViewer->isOpen();
+    s.filesBottom = PanelFiles->detailsShown();
     s.files = !PanelFiles->isHidden();
     s.info = !PanelInfo->isHidden();
     s.message = !PanelMessage->isHidden();
@@ -23,12 +23,9 @@ PanelState TForm1::panelState() const {
 
 void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
     // While a file job runs, Esc stops it and closes nothing.
-    if (key == Qt::Key_Escape && fileOps.busy()) {
-        fileOps.cancel();
-        return;
-    }
+    if (key == Qt::Key_Escape && PanelFiles->cancelFileJob()) return;
     const KeyCommand k = dispatchKey(key, mods.testFlag(Qt::AltModifier), panelState());
-    const QPoint at(1, 1);  // keys press buttons as the form, left button, at (1, 1)
+    ExplorerPane& files = *PanelFiles;
     switch (k.command) {
         case Command::None:
             return;
@@ -42,19 +39,19 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
             PanelFiles->hide();
             return;
         case Command::ExplorerUp:
-            PanelFilesUpMouseDown(Qt::LeftButton, {}, at);
+            files.GoUp();
             return;
         case Command::NextImage:
-            NextImage();
+            PanelImageViewer->NextImage();
             return;
         case Command::PreviousImage:
-            PreviousImage();
+            PanelImageViewer->PreviousImage();
             return;
         case Command::NextEntry:
-            SelectEntry(explorer.filesIndex + 1);
+            files.SelectEntry(files.explorer.filesIndex + 1);
             return;
         case Command::PreviousEntry:
-            SelectEntry(explorer.filesIndex - 1);
+            files.SelectEntry(files.explorer.filesIndex - 1);
             return;
         case Command::NextRow:
         case Command::PreviousRow:
@@ -62,18 +59,16 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
             syncFromModel();
             return;
         case Command::OpenEntry:
-            OpenEntry();
+            files.OpenEntry();
             return;
         case Command::OpenSelectedRow:
-            syncSearchToModel();
-            model.openLink(model.readRow(model.selectedRow).path);
-            syncFromModel();
+            changeLinks([&] { model.openLink(model.readRow(model.selectedRow).path); });
             return;
         case Command::FirstEntry:
-            SelectEntry(0);
+            files.SelectEntry(0);
             return;
         case Command::LastEntry:
-            SelectEntry(-1);
+            files.SelectEntry(-1);
             return;
         case Command::WebSearchBox:
             WebSearch(k.number, text::str(MemoSearch->text()));
@@ -84,46 +79,36 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
                       platform.clipboardSecret() ? std::string() : platform.clipboardText());
             return;
         case Command::FileDetails:
-            ShowFileDetails();
+            files.ShowFileDetails();
             return;
         case Command::ReloadFolder:
-            ReloadFolder();
+            files.ReloadFolder();
             return;
         case Command::FolderView:
-            PanelShowDirsMouseDown(Qt::LeftButton, {}, at);
+            showFolderView();
             return;
         case Command::SettingsView:
-            PanelShowSettingsMouseDown(Qt::LeftButton, {}, at);
+            showSettingsView();
             return;
         case Command::ResizeToggle:
-            PanelResizeMouseDown(Qt::LeftButton, {}, at);
+            toggleWindowSize();
             return;
         case Command::AddFolder:
-            if (const auto folder = platform.chooseFolder()) {
-                syncSearchToModel();
-                model.addFolder(*folder);
-                syncFromModel();
-            }
+            if (const auto folder = platform.chooseFolder())
+                changeLinks([&] { model.addFolder(*folder); });
             return;
         case Command::AddFile:
-            if (const auto file = platform.chooseFile()) {
-                syncSearchToModel();
-                model.addFile(*file);
-                syncFromModel();
-            }
+            if (const auto file = platform.chooseFile()) changeLinks([&] { model.addFile(*file); });
             return;
         case Command::ResetCount: {
             const std::optional<std::string> line = selectedLine();
             const std::string count = AskNumber(0, 0, 9999);
-            syncSearchToModel();
-            model.setCount(linkAfterDialog(line), count);
-            syncFromModel();
+            changeLinks([&] { model.setCount(linkAfterDialog(line), count); });
             return;
         }
         case Command::OpenAndRemove: {
-            syncSearchToModel();
-            const auto deleted = model.openAndRemove();
-            syncFromModel();
+            std::optional<BrowserModel::DeleteResult> deleted;
+            changeLinks([&] { deleted = model.openAndRemove(); });
             if (!deleted)
                 platform.messageBox("nope");
             else if (*deleted != BrowserModel::DeleteResult::Nothing)
@@ -131,12 +116,10 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
             return;
         }
         case Command::MoveEntry:
-            MoveEntry();
+            files.MoveEntry();
             return;
         case Command::AddNote:
-            syncSearchToModel();
-            model.addNote(text::str(MemoSearch->text()));
-            syncFromModel();
+            changeLinks([&] { model.addNote(text::str(MemoSearch->text())); });
             return;
         case Command::EditLink:
             ShowLinkEditor(roundEven(height() * 0.35), MemoTag);
@@ -145,17 +128,17 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
             DeleteSelectedLink();
             return;
         case Command::ExportJpeg:
-            PanelImgResizeMouseDown(Qt::LeftButton, {}, at);
+            files.exportImage(ExportFormat::Jpeg);
             return;
         case Command::ExportPng:
-            ExportPng();
+            files.exportImage(ExportFormat::Png);
             return;
         case Command::PopularTags:
             CloseTopPopup();
             PopularTags();
             return;
         case Command::RandomImage:
-            RandomImage();
+            PanelImageViewer->RandomImage();
             return;
         case Command::OpenViewer:
             OpenViewer();
@@ -163,9 +146,10 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
     }
 }
 
+// Each pane closes its own part; the window only knows the order.
 void TForm1::CloseTopPopup() {
     // An export under way is the topmost thing going on: Esc stops it first.
-    if (cancelExport()) return;
+    if (PanelFiles->cancelExport()) return;
     switch (topPopup(panelState())) {
         case Popup::Popular:
             MemoPopular->hide();
@@ -175,15 +159,10 @@ void TForm1::CloseTopPopup() {
             CloseTextViewer();
             return;
         case Popup::ImageViewer:
-            PanelImageViewer->hide();
-            finishImageViewer();
-            // Undoes the viewer's enlarged window and re-applies the theme.
-            ApplyWindowSize(static_cast<float>(model.settings.sizeMainWindow) / 100.0f);
-            ImageViewer->image().fill(QColor::fromRgb(model.settings.colorMain));
-            ImageViewer->update();
+            PanelImageViewer->closeViewer();
             return;
         case Popup::FilesBottom:
-            PanelFilesBottom->hide();
+            PanelFiles->closeDetails();
             return;
         case Popup::Files:
             PanelFiles->hide();

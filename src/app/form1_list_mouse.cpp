@@ -30,9 +30,7 @@ void TForm1::ImageSearchMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers, int 
         OpenFromLink();
         EditSetting();
     } else if (b == Qt::MiddleButton) {
-        syncSearchToModel();
-        model.openLink(r.path);
-        syncFromModel();
+        changeLinks([&] { model.openLink(r.path); });
     } else if (b == Qt::RightButton) {
         if (rightClickDeletes(r)) {
             DeleteSelectedLink();
@@ -63,9 +61,8 @@ void TForm1::ShowLinkEditor(int top, Memo* box) {
 void TForm1::DeleteSelectedLink() {
     // With no row on screen the selection is a link the user cannot see.
     if (model.results.empty()) return;
-    syncSearchToModel();
-    const BrowserModel::DeleteResult r = model.deleteSelected();
-    syncFromModel();
+    BrowserModel::DeleteResult r = BrowserModel::DeleteResult::Nothing;
+    changeLinks([&] { r = model.deleteSelected(); });
     if (r != BrowserModel::DeleteResult::Nothing) PanelInfo->hide();
 }
 

@@ -19,9 +19,7 @@ void TForm1::EditSetting() {
         value = AskNumber(row.def, row.min, row.max);
     }
     if (!value) return;  // a cancelled chooser changes nothing
-    syncSearchToModel();
-    model.setPath(linkAfterDialog(line), *value);
-    syncFromModel();
+    changeLinks([&] { model.setPath(linkAfterDialog(line), *value); });
     const int percent = windowPercentAfterEdit(row, *value, model.settings.sizeMainWindow);
     ApplyWindowSize(static_cast<float>(percent) / 100.0f);
 }

@@ -9,23 +9,35 @@ void TForm1::MemoSearchKeyUp(int key, Qt::KeyboardModifiers mods) {
 }
 
 void TForm1::PanelShowDirsMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers, QPoint) {
-    PanelFiles->hide();
-    syncSearchToModel();
-    if (b == Qt::LeftButton) {
-        model.showFolderView();
-        syncFromModel();
-        OpenFromLink();
-    } else if (b == Qt::RightButton) {
-        model.showNoteView();
-        syncFromModel();
+    if (b == Qt::LeftButton)
+        showFolderView();
+    else if (b == Qt::RightButton)
+        showNoteView();
+    else {
+        PanelFiles->hide();
+        syncSearchToModel();
     }
 }
 
-void TForm1::PanelShowSettingsMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
+// The bookmarked folders, with the explorer opened on the first.
+void TForm1::showFolderView() {
     PanelFiles->hide();
-    syncSearchToModel();
-    model.showSettingsView();
-    syncFromModel();
+    changeLinks([&] { model.showFolderView(); });
+    OpenFromLink();
+}
+
+void TForm1::showNoteView() {
+    PanelFiles->hide();
+    changeLinks([&] { model.showNoteView(); });
+}
+
+void TForm1::PanelShowSettingsMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
+    showSettingsView();
+}
+
+void TForm1::showSettingsView() {
+    PanelFiles->hide();
+    changeLinks([&] { model.showSettingsView(); });
 }
 
 void TForm1::PanelF6MouseDown(Qt::MouseButton b, Qt::KeyboardModifiers, QPoint) {
@@ -44,10 +56,10 @@ void TForm1::PanelTopSearchMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPo
 }
 
 void TForm1::sortBy(const char* key) {
-    syncSearchToModel();
-    model.setSortKey(key);
-    model.sortLinks();
-    syncFromModel();
+    changeLinks([&] {
+        model.setSortKey(key);
+        model.sortLinks();
+    });
 }
 
 void TForm1::PanelCompareFavPathMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <thread>
 
 // What one long job (a digest, a tree delete, a copy across devices) shares with the window:
@@ -19,12 +20,20 @@ struct JobControl {
     void add(int64_t n) { done.fetch_add(n, std::memory_order_relaxed); }
 };
 
-// Where the long work of a file operation runs. finish always runs on the thread that called
-// start, so it may touch the model and the window.
+// Where long work runs: a digest, a tree delete, a copy across devices, an image export.
+// finish always runs on the thread that called start, so it may touch the model and the
+// window.
+//
+// The contract every job keeps: its work looks at its own cancel flag between two steps (a
+// block, an entry, a row), so a cancel takes effect within one step; its finish runs once,
+// after the work, and never after the runner is gone.
 class JobRunner {
 public:
     virtual ~JobRunner() = default;
     virtual void start(std::function<void()> work, std::function<void()> finish) = 0;
+    // Waits for the work under way and runs its finish now instead of from the event loop:
+    // for a caller that must show the outcome at once (tests among them).
+    virtual void finishNow() {}
 };
 
 // Runs work and finish at once in the caller: unit tests and the benchmark.
@@ -37,8 +46,9 @@ public:
 };
 
 // Runs work on a thread of its own and hands finish back through the event loop of the
-// thread this object lives in. One job at a time; destroying the runner waits for the work,
-// and a finish not yet delivered is dropped with the object.
+// thread this object lives in. One job at a time: start waits for the work before (whose
+// finish still comes, in order). Destroying the runner waits for the work in hand, so a
+// job's work must watch its cancel flag; a finish not yet delivered is dropped with the object.
 class ThreadJobRunner : public QObject, public JobRunner {
 public:
     ~ThreadJobRunner() override {
@@ -47,18 +57,37 @@ public:
 
     void start(std::function<void()> work, std::function<void()> finish) override {
         if (worker_.joinable()) worker_.join();
-        worker_ = std::thread([this, work = std::move(work), finish = std::move(finish)]() mutable {
+        auto job = std::make_shared<Finish>(std::move(finish));
+        current_ = job;
+        worker_ = std::thread([this, work = std::move(work), job]() mutable {
             work();
             QMetaObject::invokeMethod(
                 this,
-                [this, finish = std::move(finish)] {
-                    if (worker_.joinable()) worker_.join();
-                    finish();
+                [this, job] {
+                    if (current_ == job && worker_.joinable()) worker_.join();
+                    deliver(*job);
                 },
                 Qt::QueuedConnection);
         });
     }
 
+    void finishNow() override {
+        if (worker_.joinable()) worker_.join();
+        if (current_) deliver(*current_);
+    }
+
 private:
+    struct Finish {
+        explicit Finish(std::function<void()> f) : run(std::move(f)) {}
+        std::function<void()> run;
+        bool done = false;
+    };
+    static void deliver(Finish& f) {
+        if (f.done) return;
+        f.done = true;
+        f.run();
+    }
+
+    std::shared_ptr<Finish> current_;  // the last job started; touched on this thread only
     std::thread worker_;
 };

@@ -86,13 +86,13 @@ protected:
         selectPath(root);
         key(Qt::Key_Right);
         ASSERT_FALSE(form->PanelFiles->isHidden());
-        ASSERT_EQ(form->explorer.filesFolder, root);
+        ASSERT_EQ(form->PanelFiles->explorer.filesFolder, root);
     }
 
     std::vector<std::string> shownNames() const {
         std::vector<std::string> names;
-        for (int i = 0; i < form->explorer.files.count(); ++i)
-            names.emplace_back(form->explorer.files.name(i));
+        for (int i = 0; i < form->PanelFiles->explorer.files.count(); ++i)
+            names.emplace_back(form->PanelFiles->explorer.files.name(i));
         return names;
     }
     int indexOf(const std::string& name) const {
@@ -101,7 +101,7 @@ protected:
         return it == names.end() ? -1 : static_cast<int>(it - names.begin());
     }
     std::string selectedName() const {
-        return std::string(pathparts::nameOf(form->explorer.filesSelected));
+        return std::string(pathparts::nameOf(form->PanelFiles->explorer.filesSelected));
     }
     std::string linksFile() const {
         std::ifstream in(linkPath(), std::ios::binary);
@@ -113,18 +113,18 @@ protected:
     // A point inside the row of entry i as it is painted now, left of the scroll strip.
     QPoint rowPoint(int i) const {
         const int rh = form->model.rowHeight;
-        return QPoint(10, (i - form->explorer.filesTop) * rh + rh / 2);
+        return QPoint(10, (i - form->PanelFiles->explorer.filesTop) * rh + rh / 2);
     }
     void clickEntry(const std::string& name, Qt::MouseButton b) {
         const int i = indexOf(name);
         ASSERT_GE(i, 0) << name;
-        emit form->ImageFiles->mouseDown(b, {}, rowPoint(i));
+        emit form->PanelFiles->ImageFiles->mouseDown(b, {}, rowPoint(i));
     }
     void details(const std::string& name) {
         clickEntry(name, Qt::RightButton);
-        ASSERT_FALSE(form->PanelFilesBottom->isHidden()) << name;
+        ASSERT_FALSE(form->PanelFiles->PanelFilesBottom->isHidden()) << name;
     }
-    std::string actionCaption() const { return text::str(form->PanelFilesAction->caption()); }
+    std::string actionCaption() const { return text::str(form->PanelFiles->PanelFilesAction->caption()); }
     bool waitForCaption(const std::string& caption) {
         return QTest::qWaitFor([&] { return actionCaption() == caption; }, 10000);
     }

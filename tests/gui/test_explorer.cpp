@@ -22,14 +22,14 @@ TEST_F(ExplorerWindowTest, RightKeyOpensTheFolderBookmarkAndBookmarksItsFolders)
     openRoot();
     EXPECT_EQ(shownNames(), (std::vector<std::string>{"alpha", "my.photos", "Zeta", "a.txt", "A",
                                                       "b.png", "Makefile", "report.final.pdf"}));
-    EXPECT_EQ(form->explorer.filesIndex, 0);
-    EXPECT_EQ(form->MemoRenameFile->text(), "alpha");
-    EXPECT_EQ(text::str(form->PanelFilePath->caption()), root + "/alpha");
-    EXPECT_EQ(text::str(form->PanelFilesDir->caption()), root);
+    EXPECT_EQ(form->PanelFiles->explorer.filesIndex, 0);
+    EXPECT_EQ(form->PanelFiles->MemoRenameFile->text(), "alpha");
+    EXPECT_EQ(text::str(form->PanelFiles->PanelFilePath->caption()), root + "/alpha");
+    EXPECT_EQ(text::str(form->PanelFiles->PanelFilesDir->caption()), root);
     EXPECT_TRUE(QRegularExpression("^   8 items   /   \\d+ ms to load   $")
-                    .match(form->PanelFilesTop->caption())
+                    .match(form->PanelFiles->PanelFilesTop->caption())
                     .hasMatch())
-        << text::str(form->PanelFilesTop->caption());
+        << text::str(form->PanelFiles->PanelFilesTop->caption());
 
     // The listed folder and every folder above it are bookmarks now, in links.txt too.
     std::string saved = "\n";
@@ -72,9 +72,9 @@ TEST_F(ExplorerWindowTest, KeysWalkTheListAndTheFolders) {
         key(s.key);
         const std::string folder =
             std::string(s.folder) == "/.." ? text::str(dir.path()) : root + s.folder;
-        EXPECT_EQ(form->explorer.filesFolder, folder) << s.key;
+        EXPECT_EQ(form->PanelFiles->explorer.filesFolder, folder) << s.key;
         EXPECT_EQ(selectedName(), s.selected) << s.key;
-        EXPECT_EQ(text::str(form->PanelFilesDir->caption()), folder) << s.key;
+        EXPECT_EQ(text::str(form->PanelFiles->PanelFilesDir->caption()), folder) << s.key;
     }
 
     // Enter on a file hands it to the desktop; nothing is counted for it.
@@ -99,17 +99,17 @@ TEST_F(ExplorerWindowTest, DetailsPanelBlocksTheListKeysAndEscClosesItFirst) {
     startWithTree();
     openRoot();
     key(Qt::Key_F2);
-    ASSERT_FALSE(form->PanelFilesBottom->isHidden());
-    EXPECT_TRUE(form->MemoRenameFile->hasFocus());
+    ASSERT_FALSE(form->PanelFiles->PanelFilesBottom->isHidden());
+    EXPECT_TRUE(form->PanelFiles->MemoRenameFile->hasFocus());
     for (int k : {Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Return, Qt::Key_Backspace,
                   Qt::Key_Left, Qt::Key_Right}) {
         key(k);
-        EXPECT_EQ(form->explorer.filesIndex, 0) << k;
-        EXPECT_EQ(form->explorer.filesFolder, root) << k;
+        EXPECT_EQ(form->PanelFiles->explorer.filesIndex, 0) << k;
+        EXPECT_EQ(form->PanelFiles->explorer.filesFolder, root) << k;
         EXPECT_FALSE(form->PanelFiles->isHidden()) << k;
     }
     key(Qt::Key_Escape);
-    EXPECT_TRUE(form->PanelFilesBottom->isHidden());
+    EXPECT_TRUE(form->PanelFiles->PanelFilesBottom->isHidden());
     EXPECT_FALSE(form->PanelFiles->isHidden());
     key(Qt::Key_Escape);
     EXPECT_TRUE(form->PanelFiles->isHidden());
@@ -139,32 +139,32 @@ TEST_F(ExplorerWindowTest, MouseButtonsOnTheRows) {
     // Right opens the details of the clicked entry; another button only selects.
     clickEntry("A", Qt::RightButton);
     EXPECT_EQ(selectedName(), "A");
-    EXPECT_FALSE(form->PanelFilesBottom->isHidden());
+    EXPECT_FALSE(form->PanelFiles->PanelFilesBottom->isHidden());
     clickEntry("a.txt", Qt::BackButton);
     EXPECT_EQ(selectedName(), "a.txt");
-    EXPECT_TRUE(form->PanelFilesBottom->isHidden());
+    EXPECT_TRUE(form->PanelFiles->PanelFilesBottom->isHidden());
 
     // Below the last row: the folder is listed again with the first entry selected.
-    emit form->ImageFiles->mouseDown(Qt::LeftButton, {}, rowPoint(8));
+    emit form->PanelFiles->ImageFiles->mouseDown(Qt::LeftButton, {}, rowPoint(8));
     EXPECT_EQ(selectedName(), "alpha");
 
     // A double click enters a folder (its press selected it first) and opens a file.
     clickEntry("Zeta", Qt::LeftButton);
-    emit form->ImageFiles->doubleClicked();
-    EXPECT_EQ(form->explorer.filesFolder, root + "/Zeta");
-    EXPECT_EQ(form->explorer.files.count(), 0);
-    emit form->ImageFiles->mouseDown(Qt::LeftButton, {}, rowPoint(0));  // empty: reload
-    emit form->ImageFiles->doubleClicked();  // the empty folder itself: listed again
-    EXPECT_EQ(form->explorer.filesFolder, root + "/Zeta");
-    form->PanelFilesUpMouseDown(Qt::LeftButton, {}, {1, 1});
+    emit form->PanelFiles->ImageFiles->doubleClicked();
+    EXPECT_EQ(form->PanelFiles->explorer.filesFolder, root + "/Zeta");
+    EXPECT_EQ(form->PanelFiles->explorer.files.count(), 0);
+    emit form->PanelFiles->ImageFiles->mouseDown(Qt::LeftButton, {}, rowPoint(0));  // empty: reload
+    emit form->PanelFiles->ImageFiles->doubleClicked();  // the empty folder itself: listed again
+    EXPECT_EQ(form->PanelFiles->explorer.filesFolder, root + "/Zeta");
+    form->PanelFiles->PanelFilesUpMouseDown(Qt::LeftButton, {}, {1, 1});
     EXPECT_EQ(selectedName(), "Zeta");
     clickEntry("A", Qt::LeftButton);
-    emit form->ImageFiles->doubleClicked();
+    emit form->PanelFiles->ImageFiles->doubleClicked();
     EXPECT_EQ(platform.openedDocuments.back(), root + "/A");
     EXPECT_EQ(linkOf(root).count, "1");
 
     // The close button hides the explorer and keeps the listing.
-    press(form->PanelFilesClose);
+    press(form->PanelFiles->PanelFilesClose);
     EXPECT_TRUE(form->PanelFiles->isHidden());
     EXPECT_EQ(selectedName(), "A");
 }
@@ -175,31 +175,31 @@ TEST_F(ExplorerWindowTest, ScrollStripAndWheel) {
     startWithTree({root + "/many^.dir^0^22.04.03 10:00:00^"});
     selectPath(root + "/many");
     key(Qt::Key_Right);
-    ASSERT_EQ(form->explorer.files.count(), 200);
-    const int HI = form->ImageFiles->height();
-    const int strip = form->ImageFiles->width() - 1;
+    ASSERT_EQ(form->PanelFiles->explorer.files.count(), 200);
+    const int HI = form->PanelFiles->ImageFiles->height();
+    const int strip = form->PanelFiles->ImageFiles->width() - 1;
 
-    emit form->ImageFiles->mouseDown(Qt::LeftButton, {}, QPoint(strip, HI / 2));
+    emit form->PanelFiles->ImageFiles->mouseDown(Qt::LeftButton, {}, QPoint(strip, HI / 2));
     const int top = static_cast<int>(std::nearbyint((200.0 * (HI / 2) - 1) / HI));
-    EXPECT_EQ(form->explorer.filesTop, top);
-    EXPECT_EQ(form->explorer.filesIndex, 0);
+    EXPECT_EQ(form->PanelFiles->explorer.filesTop, top);
+    EXPECT_EQ(form->PanelFiles->explorer.filesIndex, 0);
 
     // At the very bottom the strip is a row like any other.
-    emit form->ImageFiles->mouseDown(Qt::LeftButton, {}, QPoint(strip, HI - 1));
-    EXPECT_EQ(form->explorer.filesIndex, top + (HI - 1) / form->model.rowHeight);
+    emit form->PanelFiles->ImageFiles->mouseDown(Qt::LeftButton, {}, QPoint(strip, HI - 1));
+    EXPECT_EQ(form->PanelFiles->explorer.filesIndex, top + (HI - 1) / form->model.rowHeight);
 
     // The wheel moves the view four rows and leaves the selection; it closes the details.
-    const int selected = form->explorer.filesIndex;
-    form->explorer.filesTop = 100;
+    const int selected = form->PanelFiles->explorer.filesIndex;
+    form->PanelFiles->explorer.filesTop = 100;
     key(Qt::Key_F2);
-    ASSERT_FALSE(form->PanelFilesBottom->isHidden());
-    emit form->ImageFiles->wheel(-120, {}, QPoint(10, 10));
-    EXPECT_EQ(form->explorer.filesTop, 104);
-    EXPECT_TRUE(form->PanelFilesBottom->isHidden());
-    emit form->ImageFiles->wheel(120, {}, QPoint(10, 10));
-    emit form->ImageFiles->wheel(120, {}, QPoint(10, 10));
-    EXPECT_EQ(form->explorer.filesTop, 96);
-    EXPECT_EQ(form->explorer.filesIndex, selected);
+    ASSERT_FALSE(form->PanelFiles->PanelFilesBottom->isHidden());
+    emit form->PanelFiles->ImageFiles->wheel(-120, {}, QPoint(10, 10));
+    EXPECT_EQ(form->PanelFiles->explorer.filesTop, 104);
+    EXPECT_TRUE(form->PanelFiles->PanelFilesBottom->isHidden());
+    emit form->PanelFiles->ImageFiles->wheel(120, {}, QPoint(10, 10));
+    emit form->PanelFiles->ImageFiles->wheel(120, {}, QPoint(10, 10));
+    EXPECT_EQ(form->PanelFiles->explorer.filesTop, 96);
+    EXPECT_EQ(form->PanelFiles->explorer.filesIndex, selected);
 }
 
 TEST_F(ExplorerWindowTest, DetailsPanelForFilesAndFolders) {
@@ -227,44 +227,44 @@ TEST_F(ExplorerWindowTest, DetailsPanelForFilesAndFolders) {
     for (const Case& c : cases) {
         details(c.name);
         EXPECT_TRUE(waitForCaption(c.caption)) << c.name << ": " << actionCaption();
-        EXPECT_EQ(form->MemoRenameFile->textCursor().selectedText().toStdString(), c.selection)
+        EXPECT_EQ(form->PanelFiles->MemoRenameFile->textCursor().selectedText().toStdString(), c.selection)
             << c.name;
-        EXPECT_TRUE(form->MemoRenameFile->hasFocus()) << c.name;
-        EXPECT_EQ(!form->PanelMD->isHidden(), c.md5) << c.name;
-        EXPECT_EQ(!form->PanelFilesToBookmarks->isHidden(), c.bookmark) << c.name;
-        EXPECT_EQ(!form->PanelFilesDel->isHidden(), c.del) << c.name;
-        EXPECT_EQ(!form->PanelImgResize->isHidden(), c.resize) << c.name;
-        EXPECT_EQ(text::str(form->PanelFilePath->caption()), root + "/" + c.name);
+        EXPECT_TRUE(form->PanelFiles->MemoRenameFile->hasFocus()) << c.name;
+        EXPECT_EQ(!form->PanelFiles->PanelMD->isHidden(), c.md5) << c.name;
+        EXPECT_EQ(!form->PanelFiles->PanelFilesToBookmarks->isHidden(), c.bookmark) << c.name;
+        EXPECT_EQ(!form->PanelFiles->PanelFilesDel->isHidden(), c.del) << c.name;
+        EXPECT_EQ(!form->PanelFiles->PanelImgResize->isHidden(), c.resize) << c.name;
+        EXPECT_EQ(text::str(form->PanelFiles->PanelFilePath->caption()), root + "/" + c.name);
     }
 
     // Sits on the bottom edge of the explorer and leaves the scroll strip free.
     const int total = pathHeight + renameHeight + static_cast<int>(std::nearbyint(1.9 * h));
-    EXPECT_EQ(form->PanelFilePath->height(), pathHeight);
-    EXPECT_EQ(form->MemoRenameFile->height(), renameHeight);
-    EXPECT_EQ(form->PanelFilesBottom->geometry(),
+    EXPECT_EQ(form->PanelFiles->PanelFilePath->height(), pathHeight);
+    EXPECT_EQ(form->PanelFiles->MemoRenameFile->height(), renameHeight);
+    EXPECT_EQ(form->PanelFiles->PanelFilesBottom->geometry(),
               QRect(0, form->PanelFiles->height() - total,
-                    form->ImageFiles->width() - form->PanelTop->height(), total));
+                    form->PanelFiles->ImageFiles->width() - form->PanelTop->height(), total));
 
     // The buttons of a file sit at the right edge: resize, delete, bookmark, MD5.
     details("b.png");
-    const int right = form->PanelFilesAction->width();
-    EXPECT_EQ(form->PanelMD->geometry().right(), right - 1);
-    EXPECT_EQ(form->PanelFilesToBookmarks->geometry().right(), form->PanelMD->x() - 1);
-    EXPECT_EQ(form->PanelFilesDel->geometry().right(), form->PanelFilesToBookmarks->x() - 1);
-    EXPECT_EQ(form->PanelImgResize->geometry().right(), form->PanelFilesDel->x() - 1);
+    const int right = form->PanelFiles->PanelFilesAction->width();
+    EXPECT_EQ(form->PanelFiles->PanelMD->geometry().right(), right - 1);
+    EXPECT_EQ(form->PanelFiles->PanelFilesToBookmarks->geometry().right(), form->PanelFiles->PanelMD->x() - 1);
+    EXPECT_EQ(form->PanelFiles->PanelFilesDel->geometry().right(), form->PanelFiles->PanelFilesToBookmarks->x() - 1);
+    EXPECT_EQ(form->PanelFiles->PanelImgResize->geometry().right(), form->PanelFiles->PanelFilesDel->x() - 1);
 
     // An entry gone from the disk since the listing: the panel keeps what it showed last.
     ASSERT_EQ(::unlink((root + "/report.final.pdf").c_str()), 0);
     details("report.final.pdf");
     EXPECT_EQ(actionCaption(), "   10.00 B   /   10 bytes");
-    EXPECT_FALSE(form->PanelImgResize->isHidden());
-    EXPECT_EQ(form->MemoRenameFile->textCursor().selectedText(), "report.final");
+    EXPECT_FALSE(form->PanelFiles->PanelImgResize->isHidden());
+    EXPECT_EQ(form->PanelFiles->MemoRenameFile->textCursor().selectedText(), "report.final");
     details("b.png");
 
     // An armed delete button is unarmed when the panel opens again.
-    form->PanelFilesDel->setCaption("You sure?");
+    form->PanelFiles->PanelFilesDel->setCaption("You sure?");
     key(Qt::Key_F2);
-    EXPECT_EQ(form->PanelFilesDel->caption(), "Delete");
+    EXPECT_EQ(form->PanelFiles->PanelFilesDel->caption(), "Delete");
 }
 
 TEST_F(ExplorerWindowTest, TheDeleteButtonNeedsATreeOfAtMostFiveGigabytes) {
@@ -278,11 +278,11 @@ TEST_F(ExplorerWindowTest, TheDeleteButtonNeedsATreeOfAtMostFiveGigabytes) {
     details("big");
     ASSERT_TRUE(waitForCaption(
         "   6.00 GB   /   6 000 000 000 bytes   /   Dirs: 0   /   Files: 1"));
-    EXPECT_TRUE(form->PanelFilesDel->isHidden());
+    EXPECT_TRUE(form->PanelFiles->PanelFilesDel->isHidden());
     details("limit");
     ASSERT_TRUE(waitForCaption(
         "   5.00 GB   /   5 000 000 000 bytes   /   Dirs: 0   /   Files: 2"));
-    EXPECT_FALSE(form->PanelFilesDel->isHidden());
+    EXPECT_FALSE(form->PanelFiles->PanelFilesDel->isHidden());
 }
 
 // The count runs while the window goes on: the panel shows the totals so far, and any way
@@ -310,22 +310,22 @@ TEST_F(ExplorerCountTest, RunningTotalsAndEveryWayOfLeavingCancels) {
     const Case cases[] = {
         {"another entry", [&] { clickEntry("A", Qt::LeftButton); }},
         {"Esc", [&] { key(Qt::Key_Escape); }},
-        {"the wheel", [&] { emit form->ImageFiles->wheel(-120, {}, QPoint(10, 10)); }},
-        {"the close button", [&] { press(form->PanelFilesClose); }},
+        {"the wheel", [&] { emit form->PanelFiles->ImageFiles->wheel(-120, {}, QPoint(10, 10)); }},
+        {"the close button", [&] { press(form->PanelFiles->PanelFilesClose); }},
     };
     for (const Case& c : cases) {
         if (form->PanelFiles->isHidden()) openRoot();
         details("alpha");
-        EXPECT_TRUE(form->PanelFilesDel->isHidden()) << c.how;
+        EXPECT_TRUE(form->PanelFiles->PanelFilesDel->isHidden()) << c.how;
         ASSERT_TRUE(QTest::qWaitFor([&] { return gate.someoneWaiting(); }, 10000));
         // inner.txt and the folder deep are counted; deep's own contents are held back.
         EXPECT_TRUE(waitForCaption("   counting…   /   1000.00 B   /   Dirs: 1   /   Files: 1"))
             << actionCaption();
-        EXPECT_TRUE(form->totalsJob->running());
-        EXPECT_TRUE(form->PanelFilesDel->isHidden()) << c.how;
+        EXPECT_TRUE(form->PanelFiles->totalsJob->running());
+        EXPECT_TRUE(form->PanelFiles->PanelFilesDel->isHidden()) << c.how;
         c.leave();
-        EXPECT_FALSE(form->totalsJob->running()) << c.how;
-        EXPECT_FALSE(form->totalsRefresh->isActive()) << c.how;
+        EXPECT_FALSE(form->PanelFiles->totalsJob->running()) << c.how;
+        EXPECT_FALSE(form->PanelFiles->totalsRefresh->isActive()) << c.how;
     }
     // Let the held walks end; a cancelled walk never writes its totals into the panel.
     gate.release();
@@ -348,10 +348,10 @@ TEST_F(ExplorerWindowTest, SearchBoxFileSearchFillsTheExplorer) {
     EXPECT_EQ(names, (std::vector<std::string>{"A", "Makefile", "Zeta", "a.txt", "alpha",
                                                "report.final.pdf"}));
     EXPECT_TRUE(QRegularExpression("^   6 items   /   \\d+ ms to find   $")
-                    .match(form->PanelFilesTop->caption())
+                    .match(form->PanelFiles->PanelFilesTop->caption())
                     .hasMatch())
-        << text::str(form->PanelFilesTop->caption());
-    EXPECT_EQ(form->explorer.filesFolder, "");
+        << text::str(form->PanelFiles->PanelFilesTop->caption());
+    EXPECT_EQ(form->PanelFiles->explorer.filesFolder, "");
     // The link list keeps what it showed.
     EXPECT_EQ(form->model.resultCount(), form->model.links.size());
 }
@@ -369,14 +369,14 @@ TEST_F(ExplorerWindowTest, ViewsHideTheExplorerAndResizingRepaintsIt) {
     // The size toggle gives the list a new picture and paints it at once.
     key(Qt::Key_Escape);
     openRoot();
-    const QSize before = form->ImageFiles->image().size();
+    const QSize before = form->PanelFiles->ImageFiles->image().size();
     form->PanelResizeMouseDown(Qt::LeftButton, {}, {1, 1});
-    const QImage& image = form->ImageFiles->image();
+    const QImage& image = form->PanelFiles->ImageFiles->image();
     ASSERT_NE(image.size(), before);
     EXPECT_EQ(image.size(), QSize(form->theme.filesBitmapWidth, form->theme.filesBitmapHeight));
-    const int stripLine = form->ImageFiles->width() - form->PanelTop->height();
+    const int stripLine = form->PanelFiles->ImageFiles->width() - form->PanelTop->height();
     EXPECT_EQ(image.pixel(stripLine, 1), form->model.settings.colorLine);
-    EXPECT_EQ(image.pixel(1, form->ImageFiles->height() - 2), form->model.settings.colorMain);
+    EXPECT_EQ(image.pixel(1, form->PanelFiles->ImageFiles->height() - 2), form->model.settings.colorMain);
 }
 
 TEST_F(ExplorerWindowTest, ANameThatIsNotUtf8IsShownAndOpenedByItsBytes) {
@@ -384,8 +384,8 @@ TEST_F(ExplorerWindowTest, ANameThatIsNotUtf8IsShownAndOpenedByItsBytes) {
     makeFile("bad\xff.txt", 3);
     openRoot();
     clickEntry("bad\xff.txt", Qt::RightButton);
-    EXPECT_EQ(form->MemoRenameFile->text(), QString::fromUtf8("bad\xef\xbf\xbd.txt"));
-    EXPECT_EQ(form->MemoRenameFile->textCursor().selectedText(), QString::fromUtf8("bad\xef\xbf\xbd"));
+    EXPECT_EQ(form->PanelFiles->MemoRenameFile->text(), QString::fromUtf8("bad\xef\xbf\xbd.txt"));
+    EXPECT_EQ(form->PanelFiles->MemoRenameFile->textCursor().selectedText(), QString::fromUtf8("bad\xef\xbf\xbd"));
     EXPECT_EQ(actionCaption(), "   3.00 B   /   3 bytes");
     key(Qt::Key_Escape);
     key(Qt::Key_Return);

@@ -32,19 +32,19 @@ protected:
     }
     // The file list shows its own picture with exactly this banner over it.
     bool bannerShows(const std::string& message) {
-        const QImage shown = form->ImageFiles->image().copy();
-        form->PaintFiles();
-        QImage expected = form->ImageFiles->image().copy();
-        paintNoticeBanner(expected, form->ImageFiles->width(), form->ImageFiles->height(), message,
+        const QImage shown = form->PanelFiles->ImageFiles->image().copy();
+        form->PanelFiles->PaintFiles();
+        QImage expected = form->PanelFiles->ImageFiles->image().copy();
+        paintNoticeBanner(expected, form->PanelFiles->ImageFiles->width(), form->PanelFiles->ImageFiles->height(), message,
                           form->model.rowHeight, form->mainFont(), form->model.settings);
         return shown == expected;
     }
     bool waitForJob() {
-        return QTest::qWaitFor([&] { return !form->fileOps.busy(); }, 10000);
+        return QTest::qWaitFor([&] { return !form->PanelFiles->fileOps.busy(); }, 10000);
     }
-    QColor renameColour() const { return form->MemoRenameFile->palette().color(QPalette::Text); }
+    QColor renameColour() const { return form->PanelFiles->MemoRenameFile->palette().color(QPalette::Text); }
     QColor colour(Rgb Settings::*which) const { return QColor::fromRgb(form->model.settings.*which); }
-    std::string delCaption() const { return text::str(form->PanelFilesDel->caption()); }
+    std::string delCaption() const { return text::str(form->PanelFiles->PanelFilesDel->caption()); }
 };
 
 TEST_F(FileOpsWindowTest, F2TypingAndEnterRenameTheFileAndKeepItSelected) {
@@ -52,20 +52,20 @@ TEST_F(FileOpsWindowTest, F2TypingAndEnterRenameTheFileAndKeepItSelected) {
     openRoot();
     clickEntry("report.final.pdf", Qt::LeftButton);
     key(Qt::Key_F2);
-    ASSERT_FALSE(form->PanelFilesBottom->isHidden());
+    ASSERT_FALSE(form->PanelFiles->PanelFilesBottom->isHidden());
     EXPECT_EQ(renameColour(), colour(&Settings::colorOtherFile));
 
     // The name part is selected, so typing replaces it and keeps the extension; the box
     // changes colour as soon as the name differs.
-    QTest::keyClicks(form->MemoRenameFile, "summary");
-    EXPECT_EQ(form->MemoRenameFile->text(), "summary.pdf");
+    QTest::keyClicks(form->PanelFiles->MemoRenameFile, "summary");
+    EXPECT_EQ(form->PanelFiles->MemoRenameFile->text(), "summary.pdf");
     EXPECT_EQ(renameColour(), colour(&Settings::colorDocument));
 
-    QTest::keyClick(form->MemoRenameFile, Qt::Key_Return);
+    QTest::keyClick(form->PanelFiles->MemoRenameFile, Qt::Key_Return);
     EXPECT_EQ(read("summary.pdf").size(), 1'500'000u);
     EXPECT_FALSE(exists("report.final.pdf"));
-    EXPECT_EQ(form->explorer.filesSelected, root + "/summary.pdf");
-    EXPECT_TRUE(form->PanelFilesBottom->isHidden());
+    EXPECT_EQ(form->PanelFiles->explorer.filesSelected, root + "/summary.pdf");
+    EXPECT_TRUE(form->PanelFiles->PanelFilesBottom->isHidden());
 }
 
 TEST_F(FileOpsWindowTest, TheSameOrATakenNameCannotRename) {
@@ -78,18 +78,18 @@ TEST_F(FileOpsWindowTest, TheSameOrATakenNameCannotRename) {
     };
     for (const Case& c : {Case{"a", &Settings::colorOtherFile}, Case{"A", &Settings::colorDocument}}) {
         SCOPED_TRACE(c.typed);
-        form->MemoRenameFile->setText("a.txt");
-        form->MemoRenameFile->selectFirst(1);
-        QTest::keyClicks(form->MemoRenameFile, c.typed);  // "A.txt" names no existing file...
+        form->PanelFiles->MemoRenameFile->setText("a.txt");
+        form->PanelFiles->MemoRenameFile->selectFirst(1);
+        QTest::keyClicks(form->PanelFiles->MemoRenameFile, c.typed);  // "A.txt" names no existing file...
         EXPECT_EQ(renameColour(), colour(c.colour));
     }
     // ...but "A" is taken, and so is the unchanged name.
     for (const char* name : {"A", "a.txt"}) {
         SCOPED_TRACE(name);
-        form->MemoRenameFile->setText(name);
-        QTest::keyClick(form->MemoRenameFile, Qt::Key_Return);
+        form->PanelFiles->MemoRenameFile->setText(name);
+        QTest::keyClick(form->PanelFiles->MemoRenameFile, Qt::Key_Return);
         EXPECT_TRUE(bannerShows("Cannot rename"));
-        EXPECT_FALSE(form->PanelFilesBottom->isHidden());
+        EXPECT_FALSE(form->PanelFiles->PanelFilesBottom->isHidden());
     }
     EXPECT_EQ(read("a.txt").size(), 1000u);
     EXPECT_EQ(read("A").size(), 2500u);
@@ -119,13 +119,13 @@ TEST_F(FileOpsWindowTest, DeleteTakesTwoClicksAndSelectsTheEntryBefore) {
     openRoot();
     details("A");
     EXPECT_EQ(delCaption(), "Delete");
-    press(form->PanelFilesDel);
+    press(form->PanelFiles->PanelFilesDel);
     EXPECT_EQ(delCaption(), "You sure?");
     EXPECT_TRUE(exists("A"));
-    press(form->PanelFilesDel);
+    press(form->PanelFiles->PanelFilesDel);
     EXPECT_FALSE(exists("A"));
     EXPECT_EQ(selectedName(), "a.txt");
-    EXPECT_TRUE(form->PanelFilesBottom->isHidden());
+    EXPECT_TRUE(form->PanelFiles->PanelFilesBottom->isHidden());
 
     // The next panel starts unarmed.
     details("b.png");
@@ -137,43 +137,43 @@ TEST_F(FileOpsWindowTest, AFailedDeleteSaysSoAndStaysArmed) {
     startWithTree();
     openRoot();
     details("A");
-    press(form->PanelFilesDel);
-    press(form->PanelFilesDel);
+    press(form->PanelFiles->PanelFilesDel);
+    press(form->PanelFiles->PanelFilesDel);
     EXPECT_EQ(platform.messages, std::vector<std::string>{"Error deleting file"});
     EXPECT_EQ(delCaption(), "You sure?");
     EXPECT_TRUE(exists("A"));
-    EXPECT_FALSE(form->PanelFilesBottom->isHidden());
+    EXPECT_FALSE(form->PanelFiles->PanelFilesBottom->isHidden());
 }
 
 TEST_F(FileOpsWindowTest, AFolderTreeIsDeletedOnTheWorker) {
     startWithTree();
     openRoot();
     details("my.photos");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->PanelFilesDel->isHidden(); }, 10000));
-    press(form->PanelFilesDel);
-    press(form->PanelFilesDel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->PanelFiles->PanelFilesDel->isHidden(); }, 10000));
+    press(form->PanelFiles->PanelFilesDel);
+    press(form->PanelFiles->PanelFilesDel);
     ASSERT_TRUE(waitForJob());
     EXPECT_FALSE(exists("my.photos"));
     EXPECT_TRUE(platform.messages.empty());
     EXPECT_EQ(selectedName(), "alpha");
-    EXPECT_EQ(form->explorer.filesFolder, root);
+    EXPECT_EQ(form->PanelFiles->explorer.filesFolder, root);
 }
 
 TEST_F(FileOpsWindowTest, BookmarkButtonAddsTheFileAndClosesThePanel) {
     startWithTree();
     openRoot();
     details("a.txt");
-    press(form->PanelFilesToBookmarks);
+    press(form->PanelFiles->PanelFilesToBookmarks);
     EXPECT_EQ(linkOf(root + "/a.txt").tag, ".dir");
     EXPECT_NE(linksFile().find(root + "/a.txt^.dir^"), std::string::npos);
-    EXPECT_TRUE(form->PanelFilesBottom->isHidden());
+    EXPECT_TRUE(form->PanelFiles->PanelFilesBottom->isHidden());
 }
 
 TEST_F(FileOpsWindowTest, Md5ButtonShowsTheDigestInAMessageBox) {
     startWithTree();
     openRoot();
     details("a.txt");
-    press(form->PanelMD);
+    press(form->PanelFiles->PanelMD);
     ASSERT_TRUE(waitForJob());
     const std::string md5 =
         QCryptographicHash::hash(QByteArray(1000, '\0'), QCryptographicHash::Md5).toHex().toStdString();
@@ -186,27 +186,27 @@ TEST_F(FileOpsWindowTest, ALongDigestShowsProgressAndEscCancelsIt) {
     openRoot();
     details("report.final.pdf");
     const std::string sizeCaption = actionCaption();
-    press(form->PanelMD);
+    press(form->PanelFiles->PanelMD);
     ASSERT_TRUE(QTest::qWaitFor([&] { return gate.someoneWaiting(); }, 10000));
-    EXPECT_TRUE(form->fileOps.busy());
-    EXPECT_TRUE(form->TimerFileProgress->isActive());
-    form->TimerFileProgressTimer();  // 300 ms have passed
+    EXPECT_TRUE(form->PanelFiles->fileOps.busy());
+    EXPECT_TRUE(form->PanelFiles->TimerFileProgress->isActive());
+    form->PanelFiles->TimerFileProgressTimer();  // 300 ms have passed
     EXPECT_EQ(actionCaption(), "   MD5: 0.00 B of 1.50 MB   (Esc cancels)");
 
     // Nothing else starts meanwhile, and Esc stops the digest, not the panel.
-    press(form->PanelNewFolder);
+    press(form->PanelFiles->PanelNewFolder);
     EXPECT_TRUE(platform.inputPrefills.empty());
     key(Qt::Key_Escape);
-    EXPECT_FALSE(form->PanelFilesBottom->isHidden());
+    EXPECT_FALSE(form->PanelFiles->PanelFilesBottom->isHidden());
     gate.release();
     ASSERT_TRUE(waitForJob());
     EXPECT_TRUE(platform.messages.empty());  // a cancelled digest says nothing
     EXPECT_EQ(actionCaption(), sizeCaption);
-    EXPECT_FALSE(form->TimerFileProgress->isActive());
+    EXPECT_FALSE(form->PanelFiles->TimerFileProgress->isActive());
 
     // With no job running, Esc closes the panel again.
     key(Qt::Key_Escape);
-    EXPECT_TRUE(form->PanelFilesBottom->isHidden());
+    EXPECT_TRUE(form->PanelFiles->PanelFilesBottom->isHidden());
 }
 
 TEST_F(FileOpsWindowTest, NewFileButtonCreatesADatedFileOnceAndSelectsIt) {
@@ -214,7 +214,7 @@ TEST_F(FileOpsWindowTest, NewFileButtonCreatesADatedFileOnceAndSelectsIt) {
     openRoot();
     const std::string name = "text-2022.05.27 - 12-00-00";
     platform.inputAnswers = {name, name};
-    press(form->PanelNewFile);
+    press(form->PanelFiles->PanelNewFile);
     ASSERT_EQ(platform.inputPrefills, std::vector<std::string>{name});
     EXPECT_EQ(platform.inputCaptions[0], std::make_pair(std::string(), std::string("New file:")));
     EXPECT_EQ(read(name + ".txt"), "123456789\n");
@@ -222,7 +222,7 @@ TEST_F(FileOpsWindowTest, NewFileButtonCreatesADatedFileOnceAndSelectsIt) {
 
     // A second press within the same second leaves the first file as it is.
     std::ofstream(root + "/" + name + ".txt", std::ios::binary) << "typed";
-    press(form->PanelNewFile);
+    press(form->PanelFiles->PanelNewFile);
     EXPECT_EQ(read(name + ".txt"), "typed");
     EXPECT_TRUE(bannerShows(" File already exists."));
 }
@@ -231,13 +231,13 @@ TEST_F(FileOpsWindowTest, NewFolderButtonCreatesOneFolderAndSelectsIt) {
     startWithTree();
     openRoot();
     platform.inputAnswers = {"Folder1", "Folder1"};
-    press(form->PanelNewFolder);
+    press(form->PanelFiles->PanelNewFolder);
     EXPECT_EQ(platform.inputCaptions[0], std::make_pair(std::string(), std::string("New folder:")));
     EXPECT_EQ(platform.inputPrefills[0], "Folder1");
     EXPECT_TRUE(QFileInfo(text::qs(root + "/Folder1")).isDir());
     EXPECT_EQ(selectedName(), "Folder1");
 
-    press(form->PanelNewFolder);
+    press(form->PanelFiles->PanelNewFolder);
     EXPECT_TRUE(bannerShows("Error creating directory"));
 }
 

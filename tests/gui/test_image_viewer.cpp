@@ -44,20 +44,25 @@ protected:
     }
 
     void select(const std::string& name) {
-        for (int i = 0; i < form->explorer.files.count(); ++i)
-            if (form->explorer.files.name(i) == name) {
-                form->SelectEntry(i);
+        for (int i = 0; i < form->PanelFiles->explorer.files.count(); ++i)
+            if (form->PanelFiles->explorer.files.name(i) == name) {
+                form->PanelFiles->SelectEntry(i);
                 return;
             }
         FAIL() << name;
     }
-    std::string selectedName() const { return std::string(pathparts::nameOf(form->explorer.filesSelected)); }
+    std::string selectedName() const { return std::string(pathparts::nameOf(form->PanelFiles->explorer.filesSelected)); }
     QRgb centre() {
-        form->finishImageWork();
-        const QImage& img = form->ImageViewer->image();
-        return img.pixel(form->ImageViewer->width() / 2, form->ImageViewer->height() / 2);
+        finishImageWork();
+        const QImage& img = form->PanelImageViewer->ImageViewer->image();
+        return img.pixel(form->PanelImageViewer->ImageViewer->width() / 2, form->PanelImageViewer->ImageViewer->height() / 2);
     }
     bool viewerShown() const { return !form->PanelImageViewer->isHidden(); }
+    // The picture on its way and the export under way, shown as the event loop would.
+    void finishImageWork() {
+        form->PanelImageViewer->finishImageWork();
+        form->PanelFiles->finishExport();
+    }
 };
 
 TEST_F(ImageViewerTest, CtrlOpensFullWorkAreaAndEscRestores) {
@@ -66,17 +71,17 @@ TEST_F(ImageViewerTest, CtrlOpensFullWorkAreaAndEscRestores) {
     key(Qt::Key_Control);
     ASSERT_TRUE(viewerShown());
     EXPECT_EQ(form->geometry(), QRect(QPoint(0, 0), platform.area.size()));
-    EXPECT_EQ(form->ImageViewer->size(), platform.area.size());
+    EXPECT_EQ(form->PanelImageViewer->ImageViewer->size(), platform.area.size());
     EXPECT_TRUE(near(centre(), qRgb(220, 20, 20)));
     // The background around the 4:3 picture, the caption's text at the top left.
-    const QImage& img = form->ImageViewer->image();
+    const QImage& img = form->PanelImageViewer->ImageViewer->image();
     EXPECT_EQ(img.pixel(5, img.height() / 2), form->model.settings.colorMain);
 
     // Ctrl again closes it; the window comes back to its normal size and the picture is gone.
     key(Qt::Key_Control);
     EXPECT_FALSE(viewerShown());
     EXPECT_EQ(form->geometry(), normal);
-    EXPECT_EQ(form->ImageViewer->image().pixel(10, 10), form->model.settings.colorMain);
+    EXPECT_EQ(form->PanelImageViewer->ImageViewer->image().pixel(10, 10), form->model.settings.colorMain);
 
     // Esc walks out one layer at a time: viewer, then explorer.
     key(Qt::Key_Control);
@@ -123,50 +128,50 @@ TEST_F(ImageViewerTest, UpAndDownStepThroughTheImagesMovingTheSelection) {
 TEST_F(ImageViewerTest, MouseAndWheelOnTheViewer) {
     select("c.png");
     key(Qt::Key_Control);
-    form->finishImageWork();
-    const int w = form->ImageViewer->width();
-    emit form->ImageViewer->mouseDown(Qt::LeftButton, {}, QPoint(w - 30, 70));  // right half
+    finishImageWork();
+    const int w = form->PanelImageViewer->ImageViewer->width();
+    emit form->PanelImageViewer->ImageViewer->mouseDown(Qt::LeftButton, {}, QPoint(w - 30, 70));  // right half
     EXPECT_EQ(selectedName(), "b.jpg");
-    emit form->ImageViewer->mouseDown(Qt::LeftButton, {}, QPoint(10, 300));  // left half
+    emit form->PanelImageViewer->ImageViewer->mouseDown(Qt::LeftButton, {}, QPoint(10, 300));  // left half
     EXPECT_EQ(selectedName(), "c.png");
-    emit form->ImageViewer->wheel(-120, {}, QPoint(10, 10));
+    emit form->PanelImageViewer->ImageViewer->wheel(-120, {}, QPoint(10, 10));
     EXPECT_EQ(selectedName(), "b.jpg");
-    emit form->ImageViewer->wheel(120, {}, QPoint(10, 10));
+    emit form->PanelImageViewer->ImageViewer->wheel(120, {}, QPoint(10, 10));
     EXPECT_EQ(selectedName(), "c.png");
     // The right button draws: index 1 is b.jpg in a, b, c, d, z.
     platform.randoms = {1};
-    emit form->ImageViewer->mouseDown(Qt::RightButton, {}, QPoint(10, 300));
+    emit form->PanelImageViewer->ImageViewer->mouseDown(Qt::RightButton, {}, QPoint(10, 300));
     EXPECT_EQ(selectedName(), "b.jpg");
-    form->finishImageWork();
+    finishImageWork();
     // The close corner closes.
-    emit form->ImageViewer->mouseDown(Qt::LeftButton, {}, QPoint(w - 30, 10));
+    emit form->PanelImageViewer->ImageViewer->mouseDown(Qt::LeftButton, {}, QPoint(w - 30, 10));
     EXPECT_FALSE(viewerShown());
     // The middle button on an image row opens it, on the viewer closes it.
     const int row = 2;  // a.txt, b.jpg, c.png, d.txt, z.doc
-    emit form->ImageFiles->mouseDown(Qt::MiddleButton, {},
+    emit form->PanelFiles->ImageFiles->mouseDown(Qt::MiddleButton, {},
                                      QPoint(10, row * form->model.rowHeight + form->model.rowHeight / 2));
     EXPECT_TRUE(viewerShown());
     EXPECT_EQ(selectedName(), "c.png");
     EXPECT_TRUE(near(centre(), qRgb(20, 20, 220)));
-    emit form->ImageViewer->mouseDown(Qt::MiddleButton, {}, QPoint(10, 300));
+    emit form->PanelImageViewer->ImageViewer->mouseDown(Qt::MiddleButton, {}, QPoint(10, 300));
     EXPECT_FALSE(viewerShown());
 }
 
 TEST_F(ImageViewerTest, AltJWritesAScaledCopyAndListsIt) {
     select("b.jpg");
-    form->ShowFileDetails();
+    form->PanelFiles->ShowFileDetails();
     platform.inputAnswers = {std::string("50,80")};
     key(Qt::Key_J, Qt::AltModifier);
     ASSERT_EQ(platform.inputCaptions.size(), 1u);
     EXPECT_EQ(platform.inputCaptions[0],
               std::make_pair(root + "/b.jpg", std::string("Image size in %, image quality. Comma-separated.")));
     EXPECT_EQ(platform.inputPrefills.back(), "100,92");
-    EXPECT_TRUE(form->PanelFilesBottom->isHidden());
-    form->finishImageWork();
+    EXPECT_TRUE(form->PanelFiles->PanelFilesBottom->isHidden());
+    finishImageWork();
     EXPECT_EQ(QImage(text::qs(root + "/b-j1.jpg")).size(), QSize(200, 150));
     EXPECT_EQ(selectedName(), "b.jpg");
     bool listed = false;
-    for (int i = 0; i < form->explorer.files.count(); ++i) listed |= form->explorer.files.name(i) == "b-j1.jpg";
+    for (int i = 0; i < form->PanelFiles->explorer.files.count(); ++i) listed |= form->PanelFiles->explorer.files.name(i) == "b-j1.jpg";
     EXPECT_TRUE(listed);
 }
 
@@ -174,12 +179,12 @@ TEST_F(ImageViewerTest, AltKAnswersOutOfRangeWriteNothing) {
     select("c.png");
     platform.inputAnswers = {std::string("2")};
     key(Qt::Key_K, Qt::AltModifier);
-    form->finishImageWork();
+    finishImageWork();
     EXPECT_FALSE(QFile::exists(text::qs(root + "/c-p1.png")));
     EXPECT_EQ(platform.inputPrefills.back(), "100");
     platform.inputAnswers = {std::string("200")};
     key(Qt::Key_K, Qt::AltModifier);
-    form->finishImageWork();
+    finishImageWork();
     EXPECT_EQ(QImage(text::qs(root + "/c-p1.png")).size(), QSize(200, 100));
     // Cancelled: nothing; not an image: not even a prompt.
     const size_t asked = platform.inputPrefills.size();

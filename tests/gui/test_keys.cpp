@@ -218,7 +218,7 @@ TEST_F(KeyTest, EscClosesOnePopupPerPressInItsOrder) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("file text\n");
     file.close();
-    form->MemoTextViewer->openFile(shown.toStdString());
+    form->PanelTextViewer->MemoTextViewer->openFile(shown.toStdString());
     form->PanelResizeMouseDown(Qt::LeftButton, {}, {1, 1});  // as the viewer enlarges it
     const char* order[] = {"MemoPopular", "PanelTextViewer", "PanelImageViewer", "PanelFilesBottom",
                            "PanelFiles",  "PanelInfo",       "PanelMessage"};
@@ -230,7 +230,7 @@ TEST_F(KeyTest, EscClosesOnePopupPerPressInItsOrder) {
         if (i == 0) {
             EXPECT_TRUE(form->MemoPopular->text().isEmpty());
         } else if (i == 1) {
-            EXPECT_FALSE(form->MemoTextViewer->view().isOpen());
+            EXPECT_FALSE(form->PanelTextViewer->MemoTextViewer->view().isOpen());
         } else if (i == 2) {
             EXPECT_EQ(form->geometry(), QRect(192, 105, 1536, 840));
         }

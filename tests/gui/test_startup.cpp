@@ -165,7 +165,7 @@ TEST_F(FormTest, ControlTreeAfterStart) {
     EXPECT_EQ(form->MemoMessage->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     // A view over the file, read-only by its nature; a click gives it the focus.
     EXPECT_NE(qobject_cast<TextViewBox*>(child("MemoTextViewer")), nullptr);
-    EXPECT_EQ(form->MemoTextViewer->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(form->PanelTextViewer->MemoTextViewer->focusPolicy(), Qt::ClickFocus);
 }
 
 TEST_F(FormTest, DockedControlsStackFromTheOutside) {

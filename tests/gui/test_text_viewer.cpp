@@ -43,18 +43,18 @@ TEST_F(TextViewerTest, OpensOverTheWholeWindowWithThePathAndKeepsTheFocus) {
     form->MemoSearch->setFocus();
     form->OpenTextViewer(path);
     EXPECT_FALSE(form->PanelTextViewer->isHidden());
-    EXPECT_EQ(form->PanelTextViewerTop->caption().toStdString(), path);
+    EXPECT_EQ(form->PanelTextViewer->PanelTextViewerTop->caption().toStdString(), path);
     EXPECT_TRUE(form->MemoSearch->hasFocus());
-    EXPECT_EQ(form->MemoTextViewer->view().blockText(1), "second line");
+    EXPECT_EQ(form->PanelTextViewer->MemoTextViewer->view().blockText(1), "second line");
     // In front of the explorer too, which covers the right of the window.
     const QPoint right(form->width() * 9 / 10, form->height() / 2);
     EXPECT_TRUE(shows(form->PanelTextViewer, right));
-    EXPECT_TRUE(shows(form->MemoTextViewer, right));
-    EXPECT_EQ(form->MemoTextViewer->font(), form->mainFont());
+    EXPECT_TRUE(shows(form->PanelTextViewer->MemoTextViewer, right));
+    EXPECT_EQ(form->PanelTextViewer->MemoTextViewer->font(), form->mainFont());
 
     key(Qt::Key_Escape);
     EXPECT_TRUE(form->PanelTextViewer->isHidden());
-    EXPECT_FALSE(form->MemoTextViewer->view().isOpen());  // file and index freed
+    EXPECT_FALSE(form->PanelTextViewer->MemoTextViewer->view().isOpen());  // file and index freed
     EXPECT_FALSE(form->PanelFiles->isHidden());
     EXPECT_TRUE(shows(form->PanelFiles, right));  // the explorer is in front again
 }
@@ -75,8 +75,8 @@ TEST_F(TextViewerTest, EmptyAndUnreadableFilesShowThePathAndWhy) {
     for (const Case& c : cases) {
         form->OpenTextViewer(c.path);
         EXPECT_FALSE(form->PanelTextViewer->isHidden()) << c.name;
-        EXPECT_EQ(form->PanelTextViewerTop->caption().toStdString(), c.caption) << c.name;
-        EXPECT_EQ(form->MemoTextViewer->view().blockCount(), 0u) << c.name;
+        EXPECT_EQ(form->PanelTextViewer->PanelTextViewerTop->caption().toStdString(), c.caption) << c.name;
+        EXPECT_EQ(form->PanelTextViewer->MemoTextViewer->view().blockCount(), 0u) << c.name;
         EXPECT_TRUE(form->model.lastError.empty()) << c.name;
         EXPECT_TRUE(platform.messages.empty()) << c.name;  // no message box
         form->CloseTopPopup();
@@ -92,23 +92,23 @@ TEST_F(TextViewerTest, EscCtrlAndTheCloseButtonClose) {
     const Case cases[] = {
         {"esc", [&] { key(Qt::Key_Escape); }},
         {"ctrl", [&] { key(Qt::Key_Control); }},
-        {"close button", [&] { press(form->PanelTextClose); }},
-        {"close button, right", [&] { press(form->PanelTextClose, Qt::RightButton); }},
+        {"close button", [&] { press(form->PanelTextViewer->PanelTextClose); }},
+        {"close button, right", [&] { press(form->PanelTextViewer->PanelTextClose, Qt::RightButton); }},
     };
     for (const Case& c : cases) {
         form->MemoSearch->setFocus();
         form->OpenTextViewer(path);
         c.close();
         EXPECT_TRUE(form->PanelTextViewer->isHidden()) << c.name;
-        EXPECT_FALSE(form->MemoTextViewer->view().isOpen()) << c.name;
+        EXPECT_FALSE(form->PanelTextViewer->MemoTextViewer->view().isOpen()) << c.name;
     }
 }
 
 TEST_F(TextViewerTest, ClickedIntoCtrlCCopiesAndCtrlDoesNotClose) {
     const std::string path = file("copy.txt", "copy me\nand me\n");
     form->OpenTextViewer(path);
-    QTest::mouseClick(form->MemoTextViewer, Qt::LeftButton, {}, {2, 2});
-    ASSERT_TRUE(form->MemoTextViewer->hasFocus());
+    QTest::mouseClick(form->PanelTextViewer->MemoTextViewer, Qt::LeftButton, {}, {2, 2});
+    ASSERT_TRUE(form->PanelTextViewer->MemoTextViewer->hasFocus());
     key(Qt::Key_A, Qt::ControlModifier);
     key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_FALSE(form->PanelTextViewer->isHidden());
@@ -141,8 +141,8 @@ protected:
         ASSERT_FALSE(form->PanelFiles->isHidden());
     }
     void select(const std::string& name) {
-        for (int i = 0; i < form->explorer.files.count(); ++i)
-            if (form->explorer.files.name(i) == name) return form->SelectEntry(i);
+        for (int i = 0; i < form->PanelFiles->explorer.files.count(); ++i)
+            if (form->PanelFiles->explorer.files.name(i) == name) return form->PanelFiles->SelectEntry(i);
         FAIL() << name;
     }
 };
@@ -160,8 +160,8 @@ TEST_F(TextViewerExplorerTest, CtrlOpensTextFilesOnly) {
         key(Qt::Key_Control);
         EXPECT_EQ(!form->PanelTextViewer->isHidden(), c.opens) << c.name;
         if (!c.opens) continue;
-        EXPECT_EQ(text::str(form->PanelTextViewerTop->caption()), root + "/" + c.name);
-        EXPECT_EQ(form->MemoTextViewer->view().blockText(0), QString("text of ") + c.name);
+        EXPECT_EQ(text::str(form->PanelTextViewer->PanelTextViewerTop->caption()), root + "/" + c.name);
+        EXPECT_EQ(form->PanelTextViewer->MemoTextViewer->view().blockText(0), QString("text of ") + c.name);
         key(Qt::Key_Control);  // Ctrl again closes
         EXPECT_TRUE(form->PanelTextViewer->isHidden()) << c.name;
         EXPECT_FALSE(form->PanelFiles->isHidden()) << c.name;
@@ -172,16 +172,16 @@ TEST_F(TextViewerExplorerTest, UpAndDownMoveTheExplorerBehindWhileTheTextStays) 
     select("a.json");
     key(Qt::Key_Control);
     ASSERT_FALSE(form->PanelTextViewer->isHidden());
-    const int index = form->explorer.filesIndex;
+    const int index = form->PanelFiles->explorer.filesIndex;
     key(Qt::Key_Down);
-    EXPECT_EQ(form->explorer.filesIndex, index + 1);
-    EXPECT_EQ(std::string(pathparts::nameOf(form->explorer.filesSelected)), "b.css");
+    EXPECT_EQ(form->PanelFiles->explorer.filesIndex, index + 1);
+    EXPECT_EQ(std::string(pathparts::nameOf(form->PanelFiles->explorer.filesSelected)), "b.css");
     key(Qt::Key_Up);
     key(Qt::Key_Up);
-    EXPECT_EQ(form->explorer.filesIndex, form->explorer.files.count() - 1);  // wraps
+    EXPECT_EQ(form->PanelFiles->explorer.filesIndex, form->PanelFiles->explorer.files.count() - 1);  // wraps
     EXPECT_FALSE(form->PanelTextViewer->isHidden());
-    EXPECT_EQ(form->MemoTextViewer->view().path(), root + "/a.json");
-    EXPECT_EQ(text::str(form->PanelTextViewerTop->caption()), root + "/a.json");
+    EXPECT_EQ(form->PanelTextViewer->MemoTextViewer->view().path(), root + "/a.json");
+    EXPECT_EQ(text::str(form->PanelTextViewer->PanelTextViewerTop->caption()), root + "/a.json");
     key(Qt::Key_Escape);
     EXPECT_TRUE(form->PanelTextViewer->isHidden());
     EXPECT_FALSE(form->PanelFiles->isHidden());  // one layer per press

@@ -70,9 +70,9 @@ TEST_F(FormTest, ThemeSizesTheControlsOfTheWorkedExample) {
     for (Panel* p : {form->PanelClose, form->PanelResize, form->PanelMinimize, form->PanelAbout})
         EXPECT_EQ(p->width(), 54) << p->objectName().toStdString();
     EXPECT_EQ(form->PanelFiles->geometry(), QRect(553, 0, 983, 840));
-    EXPECT_EQ(form->ImageFiles->image().size(), QSize(983, 840));
+    EXPECT_EQ(form->PanelFiles->ImageFiles->image().size(), QSize(983, 840));
     EXPECT_EQ(form->ImageSearch->image().size(), QSize(43 * 36, 24 * 36));
-    EXPECT_EQ(form->ImageViewer->image().size(), QSize(1536, 840));
+    EXPECT_EQ(form->PanelImageViewer->ImageViewer->image().size(), QSize(1536, 840));
     EXPECT_EQ(form->PanelF6->width(), 35);
     EXPECT_EQ(form->PanelF6->caption(), QString::fromUtf8("\u2191"));
     EXPECT_EQ(form->mainFont().pixelSize(), 18);

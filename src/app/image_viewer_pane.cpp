@@ -1,0 +1,182 @@
+// The image viewer pane: pictures are decoded on the preloader's worker (the next one in the
+// stepping direction ahead of time) and come back to this thread to be painted.
+#include "app/image_viewer_pane.h"
+
+#include "browser/file_types.h"
+#include "browser/link_painter.h"
+#include "explorer/path_parts.h"
+#include "explorer/size_text.h"
+#include "viewers/image_viewer.h"
+#include "viewers/viewer_painter.h"
+
+ImageViewerPane::ImageViewerPane(QWidget* parent, PaneEnv& env, ExplorerModel& folder)
+    : Panel(parent, "PanelImageViewer", 632, 428), env_(env), folder_(folder) {
+    ImageViewer = new ImageSurface(this, "ImageViewer", 632, 428);
+    dock(ImageViewer, Dock::Fill);
+
+    applyImageBudgetFromMemory();
+    // The worker reports from its own thread; the picture is painted on ours.
+    preloader_ = std::make_unique<ImagePreloader>([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { showArrivedImage(); }, Qt::QueuedConnection);
+    });
+    slowDecode_ = new QTimer(this);
+    slowDecode_->setSingleShot(true);
+    slowDecode_->setInterval(300);
+    connect(slowDecode_, &QTimer::timeout, this, [this] {
+        if (wanted_ && !isHidden())
+            notice("Loading " + std::string(pathparts::nameOf(wanted_->path)));
+    });
+
+    connect(ImageViewer, &ImageSurface::mouseDown, this,
+            [this](Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos) {
+                ImageViewerMouseDown(b, m, pos.x(), pos.y());
+            });
+    connect(ImageViewer, &ImageSurface::wheel, this,
+            [this](int delta, Qt::KeyboardModifiers, QPoint) { ImageViewerMouseWheel(delta); });
+}
+
+// The preloader goes first: its worker may still post a report to this object.
+ImageViewerPane::~ImageViewerPane() { preloader_.reset(); }
+
+void ImageViewerPane::applyTheme() {
+    ImageViewer->setBitmapSize(env_.theme.viewerBitmapWidth, env_.theme.viewerBitmapHeight);
+}
+
+void ImageViewerPane::notice(const std::string& message) {
+    paintNoticeBanner(ImageViewer->image(), ImageViewer->width(), ImageViewer->height(), message,
+                      folder_.rowHeight, env_.font, env_.settings);
+    ImageViewer->update();
+}
+
+// --- showing -----------------------------------------------------------------------------
+
+void ImageViewerPane::OpenImageViewer(const std::string& path) {
+    emit wantsWorkArea();
+    show();
+    raise();
+    ShowImage(path, ImageViewer->width(), ImageViewer->height());
+}
+
+void ImageViewerPane::ShowImage(const std::string& path, int width, int height) {
+    ImageViewer->image().fill(QColor::fromRgb(env_.settings.colorMain));
+    ImageViewer->update();
+    const ViewJob job{path, QSize(width, height), env_.settings.colorMain};
+    wanted_ = job;
+    preloader_->request(job);
+    slowDecode_->start();
+    // A picture decoded ahead is painted now, not one event later.
+    showArrivedImage();
+}
+
+void ImageViewerPane::showArrivedImage() {
+    if (!wanted_) return;
+    std::optional<ViewResult> r = preloader_->takeReady(*wanted_);
+    if (!r) return;
+    wanted_.reset();
+    slowDecode_->stop();
+    if (isHidden()) return;
+
+    const int index = folder_.filesIndex;
+    ViewerPaintInput in;
+    in.picture = &r->picture;
+    in.drawn = r->drawn;
+    in.colorMain = env_.settings.colorMain;
+    in.colorMainText = env_.settings.colorMainText;
+    in.font = ImageViewer->font();
+    if (index >= 0 && r->decode.ok()) {
+        const FilesEntry e = folder_.files.entry(index);
+        CaptionFacts facts{r->job.path,
+                           r->decode.shown.width(),
+                           r->decode.shown.height(),
+                           sizeText(e.size),
+                           e.time,
+                           index,
+                           folder_.files.count()};
+        in.caption = imageCaption(facts, env_.platform.now());
+    }
+    paintViewer(ImageViewer->image(), in);
+    ImageViewer->update();
+    // A picture this machine cannot hold says so; an unreadable one shows the background.
+    if (r->decode.status == DecodeStatus::TooLarge) notice(r->decode.reason);
+    preloader_->recycle(std::move(r->picture));
+
+    // The next picture in the stepping direction, decoded while this one is looked at.
+    StepList list{folder_.files.count(),
+                  index,
+                  [this](int i) { return isImagePath(folder_.files.entry(i).path); },
+                  {}};
+    if (const std::optional<int> next = peekImage(list, direction_); next && *next != index)
+        preloader_->request(ViewJob{std::string(folder_.files.entry(*next).path), r->job.surface,
+                                    r->job.background});
+}
+
+void ImageViewerPane::closeViewer() {
+    hide();
+    // No picture is wanted any more.
+    wanted_.reset();
+    slowDecode_->stop();
+    preloader_->cancel();
+    emit closed();
+    ImageViewer->image().fill(QColor::fromRgb(env_.settings.colorMain));
+    ImageViewer->update();
+}
+
+void ImageViewerPane::finishImageWork() {
+    if (wanted_ && preloader_->waitFor(*wanted_)) showArrivedImage();
+}
+
+// --- stepping ----------------------------------------------------------------------------
+
+void ImageViewerPane::stepImages(int direction) {
+    if (!folderShown()) return;
+    direction_ = direction;
+    StepList list{folder_.files.count(), folder_.filesIndex,
+                  [this](int i) { return isImagePath(folder_.files.entry(i).path); },
+                  [this](int i) { folder_.selectEntry(i); }};
+    if (stepImage(list, direction)) OpenImageViewer(folder_.filesSelected);
+}
+
+void ImageViewerPane::NextImage() { stepImages(+1); }
+void ImageViewerPane::PreviousImage() { stepImages(-1); }
+
+void ImageViewerPane::RandomImage() {
+    if (!folderShown()) return;
+    StepList list{folder_.files.count(), folder_.filesIndex,
+                  [this](int i) { return isImagePath(folder_.files.entry(i).path); },
+                  [this](int i) { folder_.selectEntry(i); }};
+    if (randomImage(list, [this] { return env_.platform.random(); }))
+        OpenImageViewer(folder_.filesSelected);
+}
+
+void ImageViewerPane::ImageViewerMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+    switch (viewerMouseDown(b, x, y, ImageViewer->width())) {
+        case ViewerAction::Close:
+            emit closeRequested();
+            return;
+        case ViewerAction::Random:
+            RandomImage();
+            return;
+        case ViewerAction::Previous:
+            PreviousImage();
+            return;
+        case ViewerAction::Next:
+            NextImage();
+            return;
+        case ViewerAction::None:
+            return;
+    }
+}
+
+void ImageViewerPane::ImageViewerMouseWheel(int delta) {
+    switch (viewerWheel(delta)) {
+        case ViewerAction::Previous:
+            PreviousImage();
+            return;
+        case ViewerAction::Next:
+            NextImage();
+            return;
+        default:
+            return;
+    }
+}

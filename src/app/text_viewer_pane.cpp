@@ -1,0 +1,48 @@
+// The text viewer pane: a file from the explorer over the whole window, read-only.
+#include "app/text_viewer_pane.h"
+
+#include "text/text.h"
+
+TextViewerPane::TextViewerPane(QWidget* parent, PaneEnv& env)
+    : Panel(parent, "PanelTextViewer", 82, 50), env_(env) {
+    PanelTextViewerTop = dockedPanel(this, "PanelTextViewerTop", 82, 10, Dock::Top);
+    PanelTextClose = dockedPanel(PanelTextViewerTop, "PanelTextClose", 20, 10, Dock::Left, "X");
+    PanelTextViewerLeft = dockedPanel(this, "PanelTextViewerLeft", 10, 40, Dock::Left);
+    MemoTextViewer = new TextViewBox(this, "MemoTextViewer", env.platform);
+    MemoTextViewer->resize(72, 40);
+    dock(MemoTextViewer, Dock::Fill);
+    hide();
+    hoverBold(PanelTextClose, env.font);
+    connect(PanelTextClose, &Panel::mouseDown, this, &TextViewerPane::PanelTextCloseMouseDown);
+}
+
+void TextViewerPane::applyTheme(int windowWidth, int windowHeight) {
+    const Settings& s = env_.settings;
+    const ThemeSizes& t = env_.theme;
+    setColor(s.colorMain);
+    setGeometry(0, 0, windowWidth, windowHeight);
+    setDockHeight(PanelTextViewerTop, t.textViewerTopHeight);
+    PanelTextViewerTop->setColor(s.colorMain);
+    PanelTextViewerTop->setFontColor(s.colorTopText);
+    PanelTextViewerTop->setFont(env_.font);
+    setDockWidth(PanelTextViewerLeft, t.textViewerLeftWidth);
+    setDockWidth(PanelTextClose, t.textCloseWidth);
+    MemoTextViewer->setLook(env_.font, s.colorMain, s.colorMainText);
+}
+
+void TextViewerPane::OpenTextViewer(const std::string& path) {
+    show();
+    raise();
+    MemoTextViewer->openFile(path);
+    const std::string& reason = MemoTextViewer->view().error();
+    PanelTextViewerTop->setCaption(text::qs(reason.empty() ? path : path + "  (" + reason + ")"));
+}
+
+void TextViewerPane::CloseTextViewer() {
+    MemoTextViewer->closeFile();
+    hide();
+}
+
+void TextViewerPane::PanelTextCloseMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
+    emit closeRequested();
+}

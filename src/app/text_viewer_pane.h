@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include "app/pane.h"
+#include "app/text_view_box.h"
+
+// The text viewer: the control PanelTextViewer over the whole window, its title strip, its
+// close button and the text area MemoTextViewer (text_view_box.h over viewers/text_view.h),
+// which owns the file, its line index and the index's worker.
+class TextViewerPane : public Panel {
+    Q_OBJECT
+  public:
+    TextViewerPane(QWidget* parent, PaneEnv& env);
+
+    Panel* PanelTextViewerTop;
+    Panel* PanelTextClose;
+    Panel* PanelTextViewerLeft;
+    TextViewBox* MemoTextViewer;
+
+    void applyTheme(int windowWidth, int windowHeight);
+    // Shows path read-only, the title strip naming it and why it cannot be read; the focus
+    // stays where it was.
+    void OpenTextViewer(const std::string& path);
+    // Empties the viewer, freeing the file and its index, and hides it.
+    void CloseTextViewer();
+    bool isOpen() const { return !isHidden(); }
+    bool textFocused() const { return MemoTextViewer->hasFocus(); }
+
+    void PanelTextCloseMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
+
+  signals:
+    // The close button: Esc's work.
+    void closeRequested();
+
+  private:
+    PaneEnv& env_;
+};
