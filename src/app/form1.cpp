@@ -53,41 +53,48 @@ TForm1::TForm1(Platform& p, std::string linkFilePath, FileSystem& fs)
 
 TForm1::~TForm1() { qApp->removeEventFilter(this); }
 
-void TForm1::buildControls(FileSystem& fs) {
-    auto panel = [](QWidget* parent, const char* name, int w, int h, Dock d,
-                    const QString& caption = QString()) {
-        auto* p = new Panel(parent, name, w, h, caption);
-        dock(p, d);
-        return p;
-    };
-    auto freePanel = [](QWidget* parent, const char* name, int w, int h) {
-        return new Panel(parent, name, w, h);
-    };
+// The link browser's and the chrome's panels, in tree order: each docks to a side of its
+// parent (null: the window itself). The boxes, pictures and parts follow the table.
+struct TForm1::PanelRow {
+    Panel* TForm1::*control;
+    Panel* TForm1::*parent;
+    const char* name;
+    int w, h;
+    Dock dock;
+    const char* caption;
+};
 
+const TForm1::PanelRow TForm1::kPanels[] = {
+    {&TForm1::PanelLinks, nullptr, "PanelLinks", 632, 428, Dock::Fill, ""},
+    {&TForm1::PanelTop, &TForm1::PanelLinks, "PanelTop", 632, 30, Dock::Top, ""},
+    {&TForm1::PanelShowDirs, &TForm1::PanelTop, "PanelShowDirs", 40, 28, Dock::Left, ""},
+    {&TForm1::PanelShowSettings, &TForm1::PanelTop, "PanelShowSettings", 40, 28, Dock::Left, ""},
+    {&TForm1::PanelClose, &TForm1::PanelTop, "PanelClose", 66, 28, Dock::Right, "x"},
+    {&TForm1::PanelResize, &TForm1::PanelTop, "PanelResize", 42, 28, Dock::Right, "+"},
+    {&TForm1::PanelMinimize, &TForm1::PanelTop, "PanelMinimize", 50, 28, Dock::Right, "-"},
+    {&TForm1::PanelAbout, &TForm1::PanelTop, "PanelAbout", 52, 28, Dock::Right, "?"},
+    {&TForm1::PanelTopLB, &TForm1::PanelTop, "PanelTopLB", 632, 2, Dock::Bottom, ""},
+    {&TForm1::PanelMain, &TForm1::PanelLinks, "PanelMain", 632, 398, Dock::Fill, ""},
+    {&TForm1::PanelBottom, &TForm1::PanelMain, "PanelBottom", 632, 188, Dock::Bottom, ""},
+    {&TForm1::PanelLists, &TForm1::PanelMain, "PanelLists", 632, 210, Dock::Fill, ""},
+    {&TForm1::PanelTopSearch, &TForm1::PanelLists, "PanelTopSearch", 632, 30, Dock::Top, ""},
+    {&TForm1::PanelTopSearchLB, &TForm1::PanelTopSearch, "PanelTopSearchLB", 632, 2, Dock::Bottom, ""},
+    {&TForm1::PanelSearch, &TForm1::PanelLists, "PanelSearch", 632, 50, Dock::Top, ""},
+    {&TForm1::PanelSearchLT, &TForm1::PanelSearch, "PanelSearchLT", 632, 3, Dock::Top, ""},
+};
+
+void TForm1::buildControls(FileSystem& fs) {
     // The explorer's model is the image viewer's folder: built first, raised on top at the end.
     PanelFiles = new ExplorerPane(this, env_, fs);
     PanelImageViewer = new ImageViewerPane(this, env_, PanelFiles->explorer);
     dock(PanelImageViewer, Dock::Fill);
     PanelImageViewer->hide();
 
-    PanelLinks = panel(this, "PanelLinks", 632, 428, Dock::Fill);
-    PanelTop = panel(PanelLinks, "PanelTop", 632, 30, Dock::Top);
-    PanelShowDirs = panel(PanelTop, "PanelShowDirs", 40, 28, Dock::Left);
-    PanelShowSettings = panel(PanelTop, "PanelShowSettings", 40, 28, Dock::Left);
-    PanelClose = panel(PanelTop, "PanelClose", 66, 28, Dock::Right, "x");
-    PanelResize = panel(PanelTop, "PanelResize", 42, 28, Dock::Right, "+");
-    PanelMinimize = panel(PanelTop, "PanelMinimize", 50, 28, Dock::Right, "-");
-    PanelAbout = panel(PanelTop, "PanelAbout", 52, 28, Dock::Right, "?");
-    PanelTopLB = panel(PanelTop, "PanelTopLB", 632, 2, Dock::Bottom);
-
-    PanelMain = panel(PanelLinks, "PanelMain", 632, 398, Dock::Fill);
-    PanelBottom = panel(PanelMain, "PanelBottom", 632, 188, Dock::Bottom);
-    PanelLists = panel(PanelMain, "PanelLists", 632, 210, Dock::Fill);
-    PanelTopSearch = panel(PanelLists, "PanelTopSearch", 632, 30, Dock::Top);
+    for (const PanelRow& r : kPanels)
+        this->*r.control = dockedPanel(r.parent ? static_cast<QWidget*>(this->*r.parent) : this,
+                                       r.name, r.w, r.h, r.dock, r.caption);
     PanelTopSearch->hide();
-    PanelTopSearchLB = panel(PanelTopSearch, "PanelTopSearchLB", 632, 2, Dock::Bottom);
-    PanelSearch = panel(PanelLists, "PanelSearch", 632, 50, Dock::Top);
-    PanelSearchLT = panel(PanelSearch, "PanelSearchLT", 632, 3, Dock::Top);
+
     MemoSearch = new Memo(PanelSearch, "MemoSearch", 632, 45);
     MemoSearch->setTextAlignment(Qt::AlignHCenter);
     // One line: Enter is a command here, never a line break that would spoil the next search.
@@ -96,49 +103,16 @@ void TForm1::buildControls(FileSystem& fs) {
     MemoSearch->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MemoSearch->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     dock(MemoSearch, Dock::Fill);
-    PanelSearchLB = panel(PanelSearch, "PanelSearchLB", 632, 2, Dock::Bottom);
+    PanelSearchLB = dockedPanel(PanelSearch, "PanelSearchLB", 632, 2, Dock::Bottom);
 
-    PanelSortMenu = panel(PanelLists, "PanelSortMenu", 632, 18, Dock::Top);
-    PanelCompareFavPath = panel(PanelSortMenu, "PanelCompareFavPath", 170, 16, Dock::Left);
-    PanelCompareLine1 = panel(PanelCompareFavPath, "PanelCompareLine1", 1, 16, Dock::Right);
-    PanelCompareFavTag = panel(PanelSortMenu, "PanelCompareFavTag", 74, 16, Dock::Left);
-    PanelCompareLine2 = panel(PanelCompareFavTag, "PanelCompareLine2", 1, 16, Dock::Right);
-    PanelCompareFavCount = panel(PanelSortMenu, "PanelCompareFavCount", 84, 16, Dock::Left);
-    PanelCompareLine3 = panel(PanelCompareFavCount, "PanelCompareLine3", 1, 16, Dock::Right);
-    PanelCompareFavDateA = panel(PanelSortMenu, "PanelCompareFavDateA", 78, 16, Dock::Left);
-    PanelCompareLine4 = panel(PanelCompareFavDateA, "PanelCompareLine4", 1, 16, Dock::Right);
-    PanelCompareFavDateM = panel(PanelSortMenu, "PanelCompareFavDateM", 170, 16, Dock::Left);
-    PanelF6 = panel(PanelSortMenu, "PanelF6", 40, 16, Dock::Right, "F6");
-    PanelSortMenuLB = panel(PanelSortMenu, "PanelSortMenuLB", 632, 2, Dock::Bottom);
-
+    PanelSortMenu = new SortHeader(PanelLists, env_);
+    dock(PanelSortMenu, Dock::Top);
     ImageSearch = new ImageSurface(PanelLists, "ImageSearch", 632, 112);
     dock(ImageSearch, Dock::Fill);
     MemoPopular = new Memo(PanelLists, "MemoPopular", 40, 33);
 
-    PanelInfo = freePanel(PanelMain, "PanelInfo", 296, 24);
-    PanelInfoLT = panel(PanelInfo, "PanelInfoLT", 296, 2, Dock::Top);
-    MemoTag = new Memo(PanelInfo, "MemoTag", 296, 20);
-    MemoTag->setTextAlignment(Qt::AlignHCenter);
-    MemoTag->setLineWrapMode(QTextEdit::NoWrap);
-    dock(MemoTag, Dock::Top);
-    PanelEmpty1 = panel(PanelInfo, "PanelEmpty1", 296, 2, Dock::Top);
-    MemoPath = new Memo(PanelInfo, "MemoPath", 296, 34);
-    MemoPath->setTextAlignment(Qt::AlignHCenter);
-    dock(MemoPath, Dock::Top);
-    PanelEmpty2 = panel(PanelInfo, "PanelEmpty2", 296, 2, Dock::Top);
-    PanelDelLine = panel(PanelInfo, "PanelDelLine", 296, 20, Dock::Top);
-    PanelInfoLB = panel(PanelInfo, "PanelInfoLB", 296, 2, Dock::Top);
-
-    PanelMessage = freePanel(PanelMain, "PanelMessage", 74, 26);
-    PanelMessageBottom = panel(PanelMessage, "PanelMessageBottom", 74, 50, Dock::Top);
-    PanelSite = panel(PanelMessageBottom, "PanelSite", 74, 48, Dock::Fill);
-    PanelSiteLB = panel(PanelMessageBottom, "PanelSiteLB", 74, 2, Dock::Bottom);
-    PanelEmpty3 = panel(PanelMessage, "PanelEmpty3", 10, 26, Dock::Left);
-    MemoMessage = new Memo(PanelMessage, "MemoMessage", 64, 26);
-    MemoMessage->takeParentColor();
-    MemoMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    dock(MemoMessage, Dock::Fill);
-
+    PanelInfo = new LinkEditor(PanelMain, env_);
+    PanelMessage = new HelpPanel(PanelMain, env_);
     PanelTextViewer = new TextViewerPane(PanelLinks, env_);
 
     ButtonTheme = new QPushButton(this);
@@ -148,7 +122,6 @@ void TForm1::buildControls(FileSystem& fs) {
     ButtonTheme->hide();
 
     PanelFiles->raise();
-
     layoutDocks(this);
 }
 
@@ -165,13 +138,14 @@ void TForm1::connectHandlers() {
     connect(PanelAbout, &Panel::mouseDown, this, &TForm1::PanelAboutMouseDown);
     connect(PanelTopSearch, &Panel::mouseDown, this, &TForm1::PanelTopSearchMouseDown);
     connect(MemoSearch, &Memo::keyUp, this, &TForm1::MemoSearchKeyUp);
-    connect(PanelCompareFavPath, &Panel::mouseDown, this, &TForm1::PanelCompareFavPathMouseDown);
-    connect(PanelCompareFavTag, &Panel::mouseDown, this, &TForm1::PanelCompareFavTagMouseDown);
-    connect(PanelCompareFavCount, &Panel::mouseDown, this, &TForm1::PanelCompareFavCountMouseDown);
-    connect(PanelCompareFavDateA, &Panel::mouseDown, this, &TForm1::PanelCompareFavDateAMouseDown);
-    connect(PanelCompareFavDateM, &Panel::mouseDown, this, &TForm1::PanelCompareFavDateMMouseDown);
-    connect(PanelF6, &Panel::mouseDown, this, &TForm1::PanelF6MouseDown);
-    connect(PanelSite, &Panel::mouseDown, this, &TForm1::PanelSiteMouseDown);
+    const SortHeader& h = *PanelSortMenu;
+    connect(h.PanelCompareFavPath, &Panel::mouseDown, this, &TForm1::PanelCompareFavPathMouseDown);
+    connect(h.PanelCompareFavTag, &Panel::mouseDown, this, &TForm1::PanelCompareFavTagMouseDown);
+    connect(h.PanelCompareFavCount, &Panel::mouseDown, this, &TForm1::PanelCompareFavCountMouseDown);
+    connect(h.PanelCompareFavDateA, &Panel::mouseDown, this, &TForm1::PanelCompareFavDateAMouseDown);
+    connect(h.PanelCompareFavDateM, &Panel::mouseDown, this, &TForm1::PanelCompareFavDateMMouseDown);
+    connect(h.PanelF6, &Panel::mouseDown, this, &TForm1::PanelF6MouseDown);
+    connect(PanelMessage->PanelSite, &Panel::mouseDown, this, &TForm1::PanelSiteMouseDown);
     connect(ButtonTheme, &QPushButton::clicked, this, &TForm1::ButtonThemeClick);
     connect(ImageSearch, &ImageSurface::mouseDown, this,
             [this](Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos) {
@@ -179,11 +153,11 @@ void TForm1::connectHandlers() {
             });
     connect(ImageSearch, &ImageSurface::wheel, this,
             [this](int delta, Qt::KeyboardModifiers, QPoint) { ImageSearchMouseWheel(delta); });
-    connect(MemoTag, &Memo::keyDown, this, &TForm1::MemoTagKeyDown);
-    connect(MemoPath, &Memo::keyDown, this, &TForm1::MemoPathKeyDown);
+    connect(PanelInfo->MemoTag, &Memo::keyDown, this, &TForm1::MemoTagKeyDown);
+    connect(PanelInfo->MemoPath, &Memo::keyDown, this, &TForm1::MemoPathKeyDown);
     connect(MemoSearch, &Memo::mouseEnter, this, &TForm1::MemoSearchMouseEnter);
-    connect(MemoTag, &Memo::mouseEnter, this, &TForm1::MemoTagMouseEnter);
-    connect(PanelDelLine, &Panel::mouseDown, this, &TForm1::PanelDelLineMouseDown);
+    connect(PanelInfo->MemoTag, &Memo::mouseEnter, this, &TForm1::MemoTagMouseEnter);
+    connect(PanelInfo->PanelDelLine, &Panel::mouseDown, this, &TForm1::PanelDelLineMouseDown);
     connect(MemoPopular, &Memo::clicked, this, &TForm1::MemoPopularClick);
 }
 
@@ -331,17 +305,19 @@ void TForm1::syncFromModel() {
         MemoSearch->caretToEnd();
     }
     // A field too long to show is shown cut, and cannot be edited from its cut form.
-    for (auto [box, field] : {std::pair{MemoPath, &model.memoPath}, std::pair{MemoTag, &model.memoTag}}) {
+    for (auto [box, field] : {std::pair{PanelInfo->MemoPath, &model.memoPath},
+                              std::pair{PanelInfo->MemoTag, &model.memoTag}}) {
         const QString shown = text::shown(*field);
         if (box->text() != shown) box->setText(shown);
         box->setReadOnly(text::isCutForShow(*field));
     }
     PanelTopSearch->setCaption(qs(model.countCaption));
-    PanelCompareFavPath->setCaption(qs(model.labels.path));
-    PanelCompareFavTag->setCaption(qs(model.labels.tag));
-    PanelCompareFavCount->setCaption(qs(model.labels.count));
-    PanelCompareFavDateA->setCaption(qs(model.labels.dateA));
-    PanelCompareFavDateM->setCaption(qs(model.labels.dateM));
+    const SortHeader& h = *PanelSortMenu;
+    h.PanelCompareFavPath->setCaption(qs(model.labels.path));
+    h.PanelCompareFavTag->setCaption(qs(model.labels.tag));
+    h.PanelCompareFavCount->setCaption(qs(model.labels.count));
+    h.PanelCompareFavDateA->setCaption(qs(model.labels.dateA));
+    h.PanelCompareFavDateM->setCaption(qs(model.labels.dateM));
 }
 
 void TForm1::PaintLinkList() {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/browser_parts.h"
 #include "app/explorer_pane.h"
 #include "app/image_viewer_pane.h"
 #include "app/pane.h"
@@ -29,8 +30,6 @@ public:
     // fs: the disk the explorer sees; tests pass one that can fail or hold a call.
     TForm1(Platform& platform, std::string linkFilePath, FileSystem& fs = systemFileSystem());
     ~TForm1() override;
-
-    static constexpr const char* kProductTitle = "Murrowen 2022.05.27 (May)";
 
     Platform& platform;
     BrowserModel model;
@@ -58,34 +57,11 @@ public:
     Panel* PanelSearchLT;
     Memo* MemoSearch;
     Panel* PanelSearchLB;
-    Panel* PanelSortMenu;
-    Panel* PanelCompareFavPath;
-    Panel* PanelCompareLine1;
-    Panel* PanelCompareFavTag;
-    Panel* PanelCompareLine2;
-    Panel* PanelCompareFavCount;
-    Panel* PanelCompareLine3;
-    Panel* PanelCompareFavDateA;
-    Panel* PanelCompareLine4;
-    Panel* PanelCompareFavDateM;
-    Panel* PanelF6;
-    Panel* PanelSortMenuLB;
+    SortHeader* PanelSortMenu;
     ImageSurface* ImageSearch;
     Memo* MemoPopular;
-    Panel* PanelInfo;
-    Panel* PanelInfoLT;
-    Memo* MemoTag;
-    Panel* PanelEmpty1;
-    Memo* MemoPath;
-    Panel* PanelEmpty2;
-    Panel* PanelDelLine;
-    Panel* PanelInfoLB;
-    Panel* PanelMessage;
-    Panel* PanelMessageBottom;
-    Panel* PanelSite;
-    Panel* PanelSiteLB;
-    Panel* PanelEmpty3;
-    Memo* MemoMessage;
+    LinkEditor* PanelInfo;
+    HelpPanel* PanelMessage;
     TextViewerPane* PanelTextViewer;
     QPushButton* ButtonTheme;
     ExplorerPane* PanelFiles;
@@ -123,7 +99,6 @@ public:
     // --- help panel ---
     void PanelAboutMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
     void PanelSiteMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
-    static const char* const kHelpLines[50];
 
     // --- search and views ---
     void MemoSearchKeyUp(int key, Qt::KeyboardModifiers mods);
@@ -173,7 +148,7 @@ public:
     void MemoTagMouseEnter();
     void PanelDelLineMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
     // Shows the link editor at top (within PanelMain) with the caret at the end of box.
-    void ShowLinkEditor(int top, Memo* box);
+    void ShowLinkEditor(int top, Memo* box) { PanelInfo->showAt(top, box); }
     // DeleteSelected; the editor closes unless there was nothing to delete.
     void DeleteSelectedLink();
 
@@ -211,6 +186,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    struct PanelRow;
+    static const PanelRow kPanels[];
     void buildControls(FileSystem& fs);
     void connectHandlers();
     void wireModel();
@@ -218,8 +195,6 @@ private:
     // The theme, one step per part of the window.
     void applyChromeTheme();
     void applySearchTheme();
-    void applyLinkEditorTheme();
-    void applyHelpTheme();
     void hover(Panel* p);
     void sortBy(const char* key);
     void setWindowColor(Rgb c);

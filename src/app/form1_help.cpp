@@ -3,7 +3,7 @@
 
 #include "app/form1.h"
 
-const char* const TForm1::kHelpLines[50] = {
+const char* const HelpPanel::kHelpLines[50] = {
     "Hyperlinks from your clipboard will be added to bookmarks automatically.",
     "You can tag or delete them later.",
     " ",
@@ -61,14 +61,7 @@ void TForm1::PanelAboutMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint)
         PanelMessage->hide();
         return;
     }
-    PanelMessage->show();
-    PanelMessage->setGeometry(0, 0, width(), height() - PanelTop->height());
-    PanelMessage->raise();
-    // Rebuilt on every opening, so whatever was typed into it is gone.
-    QStringList lines;
-    for (const char* l : kHelpLines) lines << QString::fromUtf8(l);
-    MemoMessage->setText(lines.join('\n'));
-    MemoMessage->caretToStart();
+    PanelMessage->showHelp(QRect(0, 0, width(), height() - PanelTop->height()));
 }
 
 void TForm1::PanelSiteMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {

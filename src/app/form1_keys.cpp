@@ -15,7 +15,7 @@ PanelState TForm1::panelState() const {
     s.files = !PanelFiles->isHidden();
     s.info = !PanelInfo->isHidden();
     s.message = !PanelMessage->isHidden();
-    s.memoTagFocused = MemoTag->hasFocus();
+    s.memoTagFocused = PanelInfo->MemoTag->hasFocus();
     s.selectedIsDir = model.selectedRecord().tag == ".dir";
     s.resultEmpty = model.results.empty();
     return s;
@@ -122,7 +122,7 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
             changeLinks([&] { model.addNote(text::str(MemoSearch->text())); });
             return;
         case Command::EditLink:
-            ShowLinkEditor(roundEven(height() * 0.35), MemoTag);
+            ShowLinkEditor(roundEven(height() * 0.35), PanelInfo->MemoTag);
             return;
         case Command::DeleteLink:
             DeleteSelectedLink();

@@ -36,7 +36,7 @@ void TForm1::ImageSearchMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers, int 
             DeleteSelectedLink();
             return;
         }
-        ShowLinkEditor(y + roundEven(theme.F * 0.8), editsPathBox(r) ? MemoPath : MemoTag);
+        ShowLinkEditor(y + roundEven(theme.F * 0.8), editsPathBox(r) ? PanelInfo->MemoPath : PanelInfo->MemoTag);
     }
 }
 
@@ -50,14 +50,6 @@ void TForm1::ImageSearchMouseWheel(int delta) {
     PanelMessage->hide();
 }
 
-void TForm1::ShowLinkEditor(int top, Memo* box) {
-    PanelInfo->move(0, top);
-    PanelInfo->show();
-    PanelInfo->raise();
-    if (!box->hasFocus()) box->setFocus();
-    if (!box->text().isEmpty()) box->caretToEnd();
-}
-
 void TForm1::DeleteSelectedLink() {
     // With no row on screen the selection is a link the user cannot see.
     if (model.results.empty()) return;
@@ -69,22 +61,22 @@ void TForm1::DeleteSelectedLink() {
 void TForm1::MemoTagKeyDown(int key, Qt::KeyboardModifiers) {
     if (!isEnter(key)) return;
     // The Enter is the command; it must not leave a line break behind in the box.
-    MemoTag->swallowKey();
+    PanelInfo->MemoTag->swallowKey();
     if (model.results.empty()) return;
     // The box holds only the start of a field too long to show; that must not be saved.
     if (text::isCutForShow(model.memoTag)) return;
     syncSearchToModel();
     // A refused text stays in the box beside the notice, to be corrected.
-    if (!model.setTag(model.selectedLink, text::str(MemoTag->text()))) return;
+    if (!model.setTag(model.selectedLink, text::str(PanelInfo->MemoTag->text()))) return;
     syncFromModel();
     PanelInfo->hide();
 }
 
 void TForm1::MemoPathKeyDown(int key, Qt::KeyboardModifiers) {
     if (!isEnter(key)) return;
-    const std::string path = text::str(MemoPath->text());
+    const std::string path = text::str(PanelInfo->MemoPath->text());
     if (fieldtext::firstLine(path).empty()) return;
-    MemoPath->swallowKey();
+    PanelInfo->MemoPath->swallowKey();
     if (model.results.empty()) return;
     if (text::isCutForShow(model.memoPath)) return;
     syncSearchToModel();
@@ -100,8 +92,8 @@ void TForm1::MemoSearchMouseEnter() {
 }
 
 void TForm1::MemoTagMouseEnter() {
-    if (!MemoTag->hasFocus()) MemoTag->setFocus();
-    if (!MemoTag->text().isEmpty()) MemoTag->caretToEnd();
+    if (!PanelInfo->MemoTag->hasFocus()) PanelInfo->MemoTag->setFocus();
+    if (!PanelInfo->MemoTag->text().isEmpty()) PanelInfo->MemoTag->caretToEnd();
 }
 
 void TForm1::PanelDelLineMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {

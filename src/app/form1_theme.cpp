@@ -54,9 +54,9 @@ void TForm1::ButtonThemeClick() {
     applySearchTheme();
     PanelImageViewer->applyTheme();
     PanelFiles->applyTheme();
-    applyLinkEditorTheme();
+    PanelInfo->applyTheme();
     PanelTextViewer->applyTheme(width(), height());
-    applyHelpTheme();
+    PanelMessage->applyTheme();
     // The list painters take mainFont_ with every paint.
     layoutDocks(this);
 }
@@ -80,9 +80,6 @@ void TForm1::applyChromeTheme() {
     setDockWidth(PanelShowSettings, t.showSettingsWidth);
     PanelShowSettings->setCaption(tr("settings"));
     for (Panel* p : {PanelClose, PanelResize, PanelMinimize, PanelAbout}) hover(p);
-    PanelF6->setCaption(QString::fromUtf8("\u2191"));
-    setDockWidth(PanelF6, t.f6Width);
-    hover(PanelF6);
     hover(PanelShowDirs);
 }
 
@@ -96,60 +93,7 @@ void TForm1::applySearchTheme() {
     MemoSearch->setText("Search");
     model.searchText = "Search";
     strip(PanelSearchLB, t.lineSize, s.colorLine);
-    setDockHeight(PanelSortMenu, t.sortMenuHeight);
-    PanelSortMenu->setFont(mainFont_);
-    strip(PanelSortMenuLB, t.lineSize, s.colorLine);
-    const std::pair<Panel*, int> headers[] = {
-        {PanelCompareFavPath, t.sortPathWidth}, {PanelCompareFavTag, t.sortTagWidth},
-        {PanelCompareFavCount, t.sortCountWidth}, {PanelCompareFavDateA, t.sortDateAWidth},
-        {PanelCompareFavDateM, t.sortDateMWidth}};
-    Panel* const separators[] = {PanelCompareLine1, PanelCompareLine2, PanelCompareLine3,
-                                 PanelCompareLine4};
-    for (int i = 0; i < 5; ++i) {
-        setDockWidth(headers[i].first, headers[i].second);
-        hover(headers[i].first);
-        if (i < 4) separators[i]->setColor(s.colorLine);
-    }
+    PanelSortMenu->applyTheme();
     setDockHeight(PanelBottom, t.bottomMarginHeight);
     ImageSearch->setBitmapSize(t.searchBitmapWidth, t.searchBitmapHeight);
-}
-
-// Link editor, sized from the row height of the previous paint.
-void TForm1::applyLinkEditorTheme() {
-    const Settings& s = model.settings;
-    const ThemeSizes& t = theme;
-    PanelInfo->setColor(s.colorMain);
-    PanelInfo->resize(t.infoWidth, t.infoHeight);
-    strip(PanelInfoLT, t.lineSize, s.colorLineLight);
-    setDockHeight(MemoTag, t.memoTagHeight);
-    MemoTag->setFont(mainFont_);
-    MemoTag->setFontColor(s.colorTag);
-    MemoTag->setColor(s.colorMain);
-    strip(PanelEmpty1, t.lineSize, s.colorLineLight);
-    setDockHeight(MemoPath, t.memoPathHeight);
-    MemoPath->setFont(mainFont_);
-    MemoPath->setFontColor(s.colorMainText);
-    MemoPath->setColor(s.colorMain);
-    strip(PanelEmpty2, t.lineSize, s.colorLineLight);
-    setDockHeight(PanelDelLine, t.delLineHeight);
-    PanelDelLine->setColor(s.colorMain);
-    hover(PanelDelLine);
-    PanelDelLine->setCaption(qs(model.links.translate("delete-link")));
-    strip(PanelInfoLB, t.lineSize, s.colorLineLight);
-}
-
-// Help panel.
-void TForm1::applyHelpTheme() {
-    const Settings& s = model.settings;
-    const ThemeSizes& t = theme;
-    PanelMessage->setColor(s.colorMain);
-    MemoMessage->setFont(mainFont_);
-    MemoMessage->setFontColor(s.colorMainText);
-    MemoMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setDockWidth(PanelEmpty3, t.helpMarginWidth);
-    setDockHeight(PanelMessageBottom, t.helpBottomHeight);
-    PanelMessageBottom->setFont(withPixelSize(mainFont_, t.helpBottomFontHeight));
-    strip(PanelSiteLB, t.lineSize, s.colorLine);
-    PanelSite->setCaption(kProductTitle);
-    hover(PanelSite);
 }

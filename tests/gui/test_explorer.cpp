@@ -123,7 +123,7 @@ TEST_F(ExplorerWindowTest, MouseButtonsOnTheRows) {
     // Left selects the entry and the bookmark of its folder.
     clickEntry("b.png", Qt::LeftButton);
     EXPECT_EQ(selectedName(), "b.png");
-    EXPECT_EQ(form->MemoPath->text().toStdString(), root);
+    EXPECT_EQ(form->PanelInfo->MemoPath->text().toStdString(), root);
     EXPECT_TRUE(platform.openedDocuments.empty());
 
     // Middle on anything but an image opens it and counts the opening on the selected link.

@@ -18,16 +18,16 @@ TEST_F(FormTest, HugeFieldsAreShownCutAndNeverSavedCut) {
     writeLinks(lines);
     start();
     ASSERT_EQ(form->model.memoPath, path);
-    for (Memo* box : {form->MemoPath, form->MemoTag}) {
+    for (Memo* box : {form->PanelInfo->MemoPath, form->PanelInfo->MemoTag}) {
         EXPECT_LE(box->text().size(), qsizetype(text::kShownBytes + 1)) << box->objectName().toStdString();
         EXPECT_TRUE(box->text().endsWith(QChar(0x2026)));
         EXPECT_TRUE(box->isReadOnly());
     }
     // Enter in the boxes must not store the cut text over the whole one.
-    form->ShowLinkEditor(10, form->MemoPath);
-    QTest::keyClick(form->MemoPath, Qt::Key_Return);
-    form->ShowLinkEditor(10, form->MemoTag);
-    QTest::keyClick(form->MemoTag, Qt::Key_Return);
+    form->ShowLinkEditor(10, form->PanelInfo->MemoPath);
+    QTest::keyClick(form->PanelInfo->MemoPath, Qt::Key_Return);
+    form->ShowLinkEditor(10, form->PanelInfo->MemoTag);
+    QTest::keyClick(form->PanelInfo->MemoTag, Qt::Key_Return);
     QFile f(QString::fromStdString(linkPath()));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains(QByteArray::fromStdString(line)));
@@ -36,8 +36,8 @@ TEST_F(FormTest, HugeFieldsAreShownCutAndNeverSavedCut) {
     // An ordinary row afterwards is editable again.
     form->model.selectRow(1);
     form->syncFromModel();
-    EXPECT_FALSE(form->MemoPath->isReadOnly());
-    EXPECT_EQ(form->MemoPath->text().toStdString(), form->model.memoPath);
+    EXPECT_FALSE(form->PanelInfo->MemoPath->isReadOnly());
+    EXPECT_EQ(form->PanelInfo->MemoPath->text().toStdString(), form->model.memoPath);
 }
 
 // Counts how often the clipboard's content is fetched.

@@ -47,7 +47,7 @@ TEST_F(KeyTest, ArrowsWrapAroundAndIgnoreAnEmptyList) {
     EXPECT_EQ(form->model.selectedRow, 0);
     key(Qt::Key_Up);
     EXPECT_EQ(form->model.selectedRow, last);
-    EXPECT_EQ(form->MemoPath->text().toStdString(), form->model.readRow(last).path);
+    EXPECT_EQ(form->PanelInfo->MemoPath->text().toStdString(), form->model.readRow(last).path);
 
     form->MemoSearch->setText("nothing matches this");
     form->MemoSearchKeyUp(Qt::Key_S, {});
@@ -137,9 +137,9 @@ TEST_F(KeyTest, AltQDeletesOnlyFromTheFocusedTagBoxOfTheOpenEditor) {
     key(Qt::Key_Q, kAlt);  // editor open, focus elsewhere
     EXPECT_TRUE(hasLink("https://gamma.example"));
 
-    form->MemoTag->setFocus();
-    ASSERT_TRUE(form->MemoTag->hasFocus());
-    QTest::keyClick(form->MemoTag, Qt::Key_Q, kAlt);
+    form->PanelInfo->MemoTag->setFocus();
+    ASSERT_TRUE(form->PanelInfo->MemoTag->hasFocus());
+    QTest::keyClick(form->PanelInfo->MemoTag, Qt::Key_Q, kAlt);
     EXPECT_FALSE(hasLink("https://gamma.example"));
     EXPECT_TRUE(form->PanelInfo->isHidden());
 }
@@ -147,7 +147,7 @@ TEST_F(KeyTest, AltQDeletesOnlyFromTheFocusedTagBoxOfTheOpenEditor) {
 TEST_F(KeyTest, AltQOnASettingsLineShowsTheNoticeAndKeepsIt) {
     selectPath("2");  // -settings-Size-Line
     form->PanelInfo->show();
-    form->MemoTag->setFocus();
+    form->PanelInfo->MemoTag->setFocus();
     const QImage before = form->ImageSearch->image().copy();
     key(Qt::Key_Q, kAlt);
     EXPECT_TRUE(hasLink("2"));
@@ -165,9 +165,9 @@ TEST_F(KeyTest, AltEOpensTheEditorAtAThirdOfTheWindow) {
     key(Qt::Key_E, kAlt);
     ASSERT_FALSE(form->PanelInfo->isHidden());
     EXPECT_EQ(form->PanelInfo->pos(), QPoint(0, 294));  // 840 x 0.35
-    EXPECT_TRUE(form->MemoTag->hasFocus());
-    EXPECT_EQ(form->MemoTag->text(), "news");
-    EXPECT_EQ(form->MemoTag->textCursor().position(), 4);
+    EXPECT_TRUE(form->PanelInfo->MemoTag->hasFocus());
+    EXPECT_EQ(form->PanelInfo->MemoTag->text(), "news");
+    EXPECT_EQ(form->PanelInfo->MemoTag->textCursor().position(), 4);
 }
 
 TEST_F(KeyTest, AltDAndAltFBookmarkWhatTheChoosersReturn) {
@@ -203,7 +203,7 @@ TEST_F(KeyTest, ViewKeysRunTheirButtons) {
 
     key(Qt::Key_F5);
     EXPECT_EQ(form->MemoSearch->text(), ".dir");
-    EXPECT_EQ(form->MemoPath->text(), "/home/user/downloads");
+    EXPECT_EQ(form->PanelInfo->MemoPath->text(), "/home/user/downloads");
 
     key(Qt::Key_F11);
     EXPECT_EQ(form->geometry(), QRect(0, 0, 1920, 1050));
@@ -296,13 +296,13 @@ TEST_F(KeyTest, NothingActsOnTheSelectedLinkWhileTheListIsEmpty) {
     EXPECT_TRUE(form->PanelInfo->isHidden());
     // The editor left open from before the search: its delete key, button and Enter.
     form->PanelInfo->show();
-    form->MemoTag->setFocus();
+    form->PanelInfo->MemoTag->setFocus();
     key(Qt::Key_Q, kAlt);
-    press(form->PanelDelLine);
-    form->MemoTag->setText("renamed");
-    QTest::keyClick(form->MemoTag, Qt::Key_Return);
-    form->MemoPath->setText("https://renamed.example");
-    QTest::keyClick(form->MemoPath, Qt::Key_Return);
+    press(form->PanelInfo->PanelDelLine);
+    form->PanelInfo->MemoTag->setText("renamed");
+    QTest::keyClick(form->PanelInfo->MemoTag, Qt::Key_Return);
+    form->PanelInfo->MemoPath->setText("https://renamed.example");
+    QTest::keyClick(form->PanelInfo->MemoPath, Qt::Key_Return);
 
     EXPECT_EQ(form->model.links.copyLines(), before);
     EXPECT_TRUE(platform.openedUrls.empty());
@@ -343,20 +343,20 @@ TEST_F(KeyTest, AKeyTheFocusedBoxIgnoresRunsTheCommandOnce) {
     form->MemoPopular->setText(" news=2");
     form->MemoPopular->show();
     form->PanelInfo->show();
-    form->MemoTag->setFocus();
-    QTest::keyClick(form->MemoTag, Qt::Key_Escape);
+    form->PanelInfo->MemoTag->setFocus();
+    QTest::keyClick(form->PanelInfo->MemoTag, Qt::Key_Escape);
     EXPECT_TRUE(form->MemoPopular->isHidden());
     EXPECT_FALSE(form->PanelInfo->isHidden());
-    QTest::keyClick(form->MemoTag, Qt::Key_Escape);
+    QTest::keyClick(form->PanelInfo->MemoTag, Qt::Key_Escape);
     EXPECT_TRUE(form->PanelInfo->isHidden());
 }
 
 TEST_F(KeyTest, AltLettersAreCommandsNotText) {
     form->MemoSearch->setText("abc");
     form->MemoSearch->caretToEnd();
-    const QString tag = form->MemoTag->text();
+    const QString tag = form->PanelInfo->MemoTag->text();
     QTest::keyClick(form->MemoSearch, Qt::Key_E, kAlt);
     EXPECT_FALSE(form->PanelInfo->isHidden());
     EXPECT_EQ(form->MemoSearch->text(), "abc");
-    EXPECT_EQ(form->MemoTag->text(), tag);
+    EXPECT_EQ(form->PanelInfo->MemoTag->text(), tag);
 }

@@ -51,7 +51,7 @@ TEST_F(ListMouseTest, RightClickDeletesFolderBookmarksAndEditsEverythingElse) {
             continue;
         }
         ASSERT_FALSE(form->PanelInfo->isHidden()) << c.path;
-        EXPECT_EQ(form->MemoPath->text().toStdString(), c.path);
+        EXPECT_EQ(form->PanelInfo->MemoPath->text().toStdString(), c.path);
         const int top = y + static_cast<int>(std::nearbyint(form->theme.F * 0.8));
         EXPECT_EQ(form->PanelInfo->pos(), QPoint(0, top)) << c.path;
         auto* box = child<Memo>(c.focused);
@@ -102,14 +102,14 @@ TEST_F(ListMouseTest, MiddleButtonOpensTheRowAndLeftOnlySelects) {
     writeLinks(sampleLinks());
     start();
     clickRow(rowOfPath("https://gamma.example"), Qt::LeftButton);
-    EXPECT_EQ(form->MemoPath->text(), "https://gamma.example");
+    EXPECT_EQ(form->PanelInfo->MemoPath->text(), "https://gamma.example");
     EXPECT_TRUE(platform.openedUrls.empty());
     clickRow(rowOfPath("https://beta.example"), Qt::MiddleButton);
     EXPECT_EQ(platform.openedUrls, std::vector<std::string>{"https://beta.example"});
     EXPECT_EQ(linkOf("https://beta.example").count, "2");
     // A back button only selects.
     clickRow(rowOfPath("https://alpha.example"), Qt::BackButton);
-    EXPECT_EQ(form->MemoPath->text(), "https://alpha.example");
+    EXPECT_EQ(form->PanelInfo->MemoPath->text(), "https://alpha.example");
     EXPECT_EQ(platform.openedUrls.size(), 1u);
 }
 
@@ -138,14 +138,14 @@ TEST_F(ListMouseTest, EditorEnterStoresTheFirstLineAndClosesTheEditor) {
     ASSERT_FALSE(form->PanelInfo->isHidden());
 
     // An empty first line in the path box does nothing.
-    form->MemoPath->setText("");
-    QTest::keyClick(form->MemoPath, Qt::Key_Return);
+    form->PanelInfo->MemoPath->setText("");
+    QTest::keyClick(form->PanelInfo->MemoPath, Qt::Key_Return);
     EXPECT_FALSE(form->PanelInfo->isHidden());
     EXPECT_EQ(linkOf("https://beta.example").tag, "news");
 
-    form->MemoPath->setText("https://beta.example/new");
-    form->MemoPath->caretToEnd();
-    QTest::keyClick(form->MemoPath, Qt::Key_Return);
+    form->PanelInfo->MemoPath->setText("https://beta.example/new");
+    form->PanelInfo->MemoPath->caretToEnd();
+    QTest::keyClick(form->PanelInfo->MemoPath, Qt::Key_Return);
     EXPECT_TRUE(form->PanelInfo->isHidden());
     EXPECT_EQ(linkOf("https://beta.example/new").tag, "news");
     EXPECT_EQ(linkOf("https://beta.example/new").dateM, "22.05.27 12:00:00");
@@ -153,17 +153,17 @@ TEST_F(ListMouseTest, EditorEnterStoresTheFirstLineAndClosesTheEditor) {
 
     // An empty tag is accepted, and the Enter leaves no line break behind.
     rightClick("https://beta.example/new");
-    form->MemoTag->setText("");
-    QTest::keyClick(form->MemoTag, Qt::Key_Return);
+    form->PanelInfo->MemoTag->setText("");
+    QTest::keyClick(form->PanelInfo->MemoTag, Qt::Key_Return);
     EXPECT_TRUE(form->PanelInfo->isHidden());
     EXPECT_EQ(linkOf("https://beta.example/new").tag, "");
     selectPath("https://beta.example/new");
     form->FormKeyDown(Qt::Key_E, Qt::AltModifier);
-    EXPECT_EQ(form->MemoTag->text(), "");
-    QTest::keyClicks(form->MemoTag, "web");
-    QTest::keyClick(form->MemoTag, Qt::Key_Return);
+    EXPECT_EQ(form->PanelInfo->MemoTag->text(), "");
+    QTest::keyClicks(form->PanelInfo->MemoTag, "web");
+    QTest::keyClick(form->PanelInfo->MemoTag, Qt::Key_Return);
     EXPECT_EQ(linkOf("https://beta.example/new").tag, "web");
-    EXPECT_FALSE(form->MemoTag->text().contains('\n'));
+    EXPECT_FALSE(form->PanelInfo->MemoTag->text().contains('\n'));
 }
 
 TEST_F(ListMouseTest, RefusedEditorTextKeepsTheEditorOpen) {
@@ -171,11 +171,11 @@ TEST_F(ListMouseTest, RefusedEditorTextKeepsTheEditorOpen) {
     start();
     rightClick("https://gamma.example");
     const QImage before = form->ImageSearch->image().copy();
-    form->MemoTag->setText("a^b");
-    form->MemoTag->caretToEnd();
-    QTest::keyClick(form->MemoTag, Qt::Key_Return);
+    form->PanelInfo->MemoTag->setText("a^b");
+    form->PanelInfo->MemoTag->caretToEnd();
+    QTest::keyClick(form->PanelInfo->MemoTag, Qt::Key_Return);
     EXPECT_FALSE(form->PanelInfo->isHidden());
-    EXPECT_EQ(form->MemoTag->text(), "a^b");
+    EXPECT_EQ(form->PanelInfo->MemoTag->text(), "a^b");
     EXPECT_EQ(linkOf("https://gamma.example").tag, "tools");
     EXPECT_NE(form->ImageSearch->image(), before);  // the notice
 }
@@ -184,7 +184,7 @@ TEST_F(ListMouseTest, DeleteButtonDeletesAndClosesTheEditor) {
     writeLinks(sampleLinks());
     start();
     rightClick("https://gamma.example");
-    press(form->PanelDelLine, Qt::RightButton);
+    press(form->PanelInfo->PanelDelLine, Qt::RightButton);
     EXPECT_FALSE(hasLink("https://gamma.example"));
     EXPECT_TRUE(form->PanelInfo->isHidden());
 }
@@ -193,14 +193,14 @@ TEST_F(ListMouseTest, PointerOverTheBoxesTakesTheFocus) {
     writeLinks(sampleLinks());
     start();
     form->MemoSearch->setText("old search");
-    form->MemoTag->setFocus();
+    form->PanelInfo->MemoTag->setFocus();
     emit form->MemoSearch->mouseEnter();
     EXPECT_TRUE(form->MemoSearch->hasFocus());
     EXPECT_EQ(form->MemoSearch->textCursor().selectedText(), "old search");
 
     selectPath("https://alpha.example");
     form->PanelInfo->show();
-    emit form->MemoTag->mouseEnter();
-    EXPECT_TRUE(form->MemoTag->hasFocus());
-    EXPECT_EQ(form->MemoTag->textCursor().position(), 4);  // after "news"
+    emit form->PanelInfo->MemoTag->mouseEnter();
+    EXPECT_TRUE(form->PanelInfo->MemoTag->hasFocus());
+    EXPECT_EQ(form->PanelInfo->MemoTag->textCursor().position(), 4);  // after "news"
 }

@@ -34,7 +34,7 @@ TEST_F(FormTest, StartWithLinksFileLoadsSortsAndAppliesSettings) {
     EXPECT_EQ(form->model.resultCount(), 11);
     // Newest added first, and the date-added header carries the markers.
     EXPECT_EQ(form->model.links.line(0).substr(0, 6), "a note");
-    EXPECT_TRUE(form->PanelCompareFavDateA->caption().startsWith("== "));
+    EXPECT_TRUE(form->PanelSortMenu->PanelCompareFavDateA->caption().startsWith("== "));
     EXPECT_EQ(form->PanelShowDirs->caption(), "Folders");
     EXPECT_EQ(form->palette().color(QPalette::Window), QColor("#202020"));
     EXPECT_EQ(form->PanelTopLB->height(), 2);
@@ -162,7 +162,7 @@ TEST_F(FormTest, ControlTreeAfterStart) {
         EXPECT_EQ(w->isHidden(), c.hidden) << c.name;
     }
     EXPECT_EQ(form->MemoSearch->textAlignment(), Qt::AlignHCenter);
-    EXPECT_EQ(form->MemoMessage->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(form->PanelMessage->MemoMessage->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     // A view over the file, read-only by its nature; a click gives it the focus.
     EXPECT_NE(qobject_cast<TextViewBox*>(child("MemoTextViewer")), nullptr);
     EXPECT_EQ(form->PanelTextViewer->MemoTextViewer->focusPolicy(), Qt::ClickFocus);
@@ -180,10 +180,10 @@ TEST_F(FormTest, DockedControlsStackFromTheOutside) {
     EXPECT_EQ(form->PanelShowSettings->x(), form->PanelShowDirs->width());
     // Sort header left edges at 0, 21U, 30U, 30U + 1.3U rounded; F6 at the right end.
     const int U = form->theme.U;
-    EXPECT_EQ(form->PanelCompareFavTag->x(), 21 * U);
-    EXPECT_EQ(form->PanelCompareFavCount->x(), 30 * U);
-    EXPECT_EQ(form->PanelCompareFavDateA->x(), 30 * U + form->PanelCompareFavCount->width());
-    EXPECT_EQ(form->PanelF6->geometry().right(), W - 1);
+    EXPECT_EQ(form->PanelSortMenu->PanelCompareFavTag->x(), 21 * U);
+    EXPECT_EQ(form->PanelSortMenu->PanelCompareFavCount->x(), 30 * U);
+    EXPECT_EQ(form->PanelSortMenu->PanelCompareFavDateA->x(), 30 * U + form->PanelSortMenu->PanelCompareFavCount->width());
+    EXPECT_EQ(form->PanelSortMenu->PanelF6->geometry().right(), W - 1);
     // The list fills what the search box and sort header leave.
     const QRect sort = form->PanelSortMenu->geometry();
     EXPECT_EQ(form->ImageSearch->y(), sort.bottom() + 1);

@@ -73,12 +73,12 @@ TEST_F(FormTest, ThemeSizesTheControlsOfTheWorkedExample) {
     EXPECT_EQ(form->PanelFiles->ImageFiles->image().size(), QSize(983, 840));
     EXPECT_EQ(form->ImageSearch->image().size(), QSize(43 * 36, 24 * 36));
     EXPECT_EQ(form->PanelImageViewer->ImageViewer->image().size(), QSize(1536, 840));
-    EXPECT_EQ(form->PanelF6->width(), 35);
-    EXPECT_EQ(form->PanelF6->caption(), QString::fromUtf8("\u2191"));
+    EXPECT_EQ(form->PanelSortMenu->PanelF6->width(), 35);
+    EXPECT_EQ(form->PanelSortMenu->PanelF6->caption(), QString::fromUtf8("\u2191"));
     EXPECT_EQ(form->mainFont().pixelSize(), 18);
     EXPECT_EQ(form->MemoSearch->font().pixelSize(), 19);
-    EXPECT_EQ(form->PanelMessageBottom->font().pixelSize(), 22);
-    EXPECT_EQ(form->PanelSite->caption(), "Murrowen 2022.05.27 (May)");
+    EXPECT_EQ(form->PanelMessage->PanelMessageBottom->font().pixelSize(), 22);
+    EXPECT_EQ(form->PanelMessage->PanelSite->caption(), "Murrowen 2022.05.27 (May)");
     EXPECT_EQ(form->PanelTextViewer->geometry(), QRect(0, 0, 1536, 840));
     // The link editor stops at the scroll track and is sized from the last row height.
     form->ApplyWindowSize(0.8f);
@@ -86,9 +86,9 @@ TEST_F(FormTest, ThemeSizesTheControlsOfTheWorkedExample) {
     ASSERT_GT(R, 0);
     EXPECT_EQ(form->PanelInfo->size(),
               QSize(form->ImageSearch->width() - 35, static_cast<int>(std::nearbyint(5.4 * R))));
-    EXPECT_EQ(form->MemoTag->height(), static_cast<int>(std::nearbyint(1.4 * R)));
-    EXPECT_EQ(form->MemoPath->height(), static_cast<int>(std::nearbyint(2.4 * R)));
-    EXPECT_EQ(form->PanelDelLine->height(), static_cast<int>(std::nearbyint(1.4 * R)));
+    EXPECT_EQ(form->PanelInfo->MemoTag->height(), static_cast<int>(std::nearbyint(1.4 * R)));
+    EXPECT_EQ(form->PanelInfo->MemoPath->height(), static_cast<int>(std::nearbyint(2.4 * R)));
+    EXPECT_EQ(form->PanelInfo->PanelDelLine->height(), static_cast<int>(std::nearbyint(1.4 * R)));
     // Without a font setting the fallback family is asked for.
     EXPECT_EQ(form->mainFont().family(), "Segoe UI");
 }
@@ -143,12 +143,12 @@ TEST_F(FormTest, HoverMakesTheCaptionBoldAndLeaveRestoresTheParentFont) {
         EXPECT_EQ(p->font(), p->parentWidget()->font()) << p->objectName().toStdString();
     }
     // Leaving drops a font of the panel's own as well.
-    QFont own = form->PanelF6->font();
+    QFont own = form->PanelSortMenu->PanelF6->font();
     own.setItalic(true);
-    form->PanelF6->setFont(own);
-    emit form->PanelF6->mouseEnter();
-    emit form->PanelF6->mouseLeave();
-    EXPECT_EQ(form->PanelF6->font(), form->PanelSortMenu->font());
+    form->PanelSortMenu->PanelF6->setFont(own);
+    emit form->PanelSortMenu->PanelF6->mouseEnter();
+    emit form->PanelSortMenu->PanelF6->mouseLeave();
+    EXPECT_EQ(form->PanelSortMenu->PanelF6->font(), form->PanelSortMenu->font());
     // A divider strip has no hover effect.
     emit form->PanelTopLB->mouseEnter();
     EXPECT_FALSE(form->PanelTopLB->font().bold());
@@ -208,7 +208,7 @@ TEST_F(FormTest, DialogsAndScrollBarsTakeTheThemeColours) {
 
     // The help text's scroll bar is painted dark.
     press(form->PanelAbout);
-    QScrollBar* bar = form->MemoMessage->verticalScrollBar();
+    QScrollBar* bar = form->PanelMessage->MemoMessage->verticalScrollBar();
     ASSERT_TRUE(bar->isVisible());
     const QImage shot = bar->grab().toImage();
     long long sum = 0;

@@ -9,7 +9,7 @@ TEST_F(FormTest, HelpPanelTogglesAndRebuildsItsText) {
     ASSERT_FALSE(form->PanelMessage->isHidden());
     EXPECT_EQ(form->PanelMessage->geometry(),
               QRect(0, 0, form->width(), form->height() - form->PanelTop->height()));
-    const QStringList lines = form->MemoMessage->text().split('\n');
+    const QStringList lines = form->PanelMessage->MemoMessage->text().split('\n');
     ASSERT_EQ(lines.size(), 50);
     EXPECT_EQ(lines[0], "Hyperlinks from your clipboard will be added to bookmarks automatically.");
     EXPECT_EQ(lines[3], "\"Hot Corner\" is the top center of your screen. Not really a corner.");
@@ -18,15 +18,15 @@ TEST_F(FormTest, HelpPanelTogglesAndRebuildsItsText) {
     EXPECT_FALSE(lines[49].trimmed().isEmpty());
 
     // Typing into it is lost at the next opening, which starts at the top again.
-    form->MemoMessage->setFocus();
-    form->MemoMessage->caretToEnd();
-    QTest::keyClicks(form->MemoMessage, "scribble");
+    form->PanelMessage->MemoMessage->setFocus();
+    form->PanelMessage->MemoMessage->caretToEnd();
+    QTest::keyClicks(form->PanelMessage->MemoMessage, "scribble");
     press(form->PanelAbout, Qt::RightButton);
     EXPECT_TRUE(form->PanelMessage->isHidden());
     press(form->PanelAbout, Qt::MiddleButton);
     EXPECT_FALSE(form->PanelMessage->isHidden());
-    EXPECT_FALSE(form->MemoMessage->text().contains("scribble"));
-    EXPECT_EQ(form->MemoMessage->textCursor().position(), 0);
+    EXPECT_FALSE(form->PanelMessage->MemoMessage->text().contains("scribble"));
+    EXPECT_EQ(form->PanelMessage->MemoMessage->textCursor().position(), 0);
 }
 
 TEST_F(FormTest, HelpPanelKeepsItsSizeUntilReopened) {
@@ -44,7 +44,7 @@ TEST_F(FormTest, HelpPanelKeepsItsSizeUntilReopened) {
 TEST_F(FormTest, SiteLinkOpensTheProgramFolderAndClosesHelp) {
     start();
     press(form->PanelAbout);
-    press(form->PanelSite, Qt::RightButton);
+    press(form->PanelMessage->PanelSite, Qt::RightButton);
     EXPECT_TRUE(platform.openedUrls.empty());
     ASSERT_EQ(platform.openedDocuments.size(), 1u);
     EXPECT_EQ(platform.openedDocuments[0], QFileInfo(dir.path()).absoluteFilePath().toStdString());
@@ -76,7 +76,7 @@ TEST_F(FormTest, SearchKeyReleaseFiltersUnlessIgnored) {
         // The trimmed text goes back into the box.
         EXPECT_EQ(form->MemoSearch->text(), c.searches ? "gamma" : "  gamma ") << c.key;
         if (c.searches) {
-            EXPECT_EQ(form->MemoPath->text(), "https://gamma.example");
+            EXPECT_EQ(form->PanelInfo->MemoPath->text(), "https://gamma.example");
         }
         form.reset();
     }
@@ -88,7 +88,7 @@ TEST_F(FormTest, TypingInTheSearchBoxFilters) {
     QTest::keyClicks(form->MemoSearch, "beta");
     EXPECT_EQ(form->MemoSearch->text(), "beta");
     ASSERT_EQ(form->model.resultCount(), 1);
-    EXPECT_EQ(form->MemoTag->text(), "news");
+    EXPECT_EQ(form->PanelInfo->MemoTag->text(), "news");
 }
 
 TEST_F(FormTest, FixedViewsSearchForTheirMarkers) {
@@ -99,16 +99,16 @@ TEST_F(FormTest, FixedViewsSearchForTheirMarkers) {
     EXPECT_TRUE(form->PanelFiles->isHidden());
     EXPECT_EQ(form->MemoSearch->text(), "-settings");
     EXPECT_EQ(form->model.resultCount(), 4);
-    EXPECT_TRUE(form->PanelCompareFavTag->caption().startsWith("== "));
+    EXPECT_TRUE(form->PanelSortMenu->PanelCompareFavTag->caption().startsWith("== "));
 
     press(form->PanelShowDirs, Qt::RightButton);
     EXPECT_EQ(form->MemoSearch->text(), ".text");
-    EXPECT_EQ(form->MemoPath->text(), "a note");
+    EXPECT_EQ(form->PanelInfo->MemoPath->text(), "a note");
 
     press(form->PanelShowDirs, Qt::LeftButton);
     EXPECT_EQ(form->MemoSearch->text(), ".dir");
-    EXPECT_EQ(form->MemoPath->text(), "/home/user/downloads");
-    EXPECT_TRUE(form->PanelCompareFavPath->caption().startsWith("== "));
+    EXPECT_EQ(form->PanelInfo->MemoPath->text(), "/home/user/downloads");
+    EXPECT_TRUE(form->PanelSortMenu->PanelCompareFavPath->caption().startsWith("== "));
 
     // Another button only closes the explorer.
     form->PanelFiles->show();
@@ -120,33 +120,33 @@ TEST_F(FormTest, FixedViewsSearchForTheirMarkers) {
 TEST_F(FormTest, F6ButtonJumpsToFirstOrLastRow) {
     writeLinks(sampleLinks());
     start();
-    press(form->PanelF6, Qt::RightButton);
+    press(form->PanelSortMenu->PanelF6, Qt::RightButton);
     EXPECT_EQ(form->model.selectedRow, 10);
-    press(form->PanelF6, Qt::MiddleButton);
+    press(form->PanelSortMenu->PanelF6, Qt::MiddleButton);
     EXPECT_EQ(form->model.selectedRow, 10);
-    press(form->PanelF6, Qt::LeftButton);
+    press(form->PanelSortMenu->PanelF6, Qt::LeftButton);
     EXPECT_EQ(form->model.selectedRow, 0);
-    EXPECT_EQ(form->MemoPath->text().toStdString(), form->model.readRow(0).path);
+    EXPECT_EQ(form->PanelInfo->MemoPath->text().toStdString(), form->model.readRow(0).path);
 }
 
 TEST_F(FormTest, SortHeadersSortByTheirKey) {
     writeLinks(sampleLinks());
     start();
     struct Case {
-        Panel* TForm1::*panel;
+        Panel* SortHeader::*panel;
         const char* key;
     };
-    const Case cases[] = {{&TForm1::PanelCompareFavPath, "path"},
-                          {&TForm1::PanelCompareFavTag, "tag"},
-                          {&TForm1::PanelCompareFavCount, "count"},
-                          {&TForm1::PanelCompareFavDateM, "datem"},
-                          {&TForm1::PanelCompareFavDateA, "datea"}};
+    const Case cases[] = {{&SortHeader::PanelCompareFavPath, "path"},
+                          {&SortHeader::PanelCompareFavTag, "tag"},
+                          {&SortHeader::PanelCompareFavCount, "count"},
+                          {&SortHeader::PanelCompareFavDateM, "datem"},
+                          {&SortHeader::PanelCompareFavDateA, "datea"}};
     for (const Case& c : cases) {
-        press((*form).*c.panel, Qt::RightButton);
+        press((*form->PanelSortMenu).*c.panel, Qt::RightButton);
         EXPECT_EQ(form->model.sortKey, c.key);
-        EXPECT_TRUE(((*form).*c.panel)->caption().startsWith("=")) << c.key;
+        EXPECT_TRUE(((*form->PanelSortMenu).*c.panel)->caption().startsWith("=")) << c.key;
     }
-    press(form->PanelCompareFavCount);
+    press(form->PanelSortMenu->PanelCompareFavCount);
     EXPECT_EQ(form->model.links.line(0).substr(0, 22), "https://alpha.example^");
 }
 
@@ -155,7 +155,7 @@ TEST_F(FormTest, SortUsesTheSearchBoxText) {
     start();
     // Typed but not yet searched (a space never searches): the sort runs it.
     form->MemoSearch->setText("tools");
-    press(form->PanelCompareFavPath);
+    press(form->PanelSortMenu->PanelCompareFavPath);
     EXPECT_EQ(form->model.resultCount(), 1);
 }
 
