@@ -1,5 +1,7 @@
 #include "links/link_file.h"
 
+#include "links/file_pieces.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,6 +28,28 @@ bool writeAll(int fd, const char* data, size_t len) {
     }
     return true;
 }
+
+// Gathers small pieces into writes of a megabyte; large ones go out as they are.
+class PieceWriter {
+public:
+    explicit PieceWriter(int fd) : fd_(fd) { buffer_.reserve(kSize); }
+    bool put(std::string_view piece) {
+        if (buffer_.size() + piece.size() > kSize && !flush()) return false;
+        if (piece.size() >= kSize) return writeAll(fd_, piece.data(), piece.size());
+        buffer_.append(piece);
+        return true;
+    }
+    bool flush() {
+        const bool ok = writeAll(fd_, buffer_.data(), buffer_.size());
+        buffer_.clear();
+        return ok;
+    }
+
+private:
+    static constexpr size_t kSize = size_t{1} << 20;
+    int fd_;
+    std::string buffer_;
+};
 
 FileStamp stampFrom(const struct stat& st) {
     FileStamp s;
@@ -120,7 +144,9 @@ LoadResult loadLinksFile(const std::string& path) {
     }
     r.stamp = stampFrom(st);
     size_t have = 0;
-    if (st.st_size > 0) r.content.resize(static_cast<size_t>(st.st_size));
+    // One byte more than the file holds, so the read that finds its end needs no bigger
+    // block: growing would copy the whole file with both copies alive.
+    if (st.st_size > 0) r.content.resize(static_cast<size_t>(st.st_size) + 1);
     for (;;) {
         if (have == r.content.size()) r.content.resize(have + (1 << 16));
         const ssize_t n = ::read(fd, r.content.data() + have, r.content.size() - have);
@@ -147,6 +173,12 @@ std::string tempFilePrefix(std::string_view name) {
 
 std::string writeFileAtomically(const std::string& path, std::string_view content,
                                 FileStamp* written) {
+    return writeFileAtomically(
+        path, [content](const PutPiece& put) { return put(content); }, written);
+}
+
+std::string writeFileAtomically(const std::string& path, const ContentPieces& content,
+                                FileStamp* written) {
     const WriteTarget target = writeTargetOf(path);
     if (!target.error.empty()) return target.error;
     const std::string& file = target.path;
@@ -163,7 +195,9 @@ std::string writeFileAtomically(const std::string& path, std::string_view conten
     if (fd < 0) return errnoText("Cannot create a file in", folder);
 
     std::string error;
-    if (!writeAll(fd, content.data(), content.size())) error = errnoText("Cannot write", file);
+    PieceWriter out(fd);
+    if (!content([&out](std::string_view piece) { return out.put(piece); }) || !out.flush())
+        error = errnoText("Cannot write", file);
     // Owner and group first: changing them may clear mode bits that the chmod then restores.
     // Only root may give a file away, and only a member may set a group; what we may not
     // keep stays ours.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "links/fav_record.h"
+#include "links/file_pieces.h"
 
 namespace {
 
@@ -106,7 +107,17 @@ LinkFileSync::Changes LinkFileSync::changesSinceBase(const LinkList& links) cons
     return c;
 }
 
-BigString LinkFileSync::merge(const LinkList& theirs, const Changes& changes) {
+bool writeLinkContent(const LinkList& links, const PutPiece& put) {
+    for (LinkList::Slot s : links.slotOrder())
+        if (!put(links.slotText(s)) || !put(std::string_view("\n", 1))) return false;
+    return true;
+}
+
+namespace {
+
+// Lines is LinkList or FileLines: all a merge reads of theirs is its lines.
+template <class Lines>
+BigString mergeOnto(const Lines& theirs, const LinkFileSync::Changes& changes) {
     const auto& [added, removed] = changes;
     // Where theirs holds the texts we touched; first occurrence at the back.
     std::unordered_map<std::string_view, std::vector<int>> where;
@@ -154,22 +165,34 @@ BigString LinkFileSync::merge(const LinkList& theirs, const Changes& changes) {
         appended.push_back(added[k]);
     }
 
+    auto forEachOut = [&](auto&& emit) {
+        for (int i = 0; i < theirs.size(); ++i) {
+            const int f = fate[static_cast<size_t>(i)];
+            if (f != kGone) emit(f == kKeep ? theirs.line(i) : added[static_cast<size_t>(f)]);
+        }
+        for (std::string_view a : appended) emit(a);
+    };
+    // Sized first: growing by doubling would hold two copies of the whole file at once.
+    size_t total = 0;
+    forEachOut([&](std::string_view line) { total += line.size() + 1; });
     BigString out;
-    for (int i = 0; i < theirs.size(); ++i) {
-        const int f = fate[static_cast<size_t>(i)];
-        if (f == kGone) continue;
-        out += f == kKeep ? theirs.line(i) : added[static_cast<size_t>(f)];
+    out.reserve(total);
+    forEachOut([&](std::string_view line) {
+        out += line;
         out += '\n';
-    }
-    for (std::string_view a : appended) {
-        out += a;
-        out += '\n';
-    }
+    });
     return out;
 }
 
+}  // namespace
+
+BigString LinkFileSync::merge(const LinkList& theirs, const Changes& changes) {
+    return mergeOnto(theirs, changes);
+}
+
 LinkFileSync::Outcome LinkFileSync::write(const std::string& path, const LinkList& links) {
-    const std::string error = saveLinksFile(path, links.content(), &stamp_);
+    // From where the lines lie: a joined copy would cost as much memory as the file again.
+    const std::string error = saveLinksFile(path, links, &stamp_);
     if (!error.empty()) return {error};
     rebase(links);
     return {};
@@ -194,9 +217,9 @@ LinkFileSync::Outcome LinkFileSync::save(const std::string& path, LinkList& link
         return {"it was changed by another program and cannot be read again (" + theirs.error +
                 ")"};
     if (theirs.status == LoadResult::Missing) return write(path, links);
-    LinkList current;
-    current.assignContent(std::move(theirs.content));
-    BigString merged = merge(current, changesSinceBase(links));
+    // Their file as bare lines is enough to merge onto.
+    BigString merged = mergeOnto(FileLines(theirs.content), changesSinceBase(links));
+    theirs.content = BigString();
     const std::string error = saveLinksFile(path, merged, &stamp_);
     if (!error.empty()) return {error};
     links.assignContent(std::move(merged));

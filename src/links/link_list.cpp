@@ -11,6 +11,7 @@
 #include <immintrin.h>
 #endif
 
+#include "links/file_pieces.h"
 #include "text/text.h"
 
 namespace {
@@ -80,8 +81,25 @@ const char* findBytes(const char* hay, size_t hayLen, std::string_view needle) {
 }
 
 uint32_t LinkList::hashOf(std::string_view s) {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a
-    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    // Eight bytes per multiply: every line is hashed at load, and a byte at a time was a
+    // tenth of the load.
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    const char* p = s.data();
+    size_t n = s.size();
+    uint64_t h = 0x243F6A8885A308D3ull ^ (n * kMul);
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * kMul;
+        h ^= h >> 29;
+    }
+    if (n > 0) {
+        uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        h = (h ^ w) * kMul;
+    }
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
     return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
@@ -146,27 +164,26 @@ void LinkList::assignContent(BigString content) {
     order_.clear();
     position_.clear();
     upper_.reserve(text_.size() + text_.size() / 16 + 1);
-    upperStart_.push_back(0);
-    // Lines end at LF, CR LF or a lone CR; the bytes between stay where they were read.
+    // Every line ends in LF or CR (or the content's end), so this is room for all of them:
+    // the tables never grow by copying.
     const char* p = text_.data();
-    const size_t n = text_.size();
-    size_t start = 0;
-    while (start < n) {
-        size_t end = start;
-        while (end < n && p[end] != '\n' && p[end] != '\r') ++end;
-        const std::string_view line(p + start, end - start);
+    const size_t lines = static_cast<size_t>(std::count(p, p + text_.size(), '\n') +
+                                             std::count(p, p + text_.size(), '\r')) + 1;
+    for (auto* v : {&textStart_, &upperStart_}) v->reserve(lines + 1);
+    for (auto* v : {&textLen_, &hash_, &order_, &position_}) v->reserve(lines);
+    upperStart_.push_back(0);
+    // The bytes of each line stay where they were read.
+    forEachLine(text_, [&](std::string_view line) {
         const Slot s = static_cast<Slot>(textStart_.size());
-        textStart_.push_back(start);
+        textStart_.push_back(static_cast<uint64_t>(line.data() - p));
         textLen_.push_back(static_cast<uint32_t>(line.size()));
         hash_.push_back(hashOf(line));
         text::appendUpper(line, upper_);
         upper_ += '\n';
         upperStart_.push_back(upper_.size());
-        position_.push_back(static_cast<uint32_t>(order_.size()));
+        position_.push_back(s);
         order_.push_back(s);
-        if (end >= n) break;
-        start = end + ((p[end] == '\r' && end + 1 < n && p[end + 1] == '\n') ? 2 : 1);
-    }
+    });
 }
 
 namespace {
@@ -444,11 +461,31 @@ void LinkList::findTwins() const {
     for (Slot s : order_) twin_[s] = counts[slotOf(hash_[s])] > 1;
 }
 
+namespace {
+
+// Marks twinVersion_ for a version whose first question was answered without the table.
+constexpr uint64_t kAskedOnce = uint64_t{1} << 63;
+
+}  // namespace
+
 int LinkList::lastIndexOfSlot(Slot s) const {
     const int p = positionOf(s);
     if (p >= 0) {
-        findTwins();
-        if (!twin_[s]) return p;
+        bool twin;
+        if (twinVersion_ == version_ || twinVersion_ == (version_ | kAskedOnce)) {
+            findTwins();
+            twin = twin_[s];
+        } else {
+            // The first question after a change gets one pass over the hashes: the table for
+            // all lines pays only when more questions follow, and costs as much memory as a
+            // sort.
+            twinVersion_ = version_ | kAskedOnce;
+            const uint32_t h = hash_[s];
+            twin = false;
+            for (Slot o = 0; o < static_cast<Slot>(hash_.size()) && !twin; ++o)
+                twin = hash_[o] == h && o != s && position_[o] != kNoSlot;
+        }
+        if (!twin) return p;
     }
     return s < textStart_.size() ? lastIndexOf(slotText(s)) : -1;
 }

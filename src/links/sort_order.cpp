@@ -1,6 +1,7 @@
 #include "links/sort_order.h"
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "links/link_list.h"
@@ -18,29 +19,68 @@ struct CatKey {
     }
 };
 
+// What the sort keeps of each line's key, half the size of a CatKey: a million-line sort
+// holds one per line. The key is the field at [off, off + len) of the line, followed by the
+// Path for the Tag order (it ends one byte before the tag) or by the filler for the dates.
+struct KeyRef {
+    const char* line;
+    uint32_t off, len;
+};
+
+CatKey expand(const KeyRef& k, SortKey key) {
+    const std::string_view a(k.line + k.off, k.len);
+    switch (key) {
+        case SortKey::Tag: return {a, std::string_view(k.line, k.off - 1)};
+        case SortKey::DateA:
+        case SortKey::DateM: return {a, kDateFiller};
+        default: return {a, {}};
+    }
+}
+
 // Keys are sorted eight folded bytes at a time: items are ordered by their current chunk
 // (big-endian, zero-padded) and by how much of the key is left, and only runs that tie on a
 // chunk and go on load the next one. Most comparisons are one integer compare on data held
 // in the item, instead of a walk through two lines far apart in memory.
-struct Item {
+struct __attribute__((packed, aligned(4))) Item {
     uint64_t chunk;
     uint32_t index;
     uint32_t tie;
     uint8_t rest;  // bytes of the key from this chunk on, 9 meaning "more than eight"
 };
 
+// a..z to A..Z in all eight bytes at once; every other byte stays.
+uint64_t foldAZ8(uint64_t v) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const uint64_t low7 = v & ~kHigh;
+    const uint64_t atLeastA = low7 + (0x80 - 'a') * kOnes;
+    const uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * kOnes;
+    const uint64_t lower = atLeastA & ~aboveZ & ~v & kHigh;
+    return v - (lower >> 2);
+}
+
 void loadChunk(Item& it, const CatKey& k, size_t level) {
     const size_t from = level * 8;
     const size_t len = k.size();
-    uint64_t v = 0;
-    for (size_t i = 0; i < 8; ++i) v = (v << 8) | (from + i < len ? k.at(from + i) : 0);
-    it.chunk = v;
+    // Bytes [from, from + 8) of a then b, zero past the end, read as a big-endian number.
+    unsigned char bytes[8] = {};
+    size_t have = 0;
+    if (from < k.a.size()) {
+        have = std::min<size_t>(8, k.a.size() - from);
+        std::memcpy(bytes, k.a.data() + from, have);
+    }
+    if (have < 8 && from + have < len) {
+        const size_t inB = from + have - k.a.size();
+        std::memcpy(bytes + have, k.b.data() + inB, std::min(8 - have, k.b.size() - inB));
+    }
+    uint64_t v;
+    std::memcpy(&v, bytes, 8);
+    it.chunk = __builtin_bswap64(foldAZ8(v));
     it.rest = static_cast<uint8_t>(len <= from ? 0 : std::min<size_t>(len - from, 9));
 }
 
-void sortRange(Item* lo, Item* hi, size_t level, const BigVector<CatKey>& keys, bool desc,
-               bool shuffleTies) {
-    for (Item* p = lo; p != hi; ++p) loadChunk(*p, keys[p->index], level);
+void sortRange(Item* lo, Item* hi, size_t level, const BigVector<KeyRef>& keys, SortKey key,
+               bool desc, bool shuffleTies) {
+    for (Item* p = lo; p != hi; ++p) loadChunk(*p, expand(keys[p->index], key), level);
     if (desc)
         std::sort(lo, hi, [](const Item& x, const Item& y) {
             return x.chunk != y.chunk ? x.chunk > y.chunk : x.rest > y.rest;
@@ -54,7 +94,7 @@ void sortRange(Item* lo, Item* hi, size_t level, const BigVector<CatKey>& keys, 
         while (next != hi && next->chunk == run->chunk && next->rest == run->rest) ++next;
         if (next - run > 1) {
             if (run->rest > 8)
-                sortRange(run, next, level + 1, keys, desc, shuffleTies);
+                sortRange(run, next, level + 1, keys, key, desc, shuffleTies);
             else if (shuffleTies)  // equal keys: the order drawn for this sort
                 std::sort(run, next, [](const Item& x, const Item& y) {
                     return x.tie != y.tie ? x.tie < y.tie : x.index < y.index;
@@ -136,14 +176,20 @@ BigVector<uint32_t> sortOrder(const LinkList& links, SortKey key, uint64_t tieSe
     }
 
     // Each line's key is built once per sort.
-    BigVector<CatKey> keys(n);
+    BigVector<KeyRef> keys(n);
     for (size_t i = 0; i < n; ++i) {
         const std::string_view line = links.line(static_cast<int>(i));
+        auto at = [&](std::string_view field, size_t off) {
+            keys[i] = {line.data(), static_cast<uint32_t>(off), static_cast<uint32_t>(field.size())};
+        };
         switch (key) {
-            case SortKey::Path: keys[i] = {fieldOf(line, 0), {}}; break;
-            case SortKey::Tag: keys[i] = {fieldOf(line, 1), fieldOf(line, 0)}; break;
-            case SortKey::DateA: keys[i] = {fieldOf(line, 3), kDateFiller}; break;
-            default: keys[i] = {fieldOf(line, 4), kDateFiller}; break;
+            case SortKey::Path: at(fieldOf(line, 0), 0); break;
+            // A line without "^" has an empty tag; the Path is still all of it.
+            case SortKey::Tag: at(fieldOf(line, 1), fieldOf(line, 0).size() + 1); break;
+            default: {
+                const std::string_view date = fieldOf(line, key == SortKey::DateA ? 3 : 4);
+                at(date, date.empty() ? 0 : static_cast<size_t>(date.data() - line.data()));
+            }
         }
     }
     BigVector<Item> items(n);
@@ -152,7 +198,9 @@ BigVector<uint32_t> sortOrder(const LinkList& links, SortKey key, uint64_t tieSe
     for (size_t i = 0; i < n; ++i)
         items[i] = {0, static_cast<uint32_t>(i), byDate ? static_cast<uint32_t>(rng()) : 0u, 0};
     // Later dates first; equal dates in the order drawn above.
-    if (n > 1) sortRange(items.data(), items.data() + n, 0, keys, byDate, byDate);
+    if (n > 1) sortRange(items.data(), items.data() + n, 0, keys, key, byDate, byDate);
+    // Gone before the result is made: the sort's peak is what a load's peak is.
+    BigVector<KeyRef>().swap(keys);
     return indexesOf(items);
 }
 

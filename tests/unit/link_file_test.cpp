@@ -14,6 +14,7 @@
 #include "child_process.h"
 #include "link_file_lines.h"
 #include "links/link_file.h"
+#include "links/file_pieces.h"
 #include "links/link_list.h"
 
 namespace {
@@ -69,7 +70,41 @@ TEST(LinkFileSplit, AllThreeLineEnds) {
         LinkList l;
         l.assignContent(BigString(c.content));
         EXPECT_EQ(l.copyLines(), c.want) << c.content;
+        // The merge reads another writer's file with the same splitter.
+        const FileLines theirs(c.content);
+        std::vector<std::string> split;
+        for (int i = 0; i < theirs.size(); ++i) split.emplace_back(theirs.line(i));
+        EXPECT_EQ(split, c.want) << c.content;
     }
+}
+
+TEST_F(LinkFileTest, PiecesOfAnySizeAreWrittenInOrder) {
+    // Around the writer's one-megabyte buffer: pieces that fill it, overflow it and skip it.
+    const size_t mb = size_t{1} << 20;
+    std::vector<std::string> pieces;
+    for (size_t n : {size_t{0}, size_t{1}, mb - 1, size_t{2}, mb, 3 * mb + 5, size_t{7}})
+        pieces.push_back(std::string(n, char('a' + pieces.size())));
+    std::string want;
+    for (const std::string& p : pieces) want += p;
+    const std::string error = writeFileAtomically(file(), [&](const PutPiece& put) {
+        for (const std::string& p : pieces)
+            if (!put(p)) return false;
+        return true;
+    });
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(readBytes(file()), want);
+    EXPECT_TRUE(strayFiles(dir).isEmpty());
+}
+
+TEST_F(LinkFileTest, ContentThatStopsHalfWayLeavesOldFileIntact) {
+    const std::string before = "old^a\n";
+    writeBytes(file(), before);
+    const std::string error = writeFileAtomically(file(), [](const PutPiece& put) {
+        return put(std::string(3 << 20, 'x')) && false;
+    });
+    EXPECT_NE(error, "");
+    EXPECT_EQ(readBytes(file()), before);
+    EXPECT_TRUE(strayFiles(dir).isEmpty()) << strayFiles(dir).join(",").toStdString();
 }
 
 TEST_F(LinkFileTest, RoundTripKeepsEveryByteOnlyLineEndsChange) {

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "links/fav_record.h"
+#include "links/file_pieces.h"
 #include "links/link_list.h"
 #include "text/text.h"
 
@@ -265,6 +266,40 @@ TEST(LinkListFind, LastIndexOfSlotFindsTheLaterTwin) {
     // Twins appear and go with edits.
     l.append("other^y");
     EXPECT_EQ(l.lastIndexOfSlot(l.slotAt(1)), 3);
+}
+
+TEST(LinkListFind, FirstAndLaterQuestionsAfterAChangeAgree) {
+    // The first question after a change is answered by a scan, later ones by a table.
+    LinkList l = listOf({"a^1", "b^2", "a^1", "c^3", "b^2", "a^1"});
+    const std::vector<int> want = {5, 4, 5, 3, 4, 5};
+    std::vector<int> first;
+    for (int i = 0; i < 6; ++i) {
+        l.append("new^" + std::to_string(i));
+        first.push_back(l.lastIndexOfSlot(l.slotAt(i)));
+    }
+    EXPECT_EQ(first, want);
+    std::vector<int> later;
+    for (int i = 0; i < 6; ++i) later.push_back(l.lastIndexOfSlot(l.slotAt(i)));
+    EXPECT_EQ(later, want);
+}
+
+TEST(LinkListContent, PiecesAreTheJoinedContent) {
+    LinkList l;
+    l.assignContent(BigString("one^a\r\ntwo^b\rthree^c"));
+    l.append("four^d");
+    l.replace(0, "ONE^a");
+    l.remove(1);
+    l.reorder({2, 0, 1});
+    std::string pieces;
+    EXPECT_TRUE(writeLinkContent(l, [&](std::string_view p) {
+        pieces += p;
+        return true;
+    }));
+    EXPECT_EQ(pieces, std::string_view(l.content()));
+    EXPECT_EQ(pieces, "four^d\nONE^a\nthree^c\n");
+    int calls = 0;
+    EXPECT_FALSE(writeLinkContent(l, [&](std::string_view) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2);  // stops at the first refusal
 }
 
 TEST(LinkListFind, TagLookupsFollowEveryChange) {
