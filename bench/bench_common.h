@@ -21,6 +21,8 @@ void runMeasures(const std::vector<Measure>& measures,
 double milliseconds(const std::function<void()>& fn);
 double median(std::vector<double> v);
 double peakRssMb();
+double rssMb();  // resident now
+double cpuMs();  // user and system time of the process so far
 
 // The first n lines of the generated links.txt (fixed seed).
 std::vector<std::string> generatedLinkLines(long long n);

@@ -2,6 +2,8 @@
 //
 //   murrowen-bench gen N FILE            writes N realistic lines to FILE (fixed seed)
 //   murrowen-bench links FILE [QUERY..]  prints "NAME MILLISECONDS" per measure (median of 5)
+//   murrowen-bench load FILE             one load as at start: load_once and cpu_ms (ms),
+//                                        peak_rss_mb and rss_mb after it
 //   murrowen-bench md5 FILE              prints "md5 MILLISECONDS": the explorer's digest of
 //                                        FILE, median of 5 after one warming read
 //   murrowen-bench tree N DIR            makes a realistic tree of N files below DIR
@@ -38,6 +40,7 @@
 #include "browser/clipboard_capture.h"
 #include "browser/link_painter.h"
 #include "explorer/file_operations.h"
+#include "links/file_pieces.h"
 #include "links/link_file.h"
 #include "links/sort_order.h"
 
@@ -241,7 +244,8 @@ int benchLinks(const std::string& file, const std::vector<std::string>& queries)
                         }});
     const std::string copy = file + ".bench-save";
     measures.push_back({"save", [] {}, [&] {
-                            const std::string err = saveLinksFile(copy, model->links.content());
+                            // As the program saves: from where the lines lie, no joined copy.
+                            const std::string err = saveLinksFile(copy, model->links);
                             if (!err.empty()) {
                                 std::fprintf(stderr, "%s\n", err.c_str());
                                 std::exit(1);
@@ -276,7 +280,12 @@ int benchLinks(const std::string& file, const std::vector<std::string>& queries)
     // copy, never to the generated file.
     int changes = 0;
     auto inOrder = [&] {
-        model->linkFilePath = copy;
+        if (model->linkFilePath != copy) {
+            // The program saves to the file it loaded: a save to another would be taken for
+            // another writer's file and merged with it.
+            model->linkFilePath = copy;
+            if (!model->loadLinks()) std::exit(1);
+        }
         if (model->links.orderKey() != static_cast<int>(SortKey::DateA) ||
             model->sortKey != "datea") {
             model->setSortKey("datea");
@@ -365,6 +374,20 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+double cpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+double rssMb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
 double peakRssMb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -400,6 +423,21 @@ int main(int argc, char** argv) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         return benchLinks(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    }
+    if (argc == 3 && std::string(argv[1]) == "load") {
+        // One load as the program starts with it: read, index, sort by date added.
+        BrowserModel model;
+        configure(model, argv[2]);
+        const double ms = milliseconds([&] {
+            if (!model.loadLinks()) {
+                std::fprintf(stderr, "%s\n", model.lastError.c_str());
+                std::exit(1);
+            }
+        });
+        model.searchLinks("");
+        std::printf("load_once %.1f\ncpu_ms %.1f\npeak_rss_mb %.1f\nrss_mb %.1f\n", ms, cpuMs(),
+                    peakRssMb(), rssMb());
+        return 0;
     }
     if (argc == 3 && std::string(argv[1]) == "md5") return benchMd5(argv[2]);
     if (argc >= 4 && std::string(argv[1]) == "genlog")
