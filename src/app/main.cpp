@@ -1,4 +1,7 @@
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
+#include <thread>
 
 #include "app/form1.h"
 #include "app/platform_qt.h"
@@ -14,7 +17,12 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 
+    // Reading the font configuration is a good part of the way to the first window, and the
+    // window needs it before it can show: the second core reads it while Qt connects to the
+    // display, and Qt later finds it loaded.
+    std::thread fonts([] { FcInit(); });
     QApplication app(argc, argv);
+    fonts.join();
     QtPlatform platform;
     TForm1 Form1(platform, (QCoreApplication::applicationDirPath() + "/links.txt").toStdString());
     Form1.show();
