@@ -281,10 +281,13 @@ int benchLinks(const std::string& file, const std::vector<std::string>& queries)
     int changes = 0;
     auto inOrder = [&] {
         if (model->linkFilePath != copy) {
-            // The program saves to the file it loaded: a save to another would be taken for
-            // another writer's file and merged with it.
+            // The program saves to the file it last read or wrote: a save to another would be
+            // taken for another writer's file and merged with it. The copy is written afresh
+            // by the model, which reading it back would not need: it would only hold a second
+            // copy of the file in memory for a moment.
+            std::remove(copy.c_str());
             model->linkFilePath = copy;
-            if (!model->loadLinks()) std::exit(1);
+            if (!model->saveLinks()) std::exit(1);
         }
         if (model->links.orderKey() != static_cast<int>(SortKey::DateA) ||
             model->sortKey != "datea") {
