@@ -17,7 +17,7 @@
 
 #include "app/form1.h"
 #include "app/platform_fake.h"
-#include "explorer/path_parts.h"
+#include "base/path_parts.h"
 
 namespace {
 

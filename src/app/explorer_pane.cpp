@@ -5,11 +5,11 @@
 #include <QEvent>
 #include <QFontMetrics>
 
-#include "browser/file_types.h"
+#include "base/file_types.h"
+#include "base/path_parts.h"
 #include "browser/link_painter.h"
 #include "explorer/files_mouse.h"
 #include "explorer/files_painter.h"
-#include "explorer/path_parts.h"
 #include "explorer/size_text.h"
 #include "text/text.h"
 

@@ -1,8 +1,8 @@
 // The explorer pane's file operations and image export: their hooks, the keys and buttons
 // that run them, and the progress line of a long job, which Esc stops.
 #include "app/explorer_pane.h"
-#include "browser/file_types.h"
-#include "explorer/path_parts.h"
+#include "base/file_types.h"
+#include "base/path_parts.h"
 #include "text/text.h"
 #include "viewers/image_viewer.h"
 

@@ -2,9 +2,9 @@
 // stepping direction ahead of time) and come back to this thread to be painted.
 #include "app/image_viewer_pane.h"
 
-#include "browser/file_types.h"
+#include "base/file_types.h"
+#include "base/path_parts.h"
 #include "browser/link_painter.h"
-#include "explorer/path_parts.h"
 #include "explorer/size_text.h"
 #include "viewers/image_viewer.h"
 #include "viewers/viewer_painter.h"

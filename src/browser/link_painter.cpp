@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "browser/canvas.h"
-#include "browser/file_types.h"
+#include "base/canvas.h"
+#include "base/file_types.h"
 #include "links/fav_record.h"
 #include "text/text.h"
 

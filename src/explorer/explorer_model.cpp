@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "explorer/path_parts.h"
+#include "base/path_parts.h"
 #include "text/text.h"
 
 using namespace pathparts;

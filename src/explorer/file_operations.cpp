@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "explorer/path_parts.h"
+#include "base/path_parts.h"
 #include "explorer/size_text.h"
 
 namespace {

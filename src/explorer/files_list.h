@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "links/big_alloc.h"
+#include "base/big_alloc.h"
 
 // One explorer entry as the list hands it out. path is the full path as bytes (the listed
 // folder, one separator, the name as the directory gave it); size is -1 for a folder.

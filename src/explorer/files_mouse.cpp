@@ -1,8 +1,8 @@
 #include "explorer/files_mouse.h"
 
-#include "browser/file_types.h"
+#include "base/file_types.h"
+#include "base/path_parts.h"
 #include "browser/list_mouse.h"
-#include "explorer/path_parts.h"
 
 FilesPress filesPressTarget(const FilesListGeometry& g, int x, int y) {
     FilesPress p;

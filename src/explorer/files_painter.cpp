@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "browser/canvas.h"
-#include "browser/file_types.h"
+#include "base/canvas.h"
+#include "base/file_types.h"
+#include "base/path_parts.h"
 #include "explorer/explorer_model.h"
-#include "explorer/path_parts.h"
 #include "explorer/size_text.h"
 
 using canvas::fillBox;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "links/big_alloc.h"
+#include "base/big_alloc.h"
 #include "links/link_file.h"
 #include "links/link_list.h"
 

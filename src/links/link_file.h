@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "links/big_alloc.h"
+#include "base/big_alloc.h"
 
 // Reading and writing links.txt. The file is read whole; LinkList::assignContent splits it at
 // LF, CR LF and lone CR without copying. Bytes pass through unchanged.

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "links/big_alloc.h"
+#include "base/big_alloc.h"
 #include "links/link_file.h"
 #include "links/link_list.h"
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "links/big_alloc.h"
+#include "base/big_alloc.h"
 #include "links/fav_record.h"
 
 // Every line of links.txt, in order, as bytes.

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "links/big_alloc.h"
+#include "base/big_alloc.h"
 
 class LinkList;
 

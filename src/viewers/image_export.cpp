@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "explorer/path_parts.h"
+#include "base/path_parts.h"
 #include "viewers/png_writer.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "links/big_alloc.h"
+#include "base/big_alloc.h"
 
 namespace {
 

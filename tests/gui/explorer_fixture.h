@@ -8,8 +8,8 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "base/path_parts.h"
 #include "browser_fixture.h"
-#include "explorer/path_parts.h"
 #include "text/text.h"
 
 // Window tests of the explorer on a real temporary tree, with a gate that holds worker

@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include "app/platform_qt.h"
-#include "explorer_fixture.h"
+#include "base/path_parts.h"
 #include "explorer/faulty_file_system.h"
-#include "explorer/path_parts.h"
+#include "explorer_fixture.h"
 #include "text/text.h"
 
 TEST_F(ExplorerWindowTest, RightKeyOpensTheFolderBookmarkAndBookmarksItsFolders) {

@@ -4,8 +4,8 @@
 #include <QImageWriter>
 #include <fstream>
 
+#include "base/path_parts.h"
 #include "browser_fixture.h"
-#include "explorer/path_parts.h"
 #include "text/text.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "browser/file_types.h"
+#include "base/file_types.h"
 #include "text/text.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "browser/file_types.h"
+#include "base/file_types.h"
 
 #include <string>
 
