@@ -1,8 +1,11 @@
 # Thin wrappers around CMake; every target installs what is missing first.
 BUILD := build
 JOBS := $(shell nproc)
+# The unit and window tests, built with sanitizers in a tree of their own ($$dir).
+SANITIZED_TESTS := cmake --build $$dir -j$(JOBS) --target unit_tests gui_tests && \
+	cd $$dir && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS) -R '^(unit|gui)$$'
 
-.PHONY: deps build run test bench format format-check clean
+.PHONY: deps build run test test-asan test-tsan bench format format-check clean
 
 deps:
 	@bash scripts/install-deps
@@ -18,6 +21,15 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 
+# AddressSanitizer with LeakSanitizer, and UndefinedBehaviorSanitizer.
+test-asan: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMURROWEN_SANITIZE=address,undefined
+	dir=build-asan && $(SANITIZED_TESTS)
+
+test-tsan: deps
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMURROWEN_SANITIZE=thread
+	dir=build-tsan && $(SANITIZED_TESTS)
+
 bench: build
 	bash scripts/bench $(BUILD)/murrowen-bench $(BUILD)/bench-links.txt news wiki tag1
 	bash scripts/bench-text $(BUILD)/murrowen-bench $(BUILD)/bench-log.txt
@@ -32,4 +44,4 @@ format-check:
 	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-asan build-tsan
