@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -144,9 +145,11 @@ LoadResult loadLinksFile(const std::string& path) {
     }
     r.stamp = stampFrom(st);
     size_t have = 0;
-    // One byte more than the file holds, so the read that finds its end needs no bigger
-    // block: growing would copy the whole file with both copies alive.
-    if (st.st_size > 0) r.content.resize(static_cast<size_t>(st.st_size) + 1);
+    // Room past what the file holds, so neither the read that finds its end nor the lines
+    // stored after the load need a bigger block: growing copies the whole file with both
+    // copies alive. Room never written to costs no memory.
+    const size_t size = static_cast<size_t>(std::max<off_t>(st.st_size, 0));
+    if (size > 0) r.content.resize(size + std::max<size_t>(size_t{1} << 16, size / 32));
     for (;;) {
         if (have == r.content.size()) r.content.resize(have + (1 << 16));
         const ssize_t n = ::read(fd, r.content.data() + have, r.content.size() - have);

@@ -164,11 +164,12 @@ void LinkList::assignContent(BigString content) {
     order_.clear();
     position_.clear();
     upper_.reserve(text_.size() + text_.size() / 16 + 1);
-    // Every line ends in LF or CR (or the content's end), so this is room for all of them:
-    // the tables never grow by copying.
+    // Every line ends in LF or CR (or the content's end), so this is room for all of them
+    // and for the lines a session adds: the tables do not grow by copying.
     const char* p = text_.data();
-    const size_t lines = static_cast<size_t>(std::count(p, p + text_.size(), '\n') +
-                                             std::count(p, p + text_.size(), '\r')) + 1;
+    size_t lines = static_cast<size_t>(std::count(p, p + text_.size(), '\n') +
+                                       std::count(p, p + text_.size(), '\r')) + 1;
+    lines += lines / 32 + 1024;
     for (auto* v : {&textStart_, &upperStart_}) v->reserve(lines + 1);
     for (auto* v : {&textLen_, &hash_, &order_, &position_}) v->reserve(lines);
     upperStart_.push_back(0);
