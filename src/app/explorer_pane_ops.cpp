@@ -143,11 +143,15 @@ void ExplorerPane::exportImage(ExportFormat format) {
 void ExplorerPane::exportFinished(const std::string& source, const ExportResult& r) {
     if (!export_.unreported()) slowExport_->stop();
     switch (r.status) {
-        case ExportResult::Status::Written:
-            // The copy shows up at once, with the source still selected.
-            explorer.loadFolder(std::string(pathparts::folderOf(source)), source);
+        case ExportResult::Status::Written: {
+            // The copy shows up at once, the selection kept, but only in a list of that
+            // folder still on show: the user may have gone elsewhere meanwhile.
+            const std::string folder(pathparts::folderOf(source));
+            if (isHidden() || !explorer.listsFolder(folder)) return;
+            explorer.loadFolder(folder, explorer.filesSelected);
             syncExplorer();
             return;
+        }
         case ExportResult::Status::Failed:
             PaintFiles();
             notice(r.reason);

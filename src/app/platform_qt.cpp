@@ -7,8 +7,10 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
@@ -17,6 +19,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
@@ -113,15 +116,36 @@ void QtPlatform::trayBalloon(const std::string& text, int ms) {
     QTimer::singleShot(ms + 500, icon, [icon] { icon->hide(); });
 }
 
+std::unique_ptr<QInputDialog> makeInputBox(QWidget* parent, const std::string& caption,
+                                           const std::string& prompt, const std::string& prefill,
+                                           int maxWidth) {
+    auto box = std::make_unique<QInputDialog>(parent);
+    box->setWindowTitle(text::qs(caption));
+    box->setLabelText(text::qs(prompt));
+    box->setInputMode(QInputDialog::TextInput);
+    box->setTextValue(text::qs(prefill));
+    auto* edit = box->findChild<QLineEdit*>();
+    if (!edit) return box;
+    // The field's own hint is 17 "x" wide; what it adds to that is its frame and margins.
+    const QFontMetrics fm(edit->font());
+    const int chrome = std::max(0, edit->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x')));
+    const int want = fm.horizontalAdvance(box->textValue()) + chrome + 2 * fm.averageCharWidth();
+    edit->setMinimumWidth(std::max(want, edit->sizeHint().width()));
+    // Too wide for the window: the field gives up the excess and scrolls instead.
+    const int excess = box->sizeHint().width() - maxWidth;
+    if (excess > 0) edit->setMinimumWidth(std::max(0, edit->minimumWidth() - excess));
+    box->resize(std::min(box->sizeHint().width(), maxWidth), box->sizeHint().height());
+    return box;
+}
+
 std::optional<std::string> QtPlatform::inputText(const std::string& caption,
                                                  const std::string& prompt,
                                                  const std::string& prefill) {
-    bool ok = false;
-    const QString s = QInputDialog::getText(QApplication::activeWindow(), text::qs(caption),
-                                            text::qs(prompt), QLineEdit::Normal,
-                                            text::qs(prefill), &ok);
-    if (!ok) return std::nullopt;
-    return text::str(s);
+    QWidget* parent = QApplication::activeWindow();
+    const int maxWidth = parent ? parent->width() : workArea().width();
+    const std::unique_ptr<QInputDialog> box = makeInputBox(parent, caption, prompt, prefill, maxWidth);
+    if (box->exec() != QDialog::Accepted) return std::nullopt;
+    return text::str(box->textValue());
 }
 
 void QtPlatform::messageBox(const std::string& text) {

@@ -8,6 +8,7 @@
 
 #include "app/platform.h"
 
+class QInputDialog;
 class QSystemTrayIcon;
 
 // The real desktop, through Qt. Nothing here goes through a shell.
@@ -55,3 +56,9 @@ private:
 
 // The file URL of a path given as bytes.
 QUrl fileUrl(const std::string& path);
+
+// The text input box as inputText shows it, not yet shown: its edit field wide enough for the
+// whole text (a long path, a dated file name), the box no wider than maxWidth.
+std::unique_ptr<QInputDialog> makeInputBox(QWidget* parent, const std::string& caption,
+                                           const std::string& prompt, const std::string& prefill,
+                                           int maxWidth);

@@ -64,8 +64,11 @@ Rgb Panel::fontColor() const { return palette().color(QPalette::WindowText).rgb(
 
 void Panel::paintEvent(QPaintEvent* e) {
     QFrame::paintEvent(e);
-    if (caption_.isEmpty()) return;
     QPainter p(this);
+    // An own colour is filled by the frame; an inherited one is filled here, since a sibling
+    // painted before this panel would otherwise show through it.
+    if (!own_) p.fillRect(rect(), QColor::fromRgb(color()));
+    if (caption_.isEmpty()) return;
     p.setPen(palette().color(QPalette::WindowText));
     p.setFont(font());
     p.drawText(rect(), static_cast<int>(captionAlign_), caption_);

@@ -9,7 +9,8 @@
 #include "settings/settings.h"
 
 // A flat coloured panel with a centred caption; every button, bar and divider strip of the
-// window is one. Without a colour of its own it shows its parent's.
+// window is one. Without a colour of its own it shows its parent's, and it is never see-through:
+// a panel laid over others (the explorer over the title and count bars) hides what is behind.
 class Panel : public QFrame {
     Q_OBJECT
 public:
@@ -20,6 +21,7 @@ public:
     void setCaption(const QString& c);
     // Centred unless told otherwise.
     void setCaptionAlignment(Qt::Alignment a);
+    Qt::Alignment captionAlignment() const { return captionAlign_; }
     void setColor(Rgb c);
     // Own colour if set, else the nearest ancestor's.
     Rgb color() const;

@@ -63,6 +63,7 @@ void ExplorerModel::loadFolder(const std::string& folderArg, const std::string& 
     const int64_t t0 = hooks.tickMs();
 
     files.clear();
+    showsSearch_ = false;
     const std::string prefix = prefixOf(folder);
     ListSink sink(prefix, files);
     fs.readFolder(prefix, sink, Follow::Links);  // unreadable: an empty listing
@@ -117,6 +118,7 @@ void ExplorerModel::searchFiles(std::string_view pattern) {
     const std::string upperPattern = text::toUpper(pattern);
 
     files.clear();
+    showsSearch_ = true;
     for (int i = 0; i < links->size(); ++i) {
         const std::string_view line = links->line(i);
         if (fieldOf(line, 1) != ".dir") continue;

@@ -10,6 +10,7 @@
 #include "explorer/file_system.h"
 #include "explorer/files_list.h"
 #include "explorer/folder_totals.h"
+#include "explorer/path_parts.h"
 #include "explorer/size_text.h"
 #include "links/fav_record.h"
 #include "links/link_list.h"
@@ -72,6 +73,11 @@ public:
     // Opens the explorer on a bookmark: a folder, or a file's folder with the file selected.
     void openFromLink(const FavRecord& link);
     void reload() { loadFolder(filesFolder, filesSelected); }
+    // Whether the list on show is the listing of folder (not search results, not another
+    // folder): work that finished in the background may refresh it only then.
+    bool listsFolder(std::string_view folder) const {
+        return !showsSearch_ && filesFolder == pathparts::withoutTrailingSeparator(folder);
+    }
     // The two sort buttons.
     void sortBySize();
     void sortByTime();
@@ -97,6 +103,7 @@ private:
     void sortWith(void (FilesList::*sort)());
 
     std::string upperName_;  // the search's scratch
+    bool showsSearch_ = false;  // the list holds search results, not filesFolder
 };
 
 // A path or name for showing: invalid UTF-8 bytes become U+FFFD, nothing is dropped.

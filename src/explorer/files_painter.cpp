@@ -10,27 +10,13 @@
 #include "base/path_parts.h"
 #include "explorer/explorer_model.h"
 #include "explorer/size_text.h"
+#include "text/text.h"
 
 using canvas::fillBox;
 using canvas::hLine;
 using canvas::roundDiv;
 using canvas::textOut;
 using canvas::vLine;
-
-namespace {
-
-// Seconds on the local wall clock since an arbitrary origin: a date and a time of day.
-int64_t wallSeconds(const QDateTime& t) {
-    const QDateTime local = t.toLocalTime();
-    return local.date().toJulianDay() * 86400 + local.time().msecsSinceStartOfDay() / 1000;
-}
-
-}  // namespace
-
-int daysBetween(const QDateTime& now, int64_t secondsSince1970) {
-    const int64_t then = wallSeconds(QDateTime::fromSecsSinceEpoch(secondsSince1970));
-    return static_cast<int>(std::llabs(wallSeconds(now) - then) / 86400);
-}
 
 FilesPaintOutput paintFiles(QImage& image, const FilesPaintInput& in) {
     FilesPaintOutput out{in.previousRowHeight, in.previousVisibleRows, in.filesTop};
@@ -89,7 +75,7 @@ FilesPaintOutput paintFiles(QImage& image, const FilesPaintInput& in) {
         textOut(p, xNumber, y, QString::number(i + 1), s.colorNumber);
 
         const FilesEntry e = in.files->entry(i);
-        const QString days = QString::number(daysBetween(in.now, e.time)) + QStringLiteral(" days");
+        const QString days = QString::number(text::daysBetween(in.now, e.time)) + QStringLiteral(" days");
         QString line = displayText(pathparts::nameOf(e.path)) + bar;
         Rgb colour = s.colorFolder;
         if (e.size != -1) {  // -1 marks a folder

@@ -33,7 +33,3 @@ struct FilesPaintOutput {
 // Redraws the whole picture from FilesTop; only the visible rows are read and drawn, so the
 // cost does not grow with the list.
 FilesPaintOutput paintFiles(QImage& image, const FilesPaintInput& in);
-
-// Whole days between two moments, both taken as local wall-clock time, truncated; never
-// negative (a file from the future counts its distance too).
-int daysBetween(const QDateTime& now, int64_t secondsSince1970);

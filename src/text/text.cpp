@@ -177,6 +177,22 @@ std::string timestamp(const QDateTime& when) {
     return when.toString(QStringLiteral("yy.MM.dd HH:mm:ss")).toStdString();
 }
 
+namespace {
+
+// Seconds on the local wall clock since an arbitrary origin: a date and a time of day.
+int64_t wallSeconds(const QDateTime& t) {
+    const QDateTime local = t.toLocalTime();
+    return local.date().toJulianDay() * 86400 + local.time().msecsSinceStartOfDay() / 1000;
+}
+
+}  // namespace
+
+int daysBetween(const QDateTime& now, int64_t secondsSince1970) {
+    const int64_t then = wallSeconds(QDateTime::fromSecsSinceEpoch(secondsSince1970));
+    const int64_t d = wallSeconds(now) - then;
+    return static_cast<int>((d < 0 ? -d : d) / 86400);
+}
+
 int compareFolded(std::string_view a, std::string_view b) {
     const size_t n = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < n; ++i) {

@@ -44,6 +44,11 @@ std::string_view trimControl(std::string_view s);
 // Local time as "yy.mm.dd hh:mm:ss", whatever the locale.
 std::string timestamp(const QDateTime& when);
 
+// Whole days between two moments, both taken as local wall-clock time, truncated; never
+// negative (a time in the future counts its distance too). Every age in days the user sees
+// comes from here, so two places never disagree around a change of daylight saving time.
+int daysBetween(const QDateTime& now, int64_t secondsSince1970);
+
 // The sort's text order: byte-wise, folding only a..z onto A..Z; a prefix sorts first.
 int compareFolded(std::string_view a, std::string_view b);
 

@@ -19,7 +19,15 @@
 
 namespace {
 
+// Spaces and tabs around a number are how people type a list; they never change it.
+std::string_view trimmed(std::string_view s) {
+    const size_t from = s.find_first_not_of(" \t");
+    if (from == std::string_view::npos) return {};
+    return s.substr(from, s.find_last_not_of(" \t") - from + 1);
+}
+
 std::optional<int> wholeNumber(std::string_view s) {
+    s = trimmed(s);
     int v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
@@ -27,6 +35,7 @@ std::optional<int> wholeNumber(std::string_view s) {
 }
 
 std::vector<std::string_view> commaParts(std::string_view text) {
+    text = trimmed(text);
     std::vector<std::string_view> parts;
     size_t from = 0;
     for (;;) {

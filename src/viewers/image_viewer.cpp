@@ -88,7 +88,8 @@ std::string imageCaption(const CaptionFacts& f, const QDateTime& now) {
     static constexpr std::string_view kSep = "    /    ";
     const std::string_view name = pathparts::nameOf(f.path);
     const QDateTime when = QDateTime::fromSecsSinceEpoch(f.fileTime);
-    const int64_t days = std::llabs(now.toSecsSinceEpoch() - f.fileTime) / 86400;
+    // Counted as the file list counts them, on the local clock.
+    const int days = text::daysBetween(now, f.fileTime);
     std::string s = "  ";
     s += name;
     s += kSep;

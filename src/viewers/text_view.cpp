@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QTextOption>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -11,6 +12,18 @@ namespace {
 // file of long lines does not pile up glyphs.
 constexpr size_t kCacheBytes = size_t{4} << 20;
 constexpr size_t kCacheBlocks = 2048;
+
+// The pictures showBytes puts for control bytes: U+2400 to U+241F, and U+2421 for DEL.
+bool isControlPicture(char16_t u) { return (u >= 0x2400 && u <= 0x241F) || u == 0x2421; }
+
+// What each picture stands for, drawn small in its cell.
+QString controlName(char16_t u) {
+    static const char* const kNames[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
+                                         "BS",  "HT",  "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
+                                         "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
+                                         "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+    return u == 0x2421 ? QStringLiteral("DEL") : QString::fromLatin1(kNames[u - 0x2400]);
+}
 
 }  // namespace
 
@@ -53,7 +66,19 @@ void TextView::waitForIndex() {
 
 void TextView::setFont(const QFont& font) {
     font_ = font;
-    rowHeight_ = std::max(1, QFontMetrics(font_).lineSpacing());
+    const QFontMetrics fm(font_);
+    rowHeight_ = std::max(1, fm.lineSpacing());
+    // Few fonts have the control pictures, and a missing glyph is an empty box that tells a
+    // NUL from an escape no better than from nothing: without them the view draws its own,
+    // the name in small letters in a framed cell.
+    drawsPictures_ = !fm.inFont(QChar(0x2400)) || !fm.inFont(QChar(0x241B));
+    pictureFont_ = font_;
+    pictureFont_.setPixelSize(std::max(6, fm.height() * 11 / 20));
+    pictureFont_.setBold(false);
+    const QFontMetrics small(pictureFont_);
+    pictureCell_ = small.horizontalAdvance(QStringLiteral("DC1")) + 4;
+    for (const char* name : {"NUL", "SOH", "ENQ", "ESC", "DEL"})
+        pictureCell_ = std::max(pictureCell_, small.horizontalAdvance(QLatin1String(name)) + 4);
     cache_.clear();
     clampTop();
 }
@@ -107,6 +132,25 @@ TextView::Block& TextView::block(size_t i) {
     b->layout.setText(b->shown.text);
     b->layout.setFont(font_);
     b->layout.setTextOption(option);
+    if (drawsPictures_) {
+        // Each picture gets a cell wide enough for its name: its own advance is widened by
+        // letter spacing, so positions, wrapping and hit tests stay the layout's own.
+        QList<QTextLayout::FormatRange> cells;
+        const QString& t = b->shown.text;
+        for (int k = 0; k < t.size(); ++k) {
+            if (!isControlPicture(t[k].unicode())) continue;
+            b->pictures.push_back(k);
+            const int extra = pictureCell_ - QFontMetrics(font_).horizontalAdvance(t[k]);
+            if (extra <= 0) continue;
+            QTextLayout::FormatRange r;
+            r.start = k;
+            r.length = 1;
+            r.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            r.format.setFontLetterSpacing(extra);
+            cells.append(r);
+        }
+        b->layout.setFormats(cells);
+    }
     b->layout.setCacheEnabled(true);
     b->layout.beginLayout();
     int y = 0;
@@ -291,6 +335,31 @@ void TextView::paint(QPainter& p, const TextViewLook& look) {
             selections.append(r);
         }
         bl.layout.draw(&p, QPointF(0, y), selections, clip);
+        drawPictures(p, bl, y, selFrom, selTo, look);
         y += rows(i) * rowHeight_;
     }
+}
+
+void TextView::drawPictures(QPainter& p, const Block& bl, int y, uint64_t selFrom, uint64_t selTo,
+                            const TextViewLook& look) {
+    if (bl.pictures.empty()) return;
+    p.save();
+    p.setFont(pictureFont_);
+    for (int k : bl.pictures) {
+        const QTextLine line = bl.layout.lineForTextPosition(k);
+        if (!line.isValid()) continue;
+        const qreal top = y + line.y();
+        if (top >= height_ || top + line.height() <= 0) continue;
+        const qreal a = line.cursorToX(k), b = line.cursorToX(k + 1);
+        const QRectF cell(std::min(a, b), top, std::abs(b - a), line.height());
+        const uint64_t byte = bl.start + bl.shown.byteOf[static_cast<size_t>(k)];
+        const bool selected = byte >= selFrom && byte < selTo;
+        p.fillRect(cell, selected ? look.selection : look.background);
+        const QColor ink = selected ? look.selectionText : look.text;
+        p.setPen(ink);
+        // A frame a little inside the cell, so two pictures side by side stay apart.
+        p.drawRect(cell.adjusted(1, 2, -2, -3));
+        p.drawText(cell, Qt::AlignCenter, controlName(bl.shown.text[k].unicode()));
+    }
+    p.restore();
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "viewers/line_index.h"
 #include "viewers/text_decode.h"
@@ -102,12 +103,15 @@ private:
         ShownText shown;
         uint64_t start = 0;
         bool provisional = false;  // its end was not found yet
+        std::vector<int> pictures;  // positions of control pictures the view draws itself
     };
     Block& block(size_t i);
     int rows(size_t i) { return std::max(1, block(i).layout.lineCount()); }
     Pos endPos();
     void clampTop();
     void trimCache();
+    void drawPictures(QPainter& p, const Block& bl, int y, uint64_t selFrom, uint64_t selTo,
+                      const TextViewLook& look);
 
     std::string path_;
     std::string error_;
@@ -119,6 +123,9 @@ private:
     int width_ = 1;
     int height_ = 1;
     int rowHeight_ = 1;
+    bool drawsPictures_ = false;  // the font lacks the control pictures
+    QFont pictureFont_;           // the names drawn in their place
+    int pictureCell_ = 0;         // the width of one drawn picture
     std::unordered_map<size_t, std::unique_ptr<Block>> cache_;
 
     Pos top_;

@@ -39,7 +39,9 @@ e2e_start_display() {
     local n=
     # -noreset: without it the server resets when its last client leaves (the probe below),
     # and a program connecting during that reset is refused.
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
+    # -ardelay: no key repeats. A loaded machine can hold xdotool between a key's press and
+    # its release for longer than the usual repeat delay, and a repeated Down is one too many.
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset -ardelay 600000 \
         3>"$E2E_DIR/display" >"$E2E_DIR/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     for _ in $(seq 300); do
@@ -90,9 +92,31 @@ SCRIPT
         sleep 0.1
     done
     [ -n "$E2E_WIN" ] || e2e_fail "the Bookmarks window did not appear"
+    # The window shows at the size it was built with; the start sequence, which also loads
+    # the links and focuses the search box, then sizes it from the settings.
+    e2e_wait_for 30 e2e_started || e2e_fail "the start sequence did not size the window"
+    # The pointer out of the way: a panel that opens under it would take the focus.
+    xdotool mousemove --sync 2 1075 2>/dev/null || true
     xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || true
-    sleep 0.5
 }
+
+# True once the start sequence has given the window its size from the settings.
+e2e_started() {
+    local WIDTH HEIGHT X Y SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$E2E_WIN" 2>/dev/null)"
+    [ -n "${WIDTH:-}" ] && { [ "$WIDTH" != 632 ] || [ "$HEIGHT" != 428 ]; }
+}
+
+# True while a window of the program other than the main one has the keyboard: a dialog.
+e2e_dialog_focused() {
+    local f
+    f=$(xdotool getwindowfocus 2>/dev/null) || return 1
+    [ -n "$f" ] && [ "$f" != "$E2E_WIN" ] &&
+        xwininfo -id "$f" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+# The main window has the keyboard again (a dialog closed).
+e2e_main_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$E2E_WIN" ]; }
 
 e2e_links() { cat "$E2E_DIR/app/links.txt" 2>/dev/null; }
 e2e_opened() { cat "$E2E_DIR/opened.txt" 2>/dev/null; }
@@ -139,10 +163,40 @@ LINES
     echo "$out"
 }
 
-# Puts text on the real X11 clipboard (xclip keeps serving it in the background).
+# Puts text on the real X11 clipboard (xclip keeps serving it in the background). Its
+# commentary shows each request it served, so e2e_clipboard_read can tell when the program
+# has fetched the text.
+E2E_COPIES=0
 e2e_copy() {
     command -v xclip >/dev/null || e2e_fail "xclip is not installed"
-    printf '%s' "$1" | xclip -selection clipboard -i
+    E2E_COPIES=$((E2E_COPIES + 1))
+    E2E_COPY_LOG="$E2E_DIR/xclip.$E2E_COPIES.log"
+    printf '%s' "$1" | xclip -verbose -selection clipboard -i >"$E2E_COPY_LOG" 2>&1 &
+    # Owned once xclip waits for its first request.
+    e2e_wait_for 10 grep -q 'selection request number 1' "$E2E_COPY_LOG" ||
+        e2e_fail "xclip did not take the clipboard"
+}
+
+# True once someone fetched the text of the last e2e_copy (the program's clipboard tick).
+e2e_clipboard_read() { grep -q 'selection request number 2' "$E2E_COPY_LOG"; }
+
+# e2e_barrier: waits until the program has handled every key and click sent so far. A fresh
+# address goes onto the clipboard; the news of it reaches the program behind those events,
+# and the clipboard tick after that captures it. Leaves that address in links.txt.
+E2E_MARKS=0
+e2e_barrier() {
+    E2E_MARKS=$((E2E_MARKS + 1))
+    local mark="https://example.net/tick-mark-$E2E_MARKS"
+    e2e_copy "$mark"
+    e2e_wait_for 10 grep -q -F "$mark^" "$E2E_DIR/app/links.txt" ||
+        e2e_fail "the clipboard tick did not capture $mark"
+}
+
+# e2e_seen_by_tick: waits until the program's clipboard tick has fetched the last copy and
+# finished with it (the next tick captures a barrier's address; ticks come in order).
+e2e_seen_by_tick() {
+    e2e_wait_for 10 e2e_clipboard_read || e2e_fail "the program never read the clipboard"
+    e2e_barrier
 }
 
 # Another program's window (xmessage), its id in $other: something for ours to be above.

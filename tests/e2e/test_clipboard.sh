@@ -15,17 +15,18 @@ e2e_copy "https://example.com/Captured-Page"
 e2e_wait_for 10 grep -q -F 'https://example.com/Captured-Page^tag1^0^' "$E2E_DIR/app/links.txt" ||
     e2e_fail "the copied address was not captured"
 
+# What must not be captured is checked once a tick has read it and the next has run.
 e2e_copy "HTTPS://EXAMPLE.COM/CAPTURED-PAGE"
-sleep 2.5
+e2e_seen_by_tick
 [ "$(count_of 'https://example.com/captured-page')" = 1 ] ||
     e2e_fail "the same address in capitals was added again"
 
 e2e_copy "just some words, not an address"
-sleep 2
+e2e_seen_by_tick
 grep -q -F 'just some words' "$E2E_DIR/app/links.txt" && e2e_fail "plain text was captured"
 
 e2e_copy " https://example.com/leading-space"
-sleep 2
+e2e_seen_by_tick
 grep -q -F 'leading-space' "$E2E_DIR/app/links.txt" && e2e_fail "an address after a space was captured"
 
 echo "PASS: clipboard capture"

@@ -29,7 +29,6 @@ bookmarked "$base/level1" && e2e_fail "the parent folder was a bookmark before t
 
 # The filter leaves the folder bookmark as the one row, selected; Right opens it.
 e2e_type "level2"
-sleep 0.3
 e2e_key Right
 e2e_wait_for 5 bookmarked "$base/level1" || e2e_fail "opening the folder did not bookmark its parent"
 bookmarked "$base" || e2e_fail "opening the folder did not bookmark the folders above it"

@@ -13,7 +13,6 @@ command -v xmessage >/dev/null || e2e_fail "xmessage is not installed"
 # Another program's window on top of ours takes the focus: ours is in the background.
 e2e_other_window
 xdotool windowfocus --sync "$other" 2>/dev/null || true
-sleep 0.5
 
 # Children of the root, bottom first, as decimal window ids.
 stacking() {
@@ -31,13 +30,16 @@ above_other() {
 }
 above_other && e2e_fail "the window was above the other one before the hot corner"
 
-xdotool mousemove 960 0
-for _ in $(seq 20); do
-    sleep 0.1
+# Until it comes above, and while it does, it stays the one mapped window it was.
+same_window_above() {
+    local ids
     ids=$(xdotool search --name '^Bookmarks$' 2>/dev/null | tr '\n' ' ')
     [ "$ids" = "$E2E_WIN " ] || e2e_fail "the window was rebuilt: windows now $ids, first $E2E_WIN"
     xwininfo -id "$E2E_WIN" | grep -q 'Map State: IsViewable' || e2e_fail "the window was unmapped"
-done
-above_other || e2e_fail "the window is not above the other one"
+    above_other
+}
+xdotool mousemove --sync 960 0
+e2e_wait_for 10 same_window_above || e2e_fail "the window is not above the other one"
+same_window_above || e2e_fail "the window did not stay above the other one"
 [ "$(xdotool getwindowfocus)" = "$other" ] || e2e_fail "the hot corner took the focus"
 echo "PASS: hot corner without a window manager"

@@ -14,20 +14,23 @@ command -v xmessage >/dev/null || e2e_fail "xmessage is not installed"
 openbox >"$E2E_DIR/openbox.log" 2>&1 &
 e2e_wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
     e2e_fail "openbox did not start"
-sleep 0.5
+# Managed: the window manager has given it its WM_STATE.
+e2e_wait_for 10 sh -c "xprop -id $E2E_WIN WM_STATE | grep -q 'window state'" ||
+    e2e_fail "openbox did not take on the window"
 
 above() { xprop -id "$E2E_WIN" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
 
 e2e_other_window
 xdotool windowactivate --sync "$other" 2>/dev/null || true
-sleep 0.5
 above && e2e_fail "the window was above all others before the hot corner"
 
 xdotool mousemove 960 0
 e2e_wait_for 3 above || e2e_fail "the window manager was not asked for the above state"
-xdotool mousemove 960 500
-# It stays: nothing but the user's own coming back ends it.
-sleep 1.5
+xdotool mousemove --sync 960 500
+# It stays: nothing but the user's own coming back ends it, however many ticks pass (the
+# barrier waits for a clipboard tick, and eight of the window's own come before one).
+e2e_barrier
+e2e_barrier
 above || e2e_fail "the above state ended without the user"
 [ "$(xdotool getactivewindow)" = "$other" ] || e2e_fail "the hot corner took the focus"
 [ "$(xdotool search --name '^Bookmarks$' | tr '\n' ' ')" = "$E2E_WIN " ] ||

@@ -23,10 +23,12 @@ trap 'rm -rf "$base"; e2e_cleanup' EXIT
 size() { xdotool getwindowgeometry "$E2E_WIN" | awk '/Geometry:/ { print $2 }'; }
 screen=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
 
+bookmarked() { grep -qs -F "$1^.dir^" "$E2E_DIR/app/links.txt"; }
+
+# Right opens the folder, which bookmarks the folder above it.
 e2e_type "holiday-pics"
-sleep 0.3
 e2e_key Right
-sleep 0.5
+e2e_wait_for 10 bookmarked "$base" || e2e_fail "Right did not open the folder"
 normal=$(size)
 [ "$normal" != "$screen" ] || e2e_fail "the window already fills the screen ($normal)"
 
@@ -39,7 +41,7 @@ e2e_wait_for 5 sh -c "[ \"\$(xdotool getwindowgeometry $E2E_WIN | awk '/Geometry
 
 # The export's prompt offers "100,92"; Return takes it.
 e2e_key alt+j
-sleep 1
+e2e_wait_for 10 e2e_dialog_focused || e2e_fail "Alt+J opened no input box"
 xdotool key --delay 60 Return
 copy="$folder/photo-j1.jpg"
 e2e_wait_for 10 test -s "$copy" || e2e_fail "Alt+J wrote no photo-j1.jpg"

@@ -8,13 +8,12 @@ links=$(e2e_fixture)
 e2e_start "$1" "$links"
 rm -f "$links"
 
-# The pointer entering the search box focuses it and selects its text.
+# The pointer entering the search box focuses it and selects its text. Keys, moves and
+# clicks reach the program in the order they are sent, so nothing needs to settle between.
 focus_search() {
     eval "$(xdotool getwindowgeometry --shell "$E2E_WIN")"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 5))
-    sleep 0.2
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * 16 / 100))
-    sleep 0.3
+    xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 5))
+    xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT * 16 / 100))
 }
 
 # Alt+T stores the search box text as a note.
@@ -26,7 +25,6 @@ e2e_wait_for 5 grep -q -F 'buy oat milk^.text^0^' "$E2E_DIR/app/links.txt" ||
 # Esc with nothing open clears the search: newest added first, the rows are the new note,
 # the delivered note, gamma, zebra and alpha.
 e2e_key Escape
-sleep 0.3
 # Open the popular tags, then the link editor beside them (Alt+P itself would close the
 # editor first). Esc closes the popular tags first;
 # Down is then still blocked by the editor. The next Esc closes the editor, and two Downs
@@ -41,7 +39,6 @@ grep -q -F 'zebra' "$E2E_DIR/opened.txt" && e2e_fail "the editor closed before t
 # Typing filters; Enter opens the one match.
 focus_search
 e2e_type "zebra"
-sleep 0.3
 e2e_key Return
 e2e_wait_for 5 grep -qs -F 'https://example.org/wikipedia-zebra' "$E2E_DIR/opened.txt" ||
     e2e_fail "Enter did not open the filtered link"

@@ -10,19 +10,17 @@ rm -f "$links"
 
 printf '%s\n' 'https://example.org/by-hand-okapi^tag1^0^22.01.04 10:00:00^22.01.04 10:00:00' \
     >>"$E2E_DIR/app/links.txt"
-# Typed and opened from the list: the program must have taken the line in.
-opened_okapi() {
+# Typed and opened from the list: the program must have taken the line in. It notices the
+# change a moment after the write, so the search is tried again until a deadline; each try
+# waits for the desktop's hand-over, which comes from another process.
+okapi_opened() { grep -qs -F 'https://example.org/by-hand-okapi' "$E2E_DIR/opened.txt"; }
+open_okapi() {
+    e2e_key Escape  # an empty search
     e2e_type "okapi"
-    sleep 0.3
     e2e_key Return
-    sleep 0.5
-    grep -qs -F 'https://example.org/by-hand-okapi' "$E2E_DIR/opened.txt" && return 0
-    e2e_key Escape
-    return 1
+    e2e_wait_for 2 okapi_opened
 }
-for _ in 1 2 3 4 5; do opened_okapi && break; done
-grep -qs -F 'https://example.org/by-hand-okapi' "$E2E_DIR/opened.txt" ||
-    e2e_fail "the line added by hand was not taken in"
+e2e_wait_for 20 open_okapi || e2e_fail "the line added by hand was not taken in"
 
 printf '%s\n' 'https://example.org/by-hand-second^tag1^0^22.01.05 10:00:00^22.01.05 10:00:00' \
     >>"$E2E_DIR/app/links.txt"

@@ -22,16 +22,14 @@ bookmarked() { grep -qs -F "$1^.dir^" "$E2E_DIR/app/links.txt"; }
 
 # The filter leaves the folder bookmark; Right opens it in the explorer with data.json selected.
 e2e_type "viewer-notes"
-sleep 0.3
 e2e_key Right
 e2e_wait_for 5 bookmarked "$base" || e2e_fail "the explorer did not open the folder"
 
+# Ctrl opens the viewer over the window; the click goes into its text, then select all and
+# copy. The program takes keys and clicks in the order they are sent.
 e2e_key ctrl
-sleep 0.5
-# Click into the text, then select all and copy.
 eval "$(xdotool getwindowgeometry --shell "$E2E_WIN")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
-sleep 0.3
+xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
 e2e_key ctrl+a ctrl+c
 copied() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$content" ]; }
 e2e_wait_for 5 copied || e2e_fail "the viewer did not show data.json: clipboard holds '$(xclip -selection clipboard -o 2>&1)'"

@@ -18,7 +18,6 @@ name=$(xprop -id "$E2E_WIN" _NET_WM_NAME)
 [ "$name" = '_NET_WM_NAME(UTF8_STRING) = "Bookmarks"' ] || e2e_fail "title reads: $name"
 
 e2e_type "zebra"
-sleep 0.5
 e2e_key Return
 e2e_wait_for 5 grep -qs "https://example.org/wikipedia-zebra" "$E2E_DIR/opened.txt" ||
     e2e_fail "Enter did not open the filtered link"

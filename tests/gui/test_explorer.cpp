@@ -417,3 +417,68 @@ TEST(FileUrl, BuiltFromTheBytes) {
     for (const Case& c : cases) EXPECT_EQ(fileUrl(c.path).toEncoded().toStdString(), c.encoded) << c.path;
     EXPECT_EQ(fileUrl("/home/u/Ärger").toLocalFile(), QString::fromUtf8("/home/u/Ärger"));
 }
+
+namespace {
+
+// Pixels of a strip, as the window shows it, that none of the strip's own parts drew: all of
+// it must be the strip's colour but its captions and the children with colours of their own.
+int foreignPixels(TForm1& form, const QImage& shot, Panel* strip) {
+    auto inForm = [&form](const QWidget* w) { return QRect(w->mapTo(&form, QPoint(0, 0)), w->size()); };
+    std::vector<QRect> own;
+    QList<Panel*> parts = strip->findChildren<Panel*>();
+    parts.prepend(strip);
+    for (Panel* p : parts) {
+        if (!p->isVisibleTo(&form)) continue;
+        const QRect r = inForm(p);
+        if (p != strip && p->color() != strip->color()) {
+            own.push_back(r);
+        } else if (!p->caption().isEmpty()) {
+            const QRect text = QFontMetrics(p->font()).boundingRect(
+                r, static_cast<int>(p->captionAlignment()), p->caption());
+            own.push_back(text.adjusted(-2, -2, 2, 2));
+        }
+    }
+    const QRect area = inForm(strip) & shot.rect();
+    int foreign = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (std::any_of(own.begin(), own.end(), [&](const QRect& r) { return r.contains(x, y); }))
+                continue;
+            foreign += (shot.pixel(x, y) & 0xffffff) != (strip->color() & 0xffffff);
+        }
+    return foreign;
+}
+
+}  // namespace
+
+TEST_F(ExplorerWindowTest, TheTopStripsShowNothingOfWhatLiesBehindThem) {
+    startWithTree({"#FF40FF^-settings-Color-Top-Text^^^", "#FFD700^-settings-Color-Folder^^^"});
+    // A search leaves a count bar, and the clipboard a caption in the title bar.
+    form->MemoSearch->setText("tree");
+    form->MemoSearchKeyUp(Qt::Key_E, {});
+    platform.clipboard = "just some words on the clipboard";
+    form->TimerClipTimer();
+    openRoot();
+    form->TimerResizeTimer();
+    ASSERT_FALSE(form->PanelTopSearch->isHidden());
+    ASSERT_FALSE(form->PanelTop->caption().isEmpty());
+
+    // Both bars do lie behind the strips: under the folder strip the window buttons, under
+    // the tool strip the count bar's caption.
+    auto inForm = [this](const QWidget* w) { return QRect(w->mapTo(form.get(), QPoint(0, 0)), w->size()); };
+    EXPECT_TRUE(inForm(form->PanelAbout).intersects(inForm(form->PanelFiles->PanelFilesDir)));
+    EXPECT_TRUE(inForm(form->PanelTopSearch).intersects(inForm(form->PanelFiles->PanelSortSize)));
+
+    const QImage shot = form->grab().toImage();
+    EXPECT_EQ(foreignPixels(*form, shot, form->PanelFiles->PanelFilesDir), 0);
+    EXPECT_EQ(foreignPixels(*form, shot, form->PanelFiles->PanelFilesTop), 0);
+    // The folder strip does show its own caption, in the folder colour.
+    const QRect dir = inForm(form->PanelFiles->PanelFilesDir);
+    int folderInk = 0;
+    for (int y = dir.top(); y <= dir.bottom(); ++y)
+        for (int x = dir.left(); x <= dir.right(); ++x) {
+            const QColor c(shot.pixel(x, y));
+            folderInk += c.red() > 200 && c.green() > 150 && c.blue() < 100;
+        }
+    EXPECT_GT(folderInk, 0);
+}

@@ -175,6 +175,64 @@ TEST_F(ImageViewerTest, AltJWritesAScaledCopyAndListsIt) {
     EXPECT_TRUE(listed);
 }
 
+// The copy is written on a worker; by the time it is done the user may have gone elsewhere,
+// and the explorer must not be dragged back to the source.
+TEST_F(ImageViewerTest, AFinishedExportRelistsOnlyTheFolderStillShown) {
+    const std::string parent = text::str(dir.path());
+    auto exportB = [this] {
+        select("b.jpg");
+        platform.inputAnswers = {std::string("100,92")};
+        key(Qt::Key_J, Qt::AltModifier);
+    };
+    auto listed = [this](const std::string& name) {
+        for (int i = 0; i < form->PanelFiles->explorer.files.count(); ++i)
+            if (form->PanelFiles->explorer.files.name(i) == name) return true;
+        return false;
+    };
+
+    // Gone up a folder meanwhile: the parent stays listed with pics selected.
+    exportB();
+    key(Qt::Key_Backspace);
+    ASSERT_EQ(form->PanelFiles->explorer.filesFolder, parent);
+    finishImageWork();
+    EXPECT_TRUE(QFile::exists(text::qs(root + "/b-j1.jpg")));
+    EXPECT_EQ(form->PanelFiles->explorer.filesFolder, parent);
+    EXPECT_EQ(selectedName(), "pics");
+
+    // Closed the explorer meanwhile: it stays closed.
+    key(Qt::Key_Return);
+    ASSERT_EQ(form->PanelFiles->explorer.filesFolder, root);
+    exportB();
+    key(Qt::Key_Left);
+    ASSERT_TRUE(form->PanelFiles->isHidden());
+    finishImageWork();
+    EXPECT_TRUE(form->PanelFiles->isHidden());
+
+    // Searched meanwhile: the results stay, though they come from the folder listed before.
+    selectPath(root);
+    key(Qt::Key_Right);
+    exportB();
+    form->PanelFiles->SearchFiles("c.p");
+    const int found = form->PanelFiles->explorer.files.count();
+    ASSERT_GE(found, 1);
+    ASSERT_FALSE(listed("b.jpg"));
+    finishImageWork();
+    EXPECT_EQ(form->PanelFiles->explorer.files.count(), found);
+    EXPECT_FALSE(listed("b.jpg"));
+    EXPECT_EQ(form->PanelFiles->explorer.filesIndex, 0);
+
+    // Still in the folder, another entry selected: the copy shows, the selection stays.
+    form->PanelFiles->ReloadFolder();
+    ASSERT_FALSE(listed("c-p1.png"));
+    select("c.png");
+    platform.inputAnswers = {std::string("100")};
+    key(Qt::Key_K, Qt::AltModifier);
+    select("d.txt");
+    finishImageWork();
+    EXPECT_TRUE(listed("c-p1.png"));
+    EXPECT_EQ(selectedName(), "d.txt");
+}
+
 TEST_F(ImageViewerTest, AltKAnswersOutOfRangeWriteNothing) {
     select("c.png");
     platform.inputAnswers = {std::string("2")};

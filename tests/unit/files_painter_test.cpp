@@ -225,15 +225,4 @@ TEST_F(FilesPainterTest, ScrollMarkShowsTheFirstPaintedEntry) {
     }
 }
 
-TEST(FilesDays, WholeDaysOnTheLocalClockEitherWay) {
-    const QDateTime now(QDate(2022, 5, 27), QTime(12, 0, 0));
-    struct Case {
-        int64_t secondsAgo;
-        int days;
-    };
-    for (const Case c : {Case{0, 0}, Case{23 * 3600, 0}, Case{36 * 3600, 1}, Case{48 * 3600, 2},
-                         Case{48 * 3600 - 1, 1}, Case{-36 * 3600, 1}, Case{-72 * 3600, 3}})
-        EXPECT_EQ(daysBetween(now, now.toSecsSinceEpoch() - c.secondsAgo), c.days) << c.secondsAgo;
-}
-
 }  // namespace

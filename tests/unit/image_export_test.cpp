@@ -37,6 +37,15 @@ TEST(ExportAnswers, JpegAndPngAnswersInOneTable) {
         {ExportFormat::Jpeg, "50,9", {Kind::OutOfRange, 50, 9}},
         {ExportFormat::Jpeg, "50,101", {Kind::OutOfRange, 50, 101}},
         {ExportFormat::Jpeg, "-5,92", {Kind::OutOfRange, -5, 92}},
+        // Spaces and tabs around the numbers are ignored, inside a number they are not.
+        {ExportFormat::Jpeg, "50, 80", {Kind::Ok, 50, 80}},
+        {ExportFormat::Jpeg, " 50,80", {Kind::Ok, 50, 80}},
+        {ExportFormat::Jpeg, "\t50 ,\t80 ", {Kind::Ok, 50, 80}},
+        {ExportFormat::Jpeg, " , 80", {Kind::Ok, 100, 80}},
+        {ExportFormat::Jpeg, "50,80, ", {Kind::Ok, 50, 80}},      // a blank last part is no part
+        {ExportFormat::Jpeg, "50, ", {Kind::Malformed, 100, 92}},
+        {ExportFormat::Jpeg, "5 0,80", {Kind::Ok, 100, 80}},
+        {ExportFormat::Jpeg, " 1 , 80", {Kind::OutOfRange, 1, 80}},
         {ExportFormat::Png, "100", {Kind::Ok, 100, 92}},
         {ExportFormat::Png, "2", {Kind::OutOfRange, 2, 92}},
         {ExportFormat::Png, "1", {Kind::OutOfRange, 1, 92}},
@@ -46,6 +55,8 @@ TEST(ExportAnswers, JpegAndPngAnswersInOneTable) {
         {ExportFormat::Png, "half", {Kind::Ok, 100, 92}},
         {ExportFormat::Png, "", {Kind::Ok, 100, 92}},
         {ExportFormat::Png, "50,", {Kind::Ok, 100, 92}},          // not a number at all
+        {ExportFormat::Png, " 50 ", {Kind::Ok, 50, 92}},
+        {ExportFormat::Png, " 2", {Kind::OutOfRange, 2, 92}},
     };
     for (const Case& c : cases) {
         const ExportAnswer got =

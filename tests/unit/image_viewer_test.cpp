@@ -5,6 +5,9 @@
 #include <deque>
 #include <vector>
 
+#include "text/text.h"
+#include "time_zone.h"
+
 namespace {
 
 TEST(ImageFit, ScalesToFitAndCentres) {
@@ -174,6 +177,25 @@ TEST(ViewerCaption, ListsTheFactsOfTheShownEntry) {
     f.fileTime = 0;
     const std::string epoch = QDateTime::fromSecsSinceEpoch(0).toString("yyyy.MM.dd").toStdString();
     EXPECT_NE(imageCaption(f, now).find("    /    " + epoch + "  =  "), std::string::npos);
+}
+
+// The day after summer time began, a picture from noon the day before is 23 hours old: one
+// day on the clock, as the file list counts it.
+TEST(ViewerCaption, CountsDaysAsTheFileListDoesAcrossDaylightSaving) {
+    const LocalZone zone;
+    const QDateTime now(QDate(2022, 3, 27), QTime(12, 0));
+    CaptionFacts f;
+    f.path = "/p/cat.jpg";
+    for (const QDateTime& then : {QDateTime(QDate(2022, 3, 26), QTime(12, 0)),
+                                  QDateTime(QDate(2022, 3, 20), QTime(12, 30)),
+                                  QDateTime(QDate(2022, 4, 3), QTime(11, 0))}) {
+        f.fileTime = then.toSecsSinceEpoch();
+        const std::string days = "  =  " + std::to_string(text::daysBetween(now, f.fileTime)) + " days ago";
+        EXPECT_NE(imageCaption(f, now).find(days), std::string::npos) << imageCaption(f, now);
+    }
+    f.fileTime = QDateTime(QDate(2022, 3, 26), QTime(12, 0)).toSecsSinceEpoch();
+    EXPECT_NE(imageCaption(f, now).find("2022.03.26  =  1 days ago"), std::string::npos)
+        << imageCaption(f, now);
 }
 
 TEST(ViewerCaption, NumbersThatAreNotNumbersReadAsZero) {

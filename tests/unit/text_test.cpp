@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "text/text.h"
+#include "time_zone.h"
 
 namespace {
 
@@ -141,6 +142,44 @@ TEST(TextCompareFolded, FoldsOnlyAToZPrefixFirst) {
         EXPECT_EQ((got > 0) - (got < 0), c.want);
         const int back = text::compareFolded(c.b, c.a);
         EXPECT_EQ((back > 0) - (back < 0), -c.want);
+    }
+}
+
+TEST(TextDays, WholeDaysOnTheLocalClockEitherWay) {
+    const QDateTime now(QDate(2022, 5, 27), QTime(12, 0, 0));
+    struct Case {
+        int64_t secondsAgo;
+        int days;
+    };
+    for (const Case c : {Case{0, 0}, Case{23 * 3600, 0}, Case{36 * 3600, 1}, Case{48 * 3600, 2},
+                         Case{48 * 3600 - 1, 1}, Case{-36 * 3600, 1}, Case{-72 * 3600, 3}})
+        EXPECT_EQ(text::daysBetween(now, now.toSecsSinceEpoch() - c.secondsAgo), c.days) << c.secondsAgo;
+}
+
+// Across a change of daylight saving time a local day is 23 or 25 hours long: the same wall
+// clock time on two dates is whole days apart however many hours passed.
+TEST(TextDays, ADaylightSavingChangeCountsByTheWallClock) {
+    const LocalZone zone;
+    const auto at = [](int y, int m, int d, int h, int min = 0) {
+        return QDateTime(QDate(y, m, d), QTime(h, min));
+    };
+    const struct Case {
+        QDateTime now;
+        QDateTime then;
+        int days;
+    } cases[] = {
+        {at(2022, 3, 27, 12), at(2022, 3, 26, 12), 1},      // 23 hours, a whole day
+        {at(2022, 3, 27, 11, 30), at(2022, 3, 26, 12), 0},  // 22.5 hours, the wall clock short of it
+        {at(2022, 10, 30, 12), at(2022, 10, 29, 12), 1},    // 25 hours
+        {at(2022, 10, 30, 11, 30), at(2022, 10, 29, 12), 0}, // 24.5 hours, still not a whole day
+        {at(2022, 10, 29, 12), at(2022, 10, 30, 12), 1},    // the future, the other way
+        {at(2022, 6, 1, 12), at(2022, 1, 1, 12), 151},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.now.isValid() && c.then.isValid());
+        EXPECT_EQ(text::daysBetween(c.now, c.then.toSecsSinceEpoch()), c.days)
+            << c.now.toString().toStdString() << " / " << c.then.toString().toStdString() << " ("
+            << (c.now.toSecsSinceEpoch() - c.then.toSecsSinceEpoch()) << " s)";
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gui_app.h"
+#include "pixels.h"
 #include "viewers/line_index.h"
 #include "viewers/text_decode.h"
 
@@ -388,6 +389,53 @@ TEST_F(TextFiles, ClosingFreesTheFile) {
     EXPECT_EQ(view.blockCount(), 0u);
     EXPECT_EQ(view.laidOutBlocks(), 0u);
     EXPECT_TRUE(view.path().empty());
+}
+
+// Control bytes show as their pictures, which few fonts have: a missing glyph is one and the
+// same empty box for all of them. Each must be told from the others, and from its neighbours.
+TEST_F(TextFiles, ControlBytesAreDrawnSoEachCanBeTold) {
+    ensureGuiApplication();
+    const TextViewLook look{Qt::black, Qt::white, Qt::blue, Qt::yellow};
+    auto shot = [&](const std::string& bytes, bool selected = false) {
+        TextView view;
+        view.setFont(crispFont());
+        view.setSize(300, 60);
+        view.open(write("c.txt", bytes));
+        view.waitForIndex();
+        if (selected) view.selectAll();
+        QImage image(300, 60, QImage::Format_RGB32);
+        image.fill(kOutside);
+        QPainter p(&image);
+        view.paint(p, look);
+        return image;
+    };
+    const QRgb white = QColor(Qt::white).rgb();
+    const int plainInk = pixelsOf(shot("xy"), QRect(0, 0, 300, 60), white);
+    const char controls[] = {'\x00', '\x01', '\x07', '\x0b', '\x1b', '\x1f', '\x7f'};
+    std::vector<QImage> shots;
+    for (char c : controls) {
+        shots.push_back(shot(std::string("x") + c + "y"));
+        // Drawn with ink of its own, beside the letters around it.
+        EXPECT_GT(pixelsOf(shots.back(), QRect(0, 0, 300, 60), white), plainInk + 20) << int(c);
+    }
+    for (size_t a = 0; a < shots.size(); ++a)
+        for (size_t b = a + 1; b < shots.size(); ++b)
+            EXPECT_NE(shots[a], shots[b]) << int(controls[a]) << " and " << int(controls[b]) << " look alike";
+
+    // Two in a row are two cells, the second one to the right of the first.
+    const QImage one = shot("\x1b"), two = shot("\x1b\x1b");
+    auto rightmostInk = [&](const QImage& img) {
+        for (int x = img.width() - 1; x >= 0; --x)
+            if (pixelsOf(img, QRect(x, 0, 1, img.height()), white) > 0) return x;
+        return -1;
+    };
+    EXPECT_GT(rightmostInk(two), rightmostInk(one) + 10);
+
+    // Selected, a picture takes the selection's colours like any letter.
+    const QImage sel = shot("\x1b", true);
+    EXPECT_EQ(pixelsOf(sel, QRect(0, 0, 300, 60), white), 0);
+    EXPECT_GT(pixelsOf(sel, QRect(0, 0, 300, 60), QColor(Qt::yellow).rgb()), 20);
+    EXPECT_GT(pixelsOf(sel, QRect(0, 0, 300, 60), QColor(Qt::blue).rgb()), 20);
 }
 
 }  // namespace
