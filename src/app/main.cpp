@@ -1,10 +1,27 @@
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <csignal>
 #include <thread>
 
 #include "app/form1.h"
 #include "app/platform_qt.h"
+
+namespace {
+
+int exitCode = 0;
+
+// Every change was written when it was made, and closing the window tells every worker to
+// stop. One stuck in a read on a dead network mount must not keep a closed program running:
+// the destructors get this long to wait for the workers, then the process ends anyway.
+void boundExitWait(int code, unsigned seconds) {
+    exitCode = code;
+    std::signal(SIGALRM, [](int) { _exit(exitCode); });
+    alarm(seconds);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // The hot corner and the stay-on-top style need X11 semantics; use XWayland when there.
@@ -26,5 +43,7 @@ int main(int argc, char** argv) {
     QtPlatform platform;
     TForm1 Form1(platform, (QCoreApplication::applicationDirPath() + "/links.txt").toStdString());
     Form1.show();
-    return app.exec();
+    const int code = app.exec();
+    boundExitWait(code, 3);
+    return code;
 }

@@ -49,6 +49,7 @@ public:
 // thread this object lives in. One job at a time: start waits for the work before (whose
 // finish still comes, in order). Destroying the runner waits for the work in hand, so a
 // job's work must watch its cancel flag; a finish not yet delivered is dropped with the object.
+// The program's exit bounds that wait (main.cpp).
 class ThreadJobRunner : public QObject, public JobRunner {
 public:
     ~ThreadJobRunner() override {

@@ -42,7 +42,8 @@ struct Walk;
 // time from any thread and grows as the walk goes on; finished() is emitted (from the
 // walking thread, so connect queued or auto) when a walk that was not cancelled is done.
 // A cancelled walk stops at its next entry and never reports; its threads wind down on their
-// own, so cancel() never waits on a slow disk. The destructor waits for them.
+// own, so cancel() never waits on a slow disk. The destructor cancels and waits for them,
+// each at most one disk call; the program's exit bounds even that wait (main.cpp).
 class FolderTotalsJob : public QObject {
     Q_OBJECT
 public:

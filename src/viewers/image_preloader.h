@@ -32,6 +32,10 @@ struct ViewResult {
 // direction while the current one is looked at, so a step onto it is only a paint. Asking
 // for another picture cancels the work in hand. The decoder's buffers stay with the worker,
 // warm from one picture to the next.
+//
+// Cancel and exit: cancel() and a new request() never wait; the decode in hand stops at its
+// next read. The destructor stops the worker and joins it, so it waits for at most one read;
+// the program's exit bounds even that (main.cpp).
 class ImagePreloader {
 public:
     // ready runs on the worker thread after each finished picture.

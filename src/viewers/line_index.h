@@ -30,7 +30,10 @@ public:
 
     explicit LineIndex(std::shared_ptr<const TextSource> source, size_t blockBytes = kBlockBytes,
                        size_t readBytes = kReadBytes, uint64_t splitFrom = kSplitFrom);
-    ~LineIndex();  // stops and joins the worker
+    // Cancel and exit: cancel() never waits, the worker stops after the read window in hand;
+    // the destructor cancels and joins, waiting for at most that read. The program's exit
+    // bounds even that wait (main.cpp).
+    ~LineIndex();
     LineIndex(const LineIndex&) = delete;
     LineIndex& operator=(const LineIndex&) = delete;
 
