@@ -10,7 +10,7 @@
 #include "explorer/file_system.h"
 #include "explorer/files_list.h"
 #include "explorer/folder_totals.h"
-#include "explorer/path_parts.h"
+#include "base/path_parts.h"
 #include "explorer/size_text.h"
 #include "links/fav_record.h"
 #include "links/link_list.h"
