@@ -35,6 +35,7 @@ int benchFiles(const std::string& dir, const std::vector<std::string>& patterns)
 // bench_text.cpp
 int generateLog(uint64_t bytes, const char* file);
 int benchText(const std::string& file);
+int benchTextSearch(const std::string& file, const std::string& kind, const std::string& pattern);
 
 // bench_image.cpp
 int generatePhoto(const std::string& file, int width, int height);

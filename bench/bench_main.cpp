@@ -12,6 +12,9 @@
 //   murrowen-bench genlog BYTES FILE     writes a log of BYTES bytes to FILE (fixed seed)
 //   murrowen-bench text FILE             the text viewer on FILE: first_paint, index,
 //                                        end_paint (ms) and peak_anon_mb
+//   murrowen-bench textsearch FILE KIND PATTERN  one search of FILE: count, icount, regex
+//                                        (ms), first (ms to the first match) or list (MB
+//                                        the matching lines take)
 //   murrowen-bench photo FILE [W H]      writes a camera-like JPEG (6000 x 4000 unless told)
 //   murrowen-bench image FILE            the image viewer and export on FILE: decode_full,
 //                                        show_fit, step_preloaded, export_jpeg_50,
@@ -31,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
@@ -346,6 +350,7 @@ int usage() {
                  "       murrowen-bench files DIR [PATTERN ...]\n"
                  "       murrowen-bench genlog BYTES FILE\n"
                  "       murrowen-bench text FILE\n"
+                 "       murrowen-bench textsearch FILE count|icount|regex|first|list PATTERN\n"
                  "       murrowen-bench photo FILE [W H]\n"
                  "       murrowen-bench image FILE\n");
     return 2;
@@ -445,6 +450,10 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "md5") return benchMd5(argv[2]);
     if (argc >= 4 && std::string(argv[1]) == "genlog")
         return generateLog(std::strtoull(argv[2], nullptr, 10), argv[3]);
+    if (argc == 5 && std::string(argv[1]) == "textsearch") {
+        QCoreApplication app(argc, argv);
+        return benchTextSearch(argv[2], argv[3], argv[4]);
+    }
     if (argc >= 3 && std::string(argv[1]) == "text") {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "bench_common.h"
+#include "viewers/text_search.h"
 #include "viewers/text_view.h"
 
 namespace {
@@ -61,6 +62,7 @@ int generateLog(uint64_t bytes, const char* file) {
     uint64_t seconds = 0;
     const uint64_t longAt[] = {bytes / 3, 2 * bytes / 3};
     int longDone = 0;
+    bool markerDone = false;  // one line near the end that the search benchmark looks for
     char digits[24];
     auto num = [&](uint64_t v, int width) {
         for (int i = width - 1; i >= 0; --i, v /= 10) digits[i] = static_cast<char>('0' + v % 10);
@@ -76,6 +78,10 @@ int generateLog(uint64_t bytes, const char* file) {
                 buf += ",\"name\":\"item\",\"tags\":[\"a\",\"b\"]},";
             }
             buf += "{}]}\n";
+        }
+        if (!markerDone && written + buf.size() >= bytes - bytes / 100) {
+            markerDone = true;
+            buf += "2026-12-15 23:59:59.999 ERROR [bench] needle-near-the-end reached\n";
         }
         seconds += next() % 3;
         buf += "2026-12-15 ";
@@ -173,3 +179,52 @@ int benchText(const std::string& file) {
     return 0;
 }
 
+
+// One search of the whole file, as a fresh process like the reference tools:
+//   count   a plain string, case-sensitive        (grep -Fc)
+//   icount  the same, any case                     (grep -Fic)
+//   regex   a regular expression                   (grep -Ec)
+//   first   the first match from the top           (grep -F -m1 -b)
+//   list    the matching lines kept for the filtered view: the memory they take
+// Prints the kind, the milliseconds and what was found.
+int benchTextSearch(const std::string& file, const std::string& kind, const std::string& pattern) {
+    SearchQuery q{pattern, kind == "regex" ? SearchQuery::Mode::Regex : SearchQuery::Mode::Text,
+                  kind == "icount"};
+    auto matcher = std::make_shared<TextMatcher>(q);
+    if (!matcher->valid()) {
+        std::fprintf(stderr, "%s\n", matcher->error().toUtf8().constData());
+        return 1;
+    }
+    auto source = std::make_shared<TextSource>(file);
+    if (!source->ok()) {
+        std::fprintf(stderr, "%s: %s\n", file.c_str(), source->error().c_str());
+        return 1;
+    }
+    const double before = anonMb();
+    const auto t0 = std::chrono::steady_clock::now();
+    TextSearch search(source, matcher);
+    if (kind == "first") {
+        // The viewer's next match: the worker runs, the window asks for the first match.
+        search.start();
+        std::optional<MatchFound> m;
+        while (!(m = findMatch(*source, search, 0, true)) && !search.progress().complete)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const auto t1 = std::chrono::steady_clock::now();
+        search.cancel();
+        std::printf("first %.1f at %llu\n", std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                    m ? static_cast<unsigned long long>(m->from) : 0ULL);
+        return m ? 0 : 1;
+    }
+    search.start();
+    search.wait();
+    const auto t1 = std::chrono::steady_clock::now();
+    const TextSearch::Progress p = search.progress();
+    if (kind == "list") {
+        std::printf("list_mb %.1f lines %zu\n", anonMb() - before, p.lines);
+        return 0;
+    }
+    std::printf("%s %.1f lines %zu matches %llu\n", kind.c_str(),
+                std::chrono::duration<double, std::milli>(t1 - t0).count(), p.lines,
+                static_cast<unsigned long long>(p.matches));
+    return 0;
+}

@@ -65,7 +65,8 @@ class HelpPanel : public Panel {
     Memo* MemoMessage;
 
     static constexpr const char* kProductTitle = "Murrowen 2022.05.27 (May)";
-    static const char* const kHelpLines[50];
+    static constexpr int kHelpLineCount = 58;
+    static const char* const kHelpLines[kHelpLineCount];
 
     void applyTheme();
     // Shows the help over area, rebuilt, so whatever was typed into it is gone.

@@ -3,7 +3,7 @@
 
 #include "app/form1.h"
 
-const char* const HelpPanel::kHelpLines[50] = {
+const char* const HelpPanel::kHelpLines[kHelpLineCount] = {
     "Hyperlinks from your clipboard will be added to bookmarks automatically.",
     "You can tag or delete them later.",
     " ",
@@ -52,6 +52,14 @@ const char* const HelpPanel::kHelpLines[50] = {
     "Right mouse button = show random image",
     "Alt+M = show random image",
     "Mouse wheel click = close image viewer",
+    " ",
+    "TEXT VIEWER HOTKEYS (after a click into the text):",
+    "/ or Ctrl+F = search (in the box: Ctrl+I = any case, Ctrl+R = regular expression)",
+    "n, ENTER, F3 = next match; N, Shift+ENTER, Shift+F3 = previous match",
+    "l = list of matching lines (ENTER or click shows the line)",
+    "g / G = start / end of the file; : or Ctrl+G = go to line number",
+    "F = follow the end of a growing file",
+    "ESC = stop the search / clear the marks / close the text viewer",
     " ",
     "Murrowen comes with no warranty; use it at your own risk.",
 };

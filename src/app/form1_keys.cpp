@@ -12,6 +12,7 @@ PanelState TForm1::panelState() const {
     s.textViewerFocused = PanelTextViewer->textFocused();
     s.imageViewer = PanelImageViewer->isOpen();
     s.filesBottom = PanelFiles->detailsShown();
+    s.textViewerKeys = model.settings.textViewerKeysOn();
     s.files = !PanelFiles->isHidden();
     s.info = !PanelInfo->isHidden();
     s.message = !PanelMessage->isHidden();

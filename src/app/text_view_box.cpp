@@ -22,10 +22,33 @@ TextViewBox::TextViewBox(QWidget* parent, const QString& name, Platform& platfor
     poll_ = new QTimer(this);
     poll_->setInterval(50);
     connect(poll_, &QTimer::timeout, this, &TextViewBox::poll);
+    follow_ = new QTimer(this);
+    follow_->setInterval(kFollowMs);
+    connect(follow_, &QTimer::timeout, this, &TextViewBox::checkFile);
+
+    label_ = new QLabel(this);
+    label_->setObjectName("TextViewerPromptLabel");
+    label_->hide();
+    input_ = new QLineEdit(this);
+    input_->setObjectName("TextViewerInput");
+    input_->setFrame(false);
+    input_->hide();
+    input_->installEventFilter(this);
+}
+
+bool TextViewBox::focusWithin() const {
+    return hasFocus() || (input_->isVisible() && input_->hasFocus());
+}
+
+int TextViewBox::textHeight() const {
+    return std::max(1, height() - (prompt_ == Prompt::None ? 0 : input_->height()));
 }
 
 void TextViewBox::openFile(const std::string& path) {
     notice_.clear();
+    clearSearch();
+    closePrompt();
+    setFollowing(false);
     view_.open(path);
     opened_.start();
     layoutView();
@@ -34,6 +57,9 @@ void TextViewBox::openFile(const std::string& path) {
 }
 
 void TextViewBox::closeFile() {
+    clearSearch();
+    closePrompt();
+    setFollowing(false);
     poll_->stop();
     view_.close();
     notice_.clear();
@@ -53,19 +79,28 @@ void TextViewBox::setLook(const QFont& font, Rgb background, Rgb text) {
 void TextViewBox::poll() {
     view_.startIndexing();  // in case no paint came first
     const bool more = view_.refresh();
-    if (view_.progress().complete) poll_->stop();
+    const bool searching = search_ && !search_->progress().complete && !search_->progress().cancelled;
+    if (view_.progress().complete && !searching && !pending_) poll_->stop();
     if (more) syncBar();
+    if (pending_) retryStep();
     // Repaint for the progress line too, which shows after a moment.
-    if (more || opened_.elapsed() >= kProgressAfterMs) update();
+    if (more || searching || opened_.elapsed() >= kProgressAfterMs) update();
 }
 
 void TextViewBox::layoutView() {
+    const int boxHeight = std::max(view_.rowHeight(), input_->sizeHint().height());
+    if (prompt_ != Prompt::None) {
+        const int labelWidth = label_->sizeHint().width();
+        label_->setGeometry(0, height() - boxHeight, labelWidth, boxHeight);
+        input_->setGeometry(labelWidth, height() - boxHeight, width() - labelWidth, boxHeight);
+    }
+    const int h = textHeight();
     // The bar takes room only when the text does not fit: first try without it.
-    view_.setSize(width(), height());
+    view_.setSize(width(), h);
     const bool needed = view_.isOpen() && view_.scrollRange() > 0;
     const int barWidth = needed ? bar_->sizeHint().width() : 0;
-    if (needed) view_.setSize(width() - barWidth, height());
-    bar_->setGeometry(width() - barWidth, 0, barWidth, height());
+    if (needed) view_.setSize(width() - barWidth, h);
+    bar_->setGeometry(width() - barWidth, 0, barWidth, h);
     bar_->setVisible(needed);
     syncBar();
 }
@@ -110,22 +145,43 @@ void TextViewBox::paintEvent(QPaintEvent*) {
     const QColor bg = QColor::fromRgb(background_);
     const QColor fg = QColor::fromRgb(text_);
     // Selected text shows inverted.
-    view_.paint(p, {bg, fg, fg, bg});
+    const TextViewLook look{bg, fg, fg, bg};
     p.setFont(font());
     const int rowHeight = view_.rowHeight();
+    const int textWidth = width() - (bar_->isVisible() ? bar_->width() : 0);
+    if (listShown_ && search_) {
+        list_.paint(p, *search_, view_, look, textWidth, textHeight() - rowHeight, rowHeight);
+    } else {
+        view_.paint(p, look);
+    }
+    p.setFont(font());
     const LineIndex::Progress progress = view_.progress();
-    if (view_.isOpen() && !progress.complete && opened_.elapsed() >= kProgressAfterMs &&
-        progress.total > 0) {
-        // A strip along the bottom grows with the part indexed; its caption says how far.
-        const int textWidth = view_.isOpen() ? width() - (bar_->isVisible() ? bar_->width() : 0)
-                                             : width();
-        const int percent = static_cast<int>(progress.scanned * 100 / progress.total);
-        const QRect strip(0, height() - rowHeight, textWidth, rowHeight);
+    const bool indexing = view_.isOpen() && !progress.complete &&
+                          opened_.elapsed() >= kProgressAfterMs && progress.total > 0;
+    const QString status = searchStatus();
+    if (indexing || !status.isEmpty() || following_ || listShown_) {
+        // A strip along the bottom: what the search found on the left, how far the index or
+        // the search got on the right, with a line growing under it.
+        const QRect strip(0, textHeight() - rowHeight, textWidth, rowHeight);
         p.fillRect(strip, bg);
-        p.fillRect(QRect(0, height() - 2, textWidth * percent / 100, 2), fg);
         p.setPen(fg);
-        p.drawText(strip, Qt::AlignRight | Qt::AlignVCenter,
-                   QStringLiteral("%1 %").arg(percent));
+        QString right;
+        int percent = -1;
+        if (search_ && !search_->progress().complete && search_->progress().total > 0 &&
+            !search_->progress().cancelled && searchStarted_.elapsed() >= kProgressAfterMs) {
+            const TextSearch::Progress sp = search_->progress();
+            percent = static_cast<int>(sp.scanned * 100 / sp.total);
+        } else if (indexing) {
+            percent = static_cast<int>(progress.scanned * 100 / progress.total);
+        }
+        if (percent >= 0) {
+            right = QStringLiteral("%1 %").arg(percent);
+            p.fillRect(QRect(0, textHeight() - 2, textWidth * percent / 100, 2), fg);
+        }
+        if (following_) right = QStringLiteral("Follow  ") + right;
+        p.drawText(strip, Qt::AlignRight | Qt::AlignVCenter, right);
+        p.drawText(strip.adjusted(rowHeight / 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   listShown_ ? QStringLiteral("Matching lines: ") + status : status);
     }
     if (!notice_.isEmpty()) {
         const QRect box = p.fontMetrics().boundingRect(notice_).adjusted(-rowHeight, -rowHeight / 2,
@@ -145,7 +201,33 @@ void TextViewBox::resizeEvent(QResizeEvent*) { layoutView(); }
 
 void TextViewBox::keyPressEvent(QKeyEvent* e) {
     notice_.clear();
+    if (listShown_ ? listKey(e) : viewKey(e)) {
+        e->accept();
+        changed();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+namespace {
+
+// The character a plain key press types: letters by key and Shift, so that n and N do not
+// depend on what the keyboard layout puts into the event's text; nothing with Ctrl or Alt.
+QString typed(const QKeyEvent* e) {
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return QString();
+    if (e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) {
+        const QChar c(u'a' + (e->key() - Qt::Key_A));
+        return e->modifiers().testFlag(Qt::ShiftModifier) ? c.toUpper() : c;
+    }
+    return e->text();
+}
+
+}  // namespace
+
+bool TextViewBox::viewKey(QKeyEvent* e) {
     const bool ctrl = e->modifiers().testFlag(Qt::ControlModifier);
+    const bool shift = e->modifiers().testFlag(Qt::ShiftModifier);
+    const QString t = typed(e);
     if (e->matches(QKeySequence::Copy)) {
         copySelection();
     } else if (e->matches(QKeySequence::SelectAll)) {
@@ -158,16 +240,61 @@ void TextViewBox::keyPressEvent(QKeyEvent* e) {
         view_.scrollRows(1);
     } else if (e->key() == Qt::Key_Up) {
         view_.scrollRows(-1);
-    } else if (ctrl && e->key() == Qt::Key_Home) {
+    } else if ((ctrl && e->key() == Qt::Key_Home) || t == "g") {
         view_.toStart();
-    } else if (ctrl && e->key() == Qt::Key_End) {
+    } else if ((ctrl && e->key() == Qt::Key_End) || t == "G") {
         view_.toEnd();
+    } else if (t == "/" || (ctrl && e->key() == Qt::Key_F)) {
+        openPrompt(Prompt::Search);
+    } else if (t == ":" || (ctrl && e->key() == Qt::Key_G)) {
+        openPrompt(Prompt::Line);
+    } else if (t == "n" || t == "N") {
+        step(t == "n");
+    } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_F3) {
+        step(!shift);
+    } else if (t == "l") {
+        showList(true);
+    } else if (t == "F") {
+        setFollowing(!following_);
+    } else if (e->key() == Qt::Key_Escape) {
+        // One layer per press: the running search, the marks, then the viewer itself.
+        if (search_ && !search_->progress().complete && !search_->progress().cancelled) {
+            search_->cancel();
+        } else if (search_ || !searchError_.isEmpty()) {
+            clearSearch();
+        } else if (isVisible()) {
+            // Hidden already when the window took Esc for itself and closed the viewer.
+            emit closeRequested();
+        }
     } else {
-        QWidget::keyPressEvent(e);
-        return;
+        return false;
     }
-    e->accept();
-    changed();
+    return true;
+}
+
+bool TextViewBox::listKey(QKeyEvent* e) {
+    const size_t count = search_ ? search_->progress().lines : 0;
+    const int page = std::max(1, textHeight() / view_.rowHeight() - 1);
+    const QString t = typed(e);
+    switch (e->key()) {
+        case Qt::Key_Down: list_.move(1, count, page); return true;
+        case Qt::Key_Up: list_.move(-1, count, page); return true;
+        case Qt::Key_PageDown: list_.move(page, count, page); return true;
+        case Qt::Key_PageUp: list_.move(-page, count, page); return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: showListLine(); return true;
+        case Qt::Key_Escape: showList(false); return true;
+        default: break;
+    }
+    if (t == "l") {
+        showList(false);
+        return true;
+    }
+    if (t == "g" || t == "G") {
+        list_.move(t == "g" ? -static_cast<int64_t>(count) : static_cast<int64_t>(count), count, page);
+        return true;
+    }
+    return false;
 }
 
 void TextViewBox::wheelEvent(QWheelEvent* e) {
@@ -182,6 +309,17 @@ void TextViewBox::wheelEvent(QWheelEvent* e) {
 
 void TextViewBox::mousePressEvent(QMouseEvent* e) {
     notice_.clear();
+    if (listShown_ && e->button() == Qt::LeftButton) {
+        const size_t count = search_ ? search_->progress().lines : 0;
+        const size_t row = list_.top() + static_cast<size_t>(std::max(0, e->position().toPoint().y()) / view_.rowHeight());
+        if (row < count) {
+            list_.setCurrent(row, count, std::max(1, textHeight() / view_.rowHeight() - 1));
+            showListLine();
+        }
+        QWidget::mousePressEvent(e);
+        changed();
+        return;
+    }
     if (e->button() == Qt::LeftButton) {
         const uint64_t at = view_.offsetAt(e->position().toPoint());
         const bool extend = e->modifiers().testFlag(Qt::ShiftModifier);
@@ -192,11 +330,242 @@ void TextViewBox::mousePressEvent(QMouseEvent* e) {
 }
 
 void TextViewBox::mouseMoveEvent(QMouseEvent* e) {
-    if (!e->buttons().testFlag(Qt::LeftButton)) return;
+    if (!e->buttons().testFlag(Qt::LeftButton) || listShown_) return;
     const QPoint pos = e->position().toPoint();
     // Dragging past an edge scrolls a row per move.
     if (pos.y() < 0) view_.scrollRows(-1);
     if (pos.y() >= height()) view_.scrollRows(1);
     view_.select(view_.anchor(), view_.offsetAt({pos.x(), std::clamp(pos.y(), 0, height() - 1)}));
+    changed();
+}
+
+void TextViewBox::openPrompt(Prompt p) {
+    prompt_ = p;
+    promptLabel();
+    input_->setText(p == Prompt::Search ? QString::fromStdString(query_.text) : QString());
+    input_->selectAll();
+    label_->show();
+    input_->show();
+    input_->setFocus();
+    layoutView();
+    update();
+}
+
+void TextViewBox::closePrompt() {
+    const bool had = prompt_ != Prompt::None;
+    prompt_ = Prompt::None;
+    label_->hide();
+    input_->hide();
+    if (had) {
+        setFocus();
+        layoutView();
+    }
+}
+
+void TextViewBox::promptLabel() {
+    QString text = QStringLiteral(" Line: ");
+    if (prompt_ == Prompt::Search) {
+        text = query_.mode == SearchQuery::Mode::Regex ? QStringLiteral(" Regex") : QStringLiteral(" Find");
+        if (query_.ignoreCase) text += QStringLiteral(" (any case)");
+        text += QStringLiteral(": ");
+    }
+    label_->setText(text);
+    QPalette pal = label_->palette();
+    pal.setColor(QPalette::WindowText, QColor::fromRgb(text_));
+    pal.setColor(QPalette::Window, QColor::fromRgb(background_));
+    label_->setPalette(pal);
+    label_->setAutoFillBackground(true);
+    label_->setFont(font());
+    input_->setFont(font());
+}
+
+bool TextViewBox::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == input_ && e->type() == QEvent::KeyPress) return promptKey(static_cast<QKeyEvent*>(e));
+    return QWidget::eventFilter(watched, e);
+}
+
+bool TextViewBox::promptKey(QKeyEvent* e) {
+    const bool ctrl = e->modifiers().testFlag(Qt::ControlModifier);
+    const bool shift = e->modifiers().testFlag(Qt::ShiftModifier);
+    notice_.clear();
+    if (e->key() == Qt::Key_Escape) {
+        closePrompt();
+    } else if (prompt_ == Prompt::Search && ctrl && (e->key() == Qt::Key_I || e->key() == Qt::Key_R)) {
+        if (e->key() == Qt::Key_I)
+            query_.ignoreCase = !query_.ignoreCase;
+        else
+            query_.mode = query_.mode == SearchQuery::Mode::Regex ? SearchQuery::Mode::Text
+                                                                 : SearchQuery::Mode::Regex;
+        promptLabel();
+        layoutView();
+    } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_F3) {
+        if (prompt_ == Prompt::Line) {
+            bool ok = false;
+            const qulonglong line = input_->text().trimmed().toULongLong(&ok);
+            closePrompt();
+            if (ok) view_.toLine(line);
+        } else {
+            SearchQuery q = query_;
+            q.text = input_->text().toStdString();
+            search(q);
+            if (!search_) return true;  // the box stays for the pattern to be mended
+            closePrompt();
+            step(!shift);
+        }
+    } else {
+        return false;
+    }
+    changed();
+    return true;
+}
+
+void TextViewBox::clearSearch() {
+    pending_.reset();
+    search_.reset();
+    searchError_.clear();
+    stepStatus_.clear();
+    view_.setMarks(nullptr);
+    listShown_ = false;
+    list_.reset();
+}
+
+void TextViewBox::search(const SearchQuery& query) {
+    if (search_ && query == query_ && search_->matcher().query() == query) return;
+    clearSearch();
+    query_ = query;
+    auto matcher = std::make_shared<TextMatcher>(query);
+    if (!matcher->valid()) {
+        searchError_ = matcher->error();
+        update();
+        return;
+    }
+    if (!view_.isOpen() || !view_.source()->ok()) return;
+    search_ = std::make_unique<TextSearch>(view_.source(), matcher, view_.progress().total);
+    search_->start();
+    searchStarted_.start();
+    view_.setMarks(matcher);
+    poll_->start();
+    update();
+}
+
+void TextViewBox::waitForSearch() {
+    if (search_) search_->wait();
+    poll();
+}
+
+QString TextViewBox::searchStatus() const {
+    if (!searchError_.isEmpty()) return searchError_;
+    if (!search_) return QString();
+    const TextSearch::Progress p = search_->progress();
+    QString s;
+    if (p.complete)
+        s = QStringLiteral("%1 matches on %2 lines").arg(p.matches).arg(p.lines);
+    else if (p.cancelled)
+        s = QStringLiteral("Stopped: %1 matches so far").arg(p.matches);
+    else
+        s = QStringLiteral("Searching: %1 matches so far").arg(p.matches);
+    if (!stepStatus_.isEmpty()) s += QStringLiteral("  ·  ") + stepStatus_;
+    return s;
+}
+
+void TextViewBox::step(bool forward) {
+    stepStatus_.clear();
+    if (!search_) {
+        if (query_.text.empty()) {
+            openPrompt(Prompt::Search);
+            return;
+        }
+        search(query_);
+        if (!search_) return;
+    }
+    // From the selected match while it is on screen; else forward from the top of the
+    // screen, back from its bottom.
+    uint64_t from = 0;
+    const uint64_t selFrom = std::min(view_.anchor(), view_.caret());
+    const uint64_t top = view_.blockCount() ? view_.offsetAt({0, 0}) : 0;
+    const uint64_t bottom = view_.blockCount() ? view_.offsetAt({width(), textHeight()}) : 0;
+    if (view_.anchor() != view_.caret() && selFrom >= top && selFrom <= bottom)
+        from = forward ? selFrom + 1 : selFrom;
+    else
+        from = forward ? top : bottom;
+    pending_ = Pending{from, forward};
+    retryStep();
+}
+
+void TextViewBox::retryStep() {
+    if (!pending_ || !search_) return;
+    const Pending want = *pending_;
+    const TextSearch::Progress before = search_->progress();
+    const std::optional<MatchFound> m = findMatch(*view_.source(), *search_, want.from, want.forward);
+    if (m) {
+        if (!view_.reveal(m->from)) return;  // the index has not got there yet
+        view_.select(m->from, m->to);
+        pending_.reset();
+        stepStatus_.clear();
+        changed();
+        return;
+    }
+    // Going forward, a match may still come while the search runs; going back, every line
+    // before the position is found once the search has passed it.
+    const bool mayCome = !before.complete && !before.cancelled && (want.forward || before.scanned < want.from);
+    if (mayCome) return;
+    pending_.reset();
+    stepStatus_ = want.forward ? QStringLiteral("No match below") : QStringLiteral("No match above");
+    update();
+}
+
+void TextViewBox::showList(bool on) {
+    if (on && !search_) {
+        if (!query_.text.empty()) search(query_);
+        if (!search_) return;
+    }
+    listShown_ = on;
+    if (on) {
+        // The list starts at the first matching line at or after the top of the text.
+        const size_t count = search_->progress().lines;
+        const uint64_t top = view_.blockCount() ? view_.offsetAt({0, 0}) : 0;
+        list_.reset();
+        list_.setCurrent(search_->lineAtOrAfter(top, count), count,
+                         std::max(1, textHeight() / view_.rowHeight() - 1));
+    }
+    update();
+}
+
+void TextViewBox::showListLine() {
+    if (!search_ || list_.current() >= search_->progress().lines) return;
+    const uint64_t line = search_->lineStart(list_.current());
+    showList(false);
+    const auto m = findMatch(*view_.source(), *search_, line, true);
+    if (m && view_.reveal(m->from)) {
+        view_.select(m->from, m->to);
+    } else if (view_.reveal(line)) {
+        view_.select(line, line);
+    } else {
+        pending_ = Pending{line, true};
+    }
+}
+
+void TextViewBox::setFollowing(bool on) {
+    following_ = on;
+    if (on) {
+        view_.toEnd();
+        follow_->start();
+    } else {
+        follow_->stop();
+    }
+    update();
+}
+
+void TextViewBox::checkFile() {
+    const bool searched = search_ != nullptr;
+    const TextView::Change change = view_.checkFile();
+    if (change == TextView::Change::None) return;
+    if (change != TextView::Change::Grew) {
+        // The old search read the old file: search the new one for the same.
+        notice_ = change == TextView::Change::Truncated ? kTruncatedNotice : kReplacedNotice;
+        clearSearch();
+        if (searched) search(query_);
+    }
+    poll_->start();
     changed();
 }

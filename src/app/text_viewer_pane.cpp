@@ -14,6 +14,7 @@ TextViewerPane::TextViewerPane(QWidget* parent, PaneEnv& env)
     hide();
     hoverBold(PanelTextClose, env.font);
     connect(PanelTextClose, &Panel::mouseDown, this, &TextViewerPane::PanelTextCloseMouseDown);
+    connect(MemoTextViewer, &TextViewBox::closeRequested, this, &TextViewerPane::closeRequested);
 }
 
 void TextViewerPane::applyTheme(int windowWidth, int windowHeight) {

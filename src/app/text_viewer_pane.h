@@ -25,12 +25,13 @@ class TextViewerPane : public Panel {
     // Empties the viewer, freeing the file and its index, and hides it.
     void CloseTextViewer();
     bool isOpen() const { return !isHidden(); }
-    bool textFocused() const { return MemoTextViewer->hasFocus(); }
+    // The text area or its search box has the focus: the viewer's own keys apply.
+    bool textFocused() const { return MemoTextViewer->focusWithin(); }
 
     void PanelTextCloseMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
 
   signals:
-    // The close button: Esc's work.
+    // The close button, or Esc in the text with nothing of its own left to undo.
     void closeRequested();
 
   private:

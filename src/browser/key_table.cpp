@@ -15,6 +15,22 @@ KeyCommand dispatchKey(int key, bool alt, const PanelState& s) {
     const bool editing = s.info || s.filesBottom;
     // An empty result list shows no link, so no command may act on the one selected before.
     const bool noLinkShown = s.resultEmpty;
+    // Clicked into, the text viewer searches with these keys and edits its search box with
+    // them; Up and Down still move the explorer behind it.
+    if (s.textViewer && s.textViewerFocused && s.textViewerKeys && !s.imageViewer) {
+        switch (key) {
+            case Qt::Key_Escape:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_F3:
+            case Qt::Key_Backspace:
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Home:
+            case Qt::Key_End: return kNothing;
+            default: break;
+        }
+    }
     switch (key) {
         case Qt::Key_Escape: return cmd(Command::CloseTopPopup);
         case Qt::Key_Right:

@@ -7,7 +7,9 @@
 struct PanelState {
     bool popular = false;       // MemoPopular
     bool textViewer = false;    // PanelTextViewer
-    bool textViewerFocused = false;  // MemoTextViewer has the keyboard focus
+    bool textViewerFocused = false;  // MemoTextViewer (or its search box) has the keyboard focus
+    // The setting that gives the focused text viewer its own Esc, Enter, F3 and editing keys.
+    bool textViewerKeys = false;
     bool imageViewer = false;   // PanelImageViewer
     bool filesBottom = false;   // PanelFilesBottom
     bool files = false;         // PanelFiles

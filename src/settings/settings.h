@@ -30,10 +30,12 @@ struct Settings {
     std::string fontName;
     std::string hotCornerSetting;
     std::string notifySetting;
+    std::string textViewerKeysSetting;
     std::string redirect1From, redirect1To, redirect2From, redirect2To;
 
     bool hotCornerOn() const { return hotCornerSetting == "yes"; }
     bool notifyOn() const { return notifySetting == "yes"; }
+    bool textViewerKeysOn() const { return textViewerKeysSetting == "yes"; }
 };
 
 namespace keys {
@@ -52,6 +54,7 @@ inline constexpr const char* kSizeMainWindow = "-settings-Size-Main-Window";
 inline constexpr const char* kFontName = "-settings-Font-Name";
 inline constexpr const char* kHotCorner = "-settings-Enable-Hot-Corner";
 inline constexpr const char* kNotifications = "-settings-Enable-Notifications";
+inline constexpr const char* kTextViewerKeys = "-settings-Enable-Text-Viewer-Keys";
 inline constexpr const char* kSizeTop = "-settings-Size-Top";
 inline constexpr const char* kRedirect1 = "-settings-Redirect1";
 inline constexpr const char* kRedirect2 = "-settings-Redirect2";

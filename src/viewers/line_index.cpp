@@ -11,18 +11,28 @@ namespace {
 
 // Calls at(i) for the offset of every LF and CR in d[0, n), in order. Sixty-four bytes a step
 // where the processor has AVX2 (most steps of a log hold no line end or one), sixteen
-// otherwise; the callback is inlined into each, so nothing is stored between the two.
-__attribute__((target("avx2"))) inline uint32_t breakMask(const char* at) {
+// otherwise; the callback is inlined into each, so nothing is stored between the two. A step
+// with no CR at all (nearly every one, outside files from Windows) calls lf(i) instead, which
+// need not tell the two apart.
+__attribute__((target("avx2"))) inline uint32_t maskOf(const char* at, char c) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
-        _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')), _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')))));
+    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(c))));
 }
 
-template <class F>
-__attribute__((target("avx2"))) void forEachBreakAvx2(const char* d, size_t n, F&& at) {
+template <class F, class L>
+__attribute__((target("avx2"))) void forEachBreakAvx2(const char* d, size_t n, F&& at, L&& lf) {
     size_t i = 0;
     for (; i + 64 <= n; i += 64) {
-        uint64_t m = breakMask(d + i) | (uint64_t{breakMask(d + i + 32)} << 32);
+        uint64_t lfs = maskOf(d + i, '\n') | (uint64_t{maskOf(d + i + 32, '\n')} << 32);
+        const uint64_t crs = maskOf(d + i, '\r') | (uint64_t{maskOf(d + i + 32, '\r')} << 32);
+        if (crs == 0) {
+            while (lfs) {
+                lf(i + static_cast<size_t>(__builtin_ctzll(lfs)));
+                lfs &= lfs - 1;
+            }
+            continue;
+        }
+        uint64_t m = lfs | crs;
         while (m) {
             at(i + static_cast<size_t>(__builtin_ctzll(m)));
             m &= m - 1;
@@ -32,8 +42,8 @@ __attribute__((target("avx2"))) void forEachBreakAvx2(const char* d, size_t n, F
         if (d[i] == '\n' || d[i] == '\r') at(i);
 }
 
-template <class F>
-void forEachBreakSse2(const char* d, size_t n, F&& at) {
+template <class F, class L>
+void forEachBreakSse2(const char* d, size_t n, F&& at, L&&) {
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
     size_t i = 0;
@@ -50,13 +60,13 @@ void forEachBreakSse2(const char* d, size_t n, F&& at) {
         if (d[i] == '\n' || d[i] == '\r') at(i);
 }
 
-template <class F>
-void forEachBreak(const char* d, size_t n, F&& at) {
+template <class F, class L>
+void forEachBreak(const char* d, size_t n, F&& at, L&& lf) {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2)
-        forEachBreakAvx2(d, n, at);
+        forEachBreakAvx2(d, n, at, lf);
     else
-        forEachBreakSse2(d, n, at);
+        forEachBreakSse2(d, n, at, lf);
 }
 
 }  // namespace
@@ -72,7 +82,7 @@ LineIndex::LineIndex(std::shared_ptr<const TextSource> source, size_t blockBytes
     const uint64_t most = std::max<uint64_t>(total_, 1);
     while ((most >> chunkBits_) > 65536) ++chunkBits_;
     chunkMask_ = (size_t{1} << chunkBits_) - 1;
-    chunks_ = std::make_unique<uint64_t*[]>((most >> chunkBits_) + 1);
+    chunks_ = std::make_unique_for_overwrite<uint64_t*[]>(kMaxChunks);
     published_.total = total_;
     end_ = total_;
 }
@@ -96,6 +106,49 @@ void LineIndex::newChunk() {
     chunks_[chunkCount_] = BigAllocator<uint64_t>().allocate(chunkMask_ + 1);
     next_ = chunks_[chunkCount_++];
     room_ = chunkMask_ + 1;
+}
+
+void LineIndex::pushContinued(uint64_t value) {
+    {
+        std::lock_guard lock(mutex_);
+        continued_.push_back(count_);
+    }
+    push(value | kContinued);
+}
+
+uint64_t LineIndex::lineNumberOf(size_t block) const {
+    std::lock_guard lock(mutex_);
+    const auto upTo = std::upper_bound(continued_.begin(), continued_.end(), block);
+    return block + 1 - static_cast<uint64_t>(upTo - continued_.begin());
+}
+
+size_t LineIndex::blockOfLine(uint64_t line, size_t count) const {
+    if (count == 0) return 0;
+    std::lock_guard lock(mutex_);
+    // Block b starts line b + 1 - (continuations up to b): step b until the two agree.
+    uint64_t b = line > 0 ? line - 1 : 0;
+    for (;;) {
+        const auto upTo = std::upper_bound(continued_.begin(), continued_.end(), b);
+        const uint64_t next = (line > 0 ? line - 1 : 0) + static_cast<uint64_t>(upTo - continued_.begin());
+        if (next == b || next >= count) return static_cast<size_t>(std::min<uint64_t>(next, count - 1));
+        b = next;
+    }
+}
+
+bool LineIndex::extend(uint64_t newTotal) {
+    if (worker_.joinable()) {
+        if (!progress().complete) return false;
+        worker_.join();
+    }
+    if (newTotal <= total_ || pos_ < total_ || cancelled()) return false;
+    // The scan ended at the old end; a line ended there leaves the next to start there.
+    if (count_ == 0 || lineFrom_ == pos_) push(pos_);
+    total_ = end_ = newTotal;
+    std::lock_guard lock(mutex_);
+    published_.total = newTotal;
+    published_.complete = false;
+    published_.count = count_;
+    return true;
 }
 
 void LineIndex::cancel() { cancel_ = true; }
@@ -135,7 +188,7 @@ void LineIndex::splitLongLine(uint64_t limit) {
         // Never split a character: step over up to three continuation bytes.
         for (int k = 0; k < 3 && c < limit && (byteAt(c) & 0xC0) == 0x80; ++k) ++c;
         if (c >= limit) return;
-        push(c | kContinued);
+        pushContinued(c);
         lineFrom_ = c;
     }
 }
@@ -179,6 +232,11 @@ bool LineIndex::scanWindow() {
         } else {
             pendingCr_ = true;
         }
+    }, [&](size_t i) {
+        // Only the first byte of a step can follow a CR, the last of the step before.
+        const uint64_t p = base_ + i;
+        const bool crlf = (i & 63) == 0 && p > lineFrom_ && byteAt(p - 1) == '\r';
+        lineBreak(crlf ? p - 1 : p, p + 1);
     });
     // A line with no end in sight is still split as it goes, so the split points stay within
     // the bytes kept for the next window.
@@ -240,6 +298,10 @@ uint64_t LineIndex::halfway() const {
 }
 
 void LineIndex::append(LineIndex& other) {
+    {
+        std::lock_guard lock(mutex_);
+        for (const size_t b : other.continued_) continued_.push_back(count_ + b);
+    }
     for (size_t k = 0; k < other.chunkCount_; ++k) {
         const size_t inChunk = std::min(other.count_ - (k << chunkBits_), other.chunkMask_ + 1);
         for (size_t j = 0; j < inChunk; ++j) push(other.chunks_[k][j]);

@@ -65,6 +65,16 @@ public:
 
     size_t blockBytes() const { return blockBytes_; }
 
+    // Line numbers, from 1: blocks that continue a line share its number. Exact below the
+    // published count.
+    uint64_t lineNumberOf(size_t block) const;
+    // The first block of line number (clamped to the lines among the first count blocks).
+    size_t blockOfLine(uint64_t line, size_t count) const;
+
+    // Takes up bytes appended to the file since the scan completed, up to newTotal, on a
+    // worker (startWorker) or here (buildAll). Nothing while a scan runs.
+    bool extend(uint64_t newTotal);
+
 private:
     static constexpr uint64_t kContinued = uint64_t{1} << 63;
 
@@ -76,6 +86,8 @@ private:
         ++count_;
     }
     void newChunk();
+    // A start inside a line: also noted among the few such blocks, for line numbers.
+    void pushContinued(uint64_t value);
     // Reads and scans one window; false at the end of the file or when cancelled.
     bool scanWindow();
     void finish();
@@ -98,14 +110,17 @@ private:
     const size_t blockBytes_;
     const size_t readBytes_;
     const uint64_t splitFrom_;
-    const uint64_t total_;
+    uint64_t total_;
 
     // Chunks of two megabytes or more, mapped on their own with huge pages: a log of millions
     // of lines would otherwise spend much of its indexing time in page faults.
     unsigned chunkBits_ = 18;
     size_t chunkMask_ = 0;
     size_t chunkCount_ = 0;
-    std::unique_ptr<uint64_t*[]> chunks_;
+    static constexpr size_t kMaxChunks = 65536 + 1;
+    std::unique_ptr<uint64_t*[]> chunks_;  // room for kMaxChunks: a growing file never moves it
+    // The blocks that continue a line, in order; rare, so read under the mutex.
+    std::vector<size_t> continued_;
     uint64_t* next_ = nullptr;  // where the next start goes
     size_t room_ = 0;           // starts that still fit in the current chunk
 

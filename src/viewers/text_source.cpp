@@ -33,6 +33,20 @@ TextSource::TextSource(const std::string& path) {
     }
     fd_ = fd;
     size_ = static_cast<uint64_t>(st.st_size);
+    device_ = static_cast<uint64_t>(st.st_dev);
+    inode_ = static_cast<uint64_t>(st.st_ino);
+}
+
+uint64_t TextSource::currentSize() const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return size_;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+bool TextSource::isFile(const std::string& path) const {
+    struct stat st {};
+    if (fd_ < 0 || ::stat(path.c_str(), &st) != 0) return false;
+    return static_cast<uint64_t>(st.st_dev) == device_ && static_cast<uint64_t>(st.st_ino) == inode_;
 }
 
 TextSource::~TextSource() {

@@ -21,6 +21,11 @@ public:
     // The size when it was opened; the file may have shrunk or grown since.
     uint64_t size() const { return size_; }
 
+    // The file's size now, and whether it is the file a path names now (the same device and
+    // inode): a log that is rotated gets a new file under the old name.
+    uint64_t currentSize() const;
+    bool isFile(const std::string& path) const;
+
     // Reads up to n bytes at offset into out and returns how many were read: fewer past the
     // current end of the file or on a read error, never more than n. Safe from any thread.
     size_t read(uint64_t offset, size_t n, char* out) const;
@@ -29,5 +34,6 @@ public:
 private:
     int fd_ = -1;
     uint64_t size_ = 0;
+    uint64_t device_ = 0, inode_ = 0;
     std::string error_;
 };

@@ -125,6 +125,7 @@ TextView::Block& TextView::block(size_t i) {
     std::string bytes = source_->read(b->start, len);
     if (last || !index_->continues(i + 1)) bytes.resize(bytes.size() - terminatorLength(bytes));
     b->shown = showBytes(bytes);
+    if (marker_) b->marks = findMarks(i, bytes, b->start);
 
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -163,6 +164,108 @@ TextView::Block& TextView::block(size_t i) {
     }
     b->layout.endLayout();
     return *cache_.emplace(i, std::move(b)).first->second;
+}
+
+std::vector<MatchFound> TextView::findMarks(size_t i, const std::string& bytes, uint64_t start) {
+    const uint64_t end = start + bytes.size();
+    const bool whole = !index_->continues(i) && (i + 1 >= progress_.count || !index_->continues(i + 1));
+    if (whole) {
+        std::vector<MatchFound> out;
+        for (const auto& [a, b] : marker_->matches(bytes)) out.push_back({start + a, start + b});
+        return out;
+    }
+    // A piece of a long line: the line is read around it, so a match across a row break
+    // is marked on both rows.
+    size_t first = i;
+    while (first > 0 && index_->continues(first)) --first;
+    constexpr uint64_t kReach = 4096;
+    const uint64_t from = std::max(index_->startOf(first), start > kReach ? start - kReach : 0);
+    std::vector<MatchFound> out = matchesInLine(*source_, *marker_, index_->startOf(first), from, end);
+    std::erase_if(out, [&](const MatchFound& m) { return m.to <= start; });
+    return out;
+}
+
+void TextView::setMarks(std::shared_ptr<const TextMatcher> matcher) {
+    marker_ = std::move(matcher);
+    cache_.clear();
+}
+
+uint64_t TextView::lineNumberOf(size_t block) const {
+    return index_ ? index_->lineNumberOf(block) : 0;
+}
+
+std::optional<uint64_t> TextView::lineNumberAt(uint64_t offset) const {
+    if (!index_ || progress_.count == 0) return std::nullopt;
+    if (!progress_.complete && offset >= progress_.scanned) return std::nullopt;
+    return index_->lineNumberOf(index_->blockAt(offset, progress_.count));
+}
+
+void TextView::toLine(uint64_t line) {
+    if (!index_ || progress_.count == 0) return;
+    scrollToBlock(index_->blockOfLine(line, progress_.count));
+}
+
+std::optional<TextView::Pos> TextView::posOf(uint64_t offset) {
+    if (!index_ || progress_.count == 0) return std::nullopt;
+    if (!progress_.complete && offset >= progress_.scanned) return std::nullopt;
+    const size_t b = index_->blockAt(offset, progress_.count);
+    Block& bl = block(b);
+    const int at = bl.shown.positionOf(static_cast<uint32_t>(std::min<uint64_t>(offset - bl.start, UINT32_MAX)));
+    const QTextLine line = bl.layout.lineForTextPosition(std::min(at, static_cast<int>(bl.shown.text.size())));
+    return Pos{b, line.isValid() ? line.lineNumber() : 0};
+}
+
+bool TextView::reveal(uint64_t offset) {
+    const std::optional<Pos> at = posOf(offset);
+    if (!at) return false;
+    trimCache();
+    followEnd_ = false;
+    // On screen already when it lies within a page of rows from the top.
+    Pos p = top_;
+    for (int r = 0; r < pageRows() && p <= *at; ++r) {
+        if (p == *at) return true;
+        if (p.row + 1 < rows(p.block)) {
+            ++p.row;
+        } else {
+            if (p.block + 1 >= progress_.count) break;
+            p = {p.block + 1, 0};
+        }
+    }
+    top_ = *at;
+    scrollRows(-(pageRows() / 3));
+    return true;
+}
+
+bool TextView::atEnd() {
+    if (!index_ || !progress_.complete) return false;
+    return top_ >= endPos();
+}
+
+TextView::Change TextView::checkFile() {
+    if (!source_ || !source_->ok()) return Change::None;
+    const bool sameFile = source_->isFile(path_);
+    const uint64_t now = source_->currentSize();
+    if (!sameFile || now < progress_.total) {
+        // Rotated or truncated: what the index holds no longer describes the file.
+        const bool wasAtEnd = atEnd() || followEnd_;
+        const std::string path = path_;
+        const auto marker = marker_;
+        open(path);
+        marker_ = marker;
+        startIndexing();
+        if (wasAtEnd) toEnd();
+        return sameFile ? Change::Truncated : Change::Replaced;
+    }
+    const bool wasAtEnd = atEnd();
+    if (now > progress_.total && progress_.complete && index_->extend(now)) {
+        // The last block was laid out up to the old end.
+        std::erase_if(cache_, [&](const auto& kv) { return kv.first + 1 >= progress_.count; });
+        progress_ = index_->progress();
+        index_->startWorker();
+        if (wasAtEnd) toEnd();
+        return Change::Grew;
+    }
+    return Change::None;
 }
 
 void TextView::trimCache() {
@@ -324,6 +427,17 @@ void TextView::paint(QPainter& p, const TextViewLook& look) {
     for (size_t i = top_.block; i < progress_.count && y < height_; ++i) {
         Block& bl = block(i);
         QList<QTextLayout::FormatRange> selections;
+        for (const MatchFound& m : bl.marks) {
+            QTextLayout::FormatRange r;
+            const uint64_t a = std::max(m.from, bl.start) - bl.start;
+            const uint64_t b = std::min<uint64_t>(m.to - bl.start, bl.shown.byteOf.back());
+            if (a >= b) continue;
+            r.start = bl.shown.positionOf(static_cast<uint32_t>(a));
+            r.length = bl.shown.positionOf(static_cast<uint32_t>(b)) - r.start;
+            r.format.setBackground(look.mark);
+            r.format.setForeground(look.markText);
+            selections.append(r);
+        }
         const uint64_t from = std::max(selFrom, bl.start);
         const uint64_t to = std::min<uint64_t>(selTo, bl.start + bl.shown.byteOf.back());
         if (from < to) {

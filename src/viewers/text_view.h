@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "viewers/line_index.h"
 #include "viewers/text_decode.h"
+#include "viewers/text_search.h"
 #include "viewers/text_source.h"
 
 struct TextViewLook {
@@ -20,6 +22,8 @@ struct TextViewLook {
     QColor text;
     QColor selection;      // background of selected text
     QColor selectionText;
+    QColor mark = QColor(0xE5, 0xC0, 0x7B);  // background of a search match
+    QColor markText = QColor(0x1E, 0x22, 0x27);
 };
 
 // A read-only view of a text file of any size: the file is read in windows, a worker finds
@@ -82,6 +86,34 @@ public:
     uint64_t scrollRange();
     void scrollTo(uint64_t position);
 
+    // Line numbers from 1; a line longer than a block has several blocks of one number.
+    uint64_t lineNumberOf(size_t block) const;
+    // The line number of the line holding offset, once the index has reached it.
+    std::optional<uint64_t> lineNumberAt(uint64_t offset) const;
+    uint64_t topLine() const { return progress_.count ? lineNumberOf(top_.block) : 0; }
+    // Shows line number line at the top (the last line known when it is past the end).
+    void toLine(uint64_t line);
+    // The block holding offset and its wrapped row; nothing before the index has reached it.
+    std::optional<Pos> posOf(uint64_t offset);
+    // Scrolls offset into view, a third down the page when it was off screen; false when the
+    // index has not reached it yet.
+    bool reveal(uint64_t offset);
+    // Whether the last row is on screen with the index complete.
+    bool atEnd();
+
+    // Matches of this query are marked wherever they show; null clears the marks.
+    void setMarks(std::shared_ptr<const TextMatcher> matcher);
+    const std::shared_ptr<const TextMatcher>& marks() const { return marker_; }
+    // The marked byte ranges of block i (what tests look at).
+    std::vector<MatchFound> marksOf(size_t i) { return block(i).marks; }
+    const std::shared_ptr<TextSource>& source() const { return source_; }
+
+    // What became of the file under its name since it was opened or last looked at. A file
+    // that grew is taken up (its new lines are indexed on the worker); one truncated or
+    // replaced is opened again by name, at the end when the view was there.
+    enum class Change { None, Grew, Truncated, Replaced };
+    Change checkFile();
+
     // The byte offset under a point of the view (the end of the text below the last row).
     uint64_t offsetAt(QPoint p);
     void select(uint64_t anchor, uint64_t caret);
@@ -104,7 +136,9 @@ private:
         uint64_t start = 0;
         bool provisional = false;  // its end was not found yet
         std::vector<int> pictures;  // positions of control pictures the view draws itself
+        std::vector<MatchFound> marks;
     };
+    std::vector<MatchFound> findMarks(size_t i, const std::string& bytes, uint64_t start);
     Block& block(size_t i);
     int rows(size_t i) { return std::max(1, block(i).layout.lineCount()); }
     Pos endPos();
@@ -128,6 +162,7 @@ private:
     int pictureCell_ = 0;         // the width of one drawn picture
     std::unordered_map<size_t, std::unique_ptr<Block>> cache_;
 
+    std::shared_ptr<const TextMatcher> marker_;
     Pos top_;
     bool followEnd_ = false;
     uint64_t anchor_ = 0;

@@ -1,0 +1,299 @@
+// The text viewer's own keys once it is clicked into: the search box and its modes, next and
+// previous match, the marks on screen, the list of matching lines, going to a line, follow,
+// and Esc one layer at a time; in the window, the keys it takes from the key table.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <memory>
+
+#include "app/platform_fake.h"
+#include "app/text_view_box.h"
+#include "browser_fixture.h"
+
+namespace {
+
+class SearchKeysTest : public ::testing::Test {
+  protected:
+    QTemporaryDir dir;
+    FakePlatform platform;
+    std::unique_ptr<TextViewBox> box;
+    std::string path = (dir.path() + "/log.txt").toStdString();
+
+    void write(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+    void show() {
+        box = std::make_unique<TextViewBox>(nullptr, "MemoTextViewer", platform);
+        QFont font("DejaVu Sans");
+        font.setPixelSize(14);
+        box->setLook(font, 0x202020, 0xE0E0E0);
+        box->resize(500, 300);
+        box->show();
+        box->activateWindow();
+        (void)QTest::qWaitForWindowActive(box.get(), 1000);
+        box->openFile(path);
+        box->waitForIndex();
+        box->setFocus();
+    }
+
+    // Types into whatever has the focus now, as the user would.
+    void type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+    void key(int k, Qt::KeyboardModifiers m = {}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), m);
+    }
+
+    std::string selected() {
+        std::string s;
+        box->view().copySelection(s);
+        return s;
+    }
+    uint64_t selectionStart() { return std::min(box->view().anchor(), box->view().caret()); }
+
+    // Lines "line N" with "hit N" on every tenth.
+    static std::string numbered(int lines) {
+        std::string text;
+        for (int i = 1; i <= lines; ++i)
+            text += (i % 10 == 0 ? "hit " : "line ") + std::to_string(i) + "\n";
+        return text;
+    }
+};
+
+TEST_F(SearchKeysTest, SlashSearchesAndNextPreviousMoveTheSelection) {
+    const std::string text = numbered(500);
+    write(text);
+    show();
+    QTest::keyClick(box.get(), Qt::Key_Slash, {}, -1);
+    ASSERT_EQ(box->prompt(), TextViewBox::Prompt::Search);
+    ASSERT_TRUE(box->input()->hasFocus());
+    EXPECT_TRUE(box->focusWithin());
+    type("hit");
+    key(Qt::Key_Return);
+    box->waitForSearch();
+    EXPECT_EQ(box->prompt(), TextViewBox::Prompt::None);
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(box->searchStatus(), "50 matches on 50 lines");
+    EXPECT_EQ(selected(), "hit");
+    EXPECT_EQ(selectionStart(), text.find("hit 10\n"));
+
+    struct Step {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* line;
+    };
+    const Step steps[] = {
+        {"n", Qt::Key_N, {}, "hit 20\n"},
+        {"enter", Qt::Key_Return, {}, "hit 30\n"},
+        {"f3", Qt::Key_F3, {}, "hit 40\n"},
+        {"N", Qt::Key_N, Qt::ShiftModifier, "hit 30\n"},
+        {"shift enter", Qt::Key_Return, Qt::ShiftModifier, "hit 20\n"},
+        {"shift f3", Qt::Key_F3, Qt::ShiftModifier, "hit 10\n"},
+        {"G then N", Qt::Key_G, Qt::ShiftModifier, nullptr},
+        {"N from the end", Qt::Key_N, Qt::ShiftModifier, "hit 500\n"},
+    };
+    for (const Step& s : steps) {
+        key(s.key, s.mods);
+        if (!s.line) continue;
+        EXPECT_EQ(selectionStart(), text.find(s.line)) << s.name;
+        // The selected match is on screen.
+        const TextView::Pos at = *box->view().posOf(selectionStart());
+        EXPECT_GE(at.block, box->view().top().block) << s.name;
+        EXPECT_LT(at.block, box->view().top().block + box->view().pageRows()) << s.name;
+    }
+    key(Qt::Key_N);
+    EXPECT_EQ(selectionStart(), text.find("hit 500\n"));  // nothing below: stays
+    EXPECT_TRUE(box->searchStatus().endsWith("No match below"))
+        << box->searchStatus().toStdString();
+}
+
+TEST_F(SearchKeysTest, CtrlFAnyCaseAndRegularExpressionsAndTheirErrors) {
+    write("Alpha\nALPHA beta\nalpha 42\n");
+    show();
+    key(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(box->prompt(), TextViewBox::Prompt::Search);
+    key(Qt::Key_I, Qt::ControlModifier);  // any case
+    type("alpha");
+    key(Qt::Key_Return);
+    box->waitForSearch();
+    EXPECT_EQ(box->searchStatus(), "3 matches on 3 lines");
+
+    key(Qt::Key_Slash);
+    key(Qt::Key_R, Qt::ControlModifier);  // regular expression, still any case
+    EXPECT_TRUE(
+        box->findChild<QLabel*>("TextViewerPromptLabel")->text().contains("Regex (any case)"));
+    key(Qt::Key_A, Qt::ControlModifier);
+    type("alpha (\\d+");
+    key(Qt::Key_Return);
+    EXPECT_TRUE(box->searchStatus().startsWith("Invalid regular expression: "))
+        << box->searchStatus().toStdString();
+    EXPECT_EQ(box->prompt(), TextViewBox::Prompt::Search);  // left open to mend the pattern
+    EXPECT_EQ(box->view().marks(), nullptr);
+    type(")");
+    key(Qt::Key_Return);
+    box->waitForSearch();
+    EXPECT_EQ(box->searchStatus(), "1 matches on 1 lines");
+    EXPECT_EQ(selected(), "alpha 42");
+}
+
+TEST_F(SearchKeysTest, MatchesOnScreenAreMarked) {
+    write("plain row\nthe needle row\nplain row\n");
+    show();
+    const QColor mark = TextViewLook{}.mark;
+    auto markedRows = [&] {
+        const QImage shot = box->grab().toImage();
+        std::vector<int> rows;
+        const int h = box->view().rowHeight();
+        for (int r = 0; r < 3; ++r) {
+            int count = 0;
+            const int y = r * h + h / 2;  // the middle of the row: its neighbours' edges stay out
+            for (int x = 0; x < 300; ++x) count += shot.pixelColor(x, y) == mark;
+            if (count > 0) rows.push_back(r);
+        }
+        return rows;
+    };
+    EXPECT_TRUE(markedRows().empty());
+    box->search({"needle"});
+    box->waitForSearch();
+    EXPECT_EQ(markedRows(), std::vector<int>{1});
+    ASSERT_EQ(box->view().marksOf(1).size(), 1u);
+    EXPECT_EQ(box->view().marksOf(1)[0], (MatchFound{14, 20}));
+    key(Qt::Key_Escape);  // clears the search and its marks
+    EXPECT_TRUE(markedRows().empty());
+    EXPECT_TRUE(box->searchStatus().isEmpty());
+}
+
+TEST_F(SearchKeysTest, EscOneLayerAtATime) {
+    write(numbered(50));
+    show();
+    QSignalSpy closing(box.get(), &TextViewBox::closeRequested);
+    key(Qt::Key_Slash);
+    key(Qt::Key_Escape);  // the box
+    EXPECT_EQ(box->prompt(), TextViewBox::Prompt::None);
+    EXPECT_TRUE(box->hasFocus());
+    box->search({"hit"});
+    box->waitForSearch();
+    box->showList(true);
+    key(Qt::Key_Escape);  // the list
+    EXPECT_FALSE(box->listShown());
+    EXPECT_NE(box->currentSearch(), nullptr);
+    key(Qt::Key_Escape);  // the search
+    EXPECT_EQ(box->currentSearch(), nullptr);
+    EXPECT_EQ(closing.count(), 0);
+    key(Qt::Key_Escape);  // the viewer
+    EXPECT_EQ(closing.count(), 1);
+}
+
+TEST_F(SearchKeysTest, ListOfMatchingLinesShowsALineInTheText) {
+    const std::string text = numbered(300);
+    write(text);
+    show();
+    box->search({"hit"});
+    box->waitForSearch();
+    key(Qt::Key_L);
+    ASSERT_TRUE(box->listShown());
+    EXPECT_EQ(box->list().current(), 0u);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    EXPECT_FALSE(box->listShown());
+    EXPECT_EQ(selectionStart(), text.find("hit 30\n"));
+
+    // A click on a row shows its line too.
+    key(Qt::Key_L);
+    ASSERT_TRUE(box->listShown());
+    const int h = box->view().rowHeight();
+    QTest::mouseClick(box.get(), Qt::LeftButton, {}, {50, 4 * h + h / 2});
+    EXPECT_FALSE(box->listShown());
+    EXPECT_EQ(selectionStart(),
+              text.find("hit " + std::to_string(10 * (box->list().current() + 1)) + "\n"));
+    EXPECT_EQ(box->list().current(), box->list().top() + 4);
+}
+
+TEST_F(SearchKeysTest, GoToLineStartAndEnd) {
+    write(numbered(1000));
+    show();
+    key(Qt::Key_Colon, Qt::ShiftModifier);
+    ASSERT_EQ(box->prompt(), TextViewBox::Prompt::Line);
+    type("640");
+    key(Qt::Key_Return);
+    EXPECT_EQ(box->view().topLine(), 640u);
+    key(Qt::Key_G, Qt::ShiftModifier);
+    EXPECT_TRUE(box->view().atEnd());
+    key(Qt::Key_G);
+    EXPECT_EQ(box->view().topLine(), 1u);
+    key(Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(box->prompt(), TextViewBox::Prompt::Line);
+    type("12x");  // not a number: nothing moves
+    key(Qt::Key_Return);
+    EXPECT_EQ(box->view().topLine(), 1u);
+    EXPECT_EQ(box->prompt(), TextViewBox::Prompt::None);
+}
+
+TEST_F(SearchKeysTest, FollowShowsAppendedLinesAndSaysWhenTheFileIsReplaced) {
+    write(numbered(100));
+    show();
+    key(Qt::Key_F, Qt::ShiftModifier);
+    ASSERT_TRUE(box->following());
+    box->waitForIndex();
+    EXPECT_TRUE(box->view().atEnd());
+    std::ofstream(path, std::ios::binary | std::ios::app) << "appended line\n";
+    box->checkFile();  // what the follow timer runs
+    box->waitForIndex();
+    EXPECT_TRUE(box->view().atEnd());
+    EXPECT_EQ(box->view().blockText(box->view().blockCount() - 1), "appended line");
+    EXPECT_TRUE(box->notice().isEmpty());
+
+    const std::string other = path + ".1";
+    std::ofstream(other, std::ios::binary) << "fresh\n";
+    std::rename(other.c_str(), path.c_str());
+    box->checkFile();
+    box->waitForIndex();
+    EXPECT_EQ(box->notice(), TextViewBox::kReplacedNotice);
+    EXPECT_EQ(box->view().blockText(0), "fresh");
+    key(Qt::Key_F, Qt::ShiftModifier);
+    EXPECT_FALSE(box->following());
+}
+
+// In the window, with the delivered setting that gives the focused viewer its keys.
+class WindowSearchKeysTest : public FormTest {
+  protected:
+    void SetUp() override {
+        std::vector<std::string> lines = sampleLinks();
+        lines.push_back("yes^-settings-Enable-Text-Viewer-Keys");
+        writeLinks(lines);
+        start();
+    }
+};
+
+TEST_F(WindowSearchKeysTest, FocusedViewerKeepsEscEnterAndF3) {
+    const QString file = dir.path() + "/w.log";
+    std::ofstream(file.toStdString(), std::ios::binary) << "one hit\ntwo\nthree hit\n";
+    form->OpenTextViewer(file.toStdString());
+    QTest::mouseClick(form->PanelTextViewer->MemoTextViewer, Qt::LeftButton, {}, {2, 2});
+    ASSERT_TRUE(form->PanelTextViewer->MemoTextViewer->hasFocus());
+    auto key = [&](int k, Qt::KeyboardModifiers m = {}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), m);
+    };
+    key(Qt::Key_Slash);
+    QTest::keyClicks(QApplication::focusWidget(), "hit");
+    key(Qt::Key_Backspace);  // edits the box, not the explorer
+    QTest::keyClicks(QApplication::focusWidget(), "t");
+    key(Qt::Key_Return);
+    form->PanelTextViewer->MemoTextViewer->waitForSearch();
+    EXPECT_EQ(form->PanelTextViewer->MemoTextViewer->searchStatus(), "2 matches on 2 lines");
+    key(Qt::Key_F3);
+    EXPECT_TRUE(platform.openedUrls.empty());  // no web search
+    EXPECT_EQ(std::min(form->PanelTextViewer->MemoTextViewer->view().anchor(), form->PanelTextViewer->MemoTextViewer->view().caret()),
+              18u);
+    key(Qt::Key_Control);
+    EXPECT_FALSE(form->PanelTextViewer->isHidden());
+    key(Qt::Key_Escape);  // the search first
+    EXPECT_FALSE(form->PanelTextViewer->isHidden());
+    EXPECT_EQ(form->PanelTextViewer->MemoTextViewer->currentSearch(), nullptr);
+    key(Qt::Key_Escape);  // then the viewer
+    EXPECT_TRUE(form->PanelTextViewer->isHidden());
+}
+
+}  // namespace
