@@ -110,6 +110,7 @@ void ExplorerPane::wireModel() {
     };
     h.addFolder = [this](const std::string& folder) { emit folderToBookmark(folder); };
     h.links = [this] { return &env_.links; };
+    h.nowSeconds = [this] { return int64_t(env_.platform.now().toSecsSinceEpoch()); };
 
     totalsJob = new FolderTotalsJob(explorer.fs, this);
     // The job reports from its own thread; the answer is shown on ours.

@@ -1,8 +1,11 @@
 #include "explorer/explorer_model.h"
 
+#include <unistd.h>
+
 #include <cmath>
 
 #include "base/path_parts.h"
+#include "explorer/own_temp_files.h"
 #include "text/text.h"
 
 using namespace pathparts;
@@ -16,17 +19,25 @@ std::string prefixOf(std::string_view folder) {
     return p;
 }
 
-// Straight into the list: one arena append per entry, nothing else.
+// Straight into the list: one arena append per entry. A temporary file of ours left behind
+// by a killed export or move is removed instead of listed (only a hidden name of our own
+// pattern costs a look more).
 class ListSink : public FolderSink {
 public:
-    ListSink(const std::string& prefix, FilesList& list) : prefix_(prefix), list_(list) {}
+    ListSink(const std::string& prefix, FilesList& list, FileSystem& fs, int64_t now)
+        : prefix_(prefix), list_(list), fs_(fs), now_(now) {}
     void entry(std::string_view name, const EntryStat& st) override {
+        if (name[0] == '.' && !st.isFolder &&
+            removeIfStaleTemp(fs_, prefix_, name, now_, static_cast<uint32_t>(::geteuid())))
+            return;
         list_.append(prefix_, name, st.isFolder ? -1 : st.size, st.mtime);
     }
 
 private:
     const std::string& prefix_;
     FilesList& list_;
+    FileSystem& fs_;
+    int64_t now_;
 };
 
 // Only the names that contain the upper-cased pattern, compared upper-cased.
@@ -65,7 +76,7 @@ void ExplorerModel::loadFolder(const std::string& folderArg, const std::string& 
     files.clear();
     showsSearch_ = false;
     const std::string prefix = prefixOf(folder);
-    ListSink sink(prefix, files);
+    ListSink sink(prefix, files, fs, hooks.nowSeconds());
     fs.readFolder(prefix, sink, Follow::Links);  // unreadable: an empty listing
 
     // Folders first; a group too large to sort keeps the directory's order.

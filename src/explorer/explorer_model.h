@@ -30,6 +30,12 @@ public:
                                std::chrono::steady_clock::now().time_since_epoch())
                                .count());
         };
+        // The wall clock in seconds since 1970: the age of a temporary file left behind.
+        std::function<int64_t()> nowSeconds = [] {
+            return int64_t(std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count());
+        };
         // Repaints the file list; the painter writes rowHeight, visibleRows and filesTop back.
         std::function<void()> paint = [] {};
         // Makes the explorer panel visible (when hidden) / hides it.

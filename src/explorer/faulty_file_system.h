@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -12,6 +14,8 @@
 // that vanished, a rename that loses a race, a delete that stops half way. Running as root
 // makes permission bits useless for that, so failures are injected here instead.
 // Safe to share between the threads of a folder walk; set the rules before it starts.
+// The calls on an open folder match rules by the path the folder has now plus the name, so a
+// rule on a path holds whichever way the call reaches it.
 enum class FsOp {
     ReadFolder,
     Stat,
@@ -21,6 +25,8 @@ enum class FsOp {
     MakeFolder,
     CreateFile,
     OpenRead,
+    OpenFolder,  // by path or inside an open folder
+    FileSystemType,
     Read,  // the calls on an opened file have no path: a rule for them names none
     Write,
     FinishCopy,
@@ -82,6 +88,34 @@ class FaultyFileSystem : public FileSystem {
         if (const int e = enter(FsOp::OpenRead, path)) return e;
         return real_.openRead(path, fd);
     }
+    int openFolder(const std::string& path, int& fd) override {
+        fd = -1;
+        if (const int e = enter(FsOp::OpenFolder, path)) return e;
+        return real_.openFolder(path, fd);
+    }
+    int openFolderAt(int dir, const std::string& name, Follow follow, int& fd) override {
+        fd = -1;
+        if (const int e = enter(FsOp::OpenFolder, pathAt(dir, name))) return e;
+        return real_.openFolderAt(dir, name, follow, fd);
+    }
+    int statAt(int dir, const std::string& name, EntryStat& out) override {
+        if (const int e = enter(FsOp::Stat, pathAt(dir, name))) return e;
+        return real_.statAt(dir, name, out);
+    }
+    int readFolderAt(int dir, FolderSink& sink, Follow follow) override {
+        if (const int e = enter(FsOp::ReadFolder, pathAt(dir, {}))) return e;
+        return real_.readFolderAt(dir, sink, follow);
+    }
+    int removeAt(int dir, const std::string& name, bool folder) override {
+        if (const int e = enter(folder ? FsOp::RemoveFolder : FsOp::RemoveFile, pathAt(dir, name)))
+            return e;
+        return real_.removeAt(dir, name, folder);
+    }
+    int fileSystemType(int dir, int64_t& type) override {
+        if (const int e = enter(FsOp::FileSystemType, pathAt(dir, {}))) return e;
+        return real_.fileSystemType(dir, type);
+    }
+    void closeFolder(int dir) override { real_.closeFolder(dir); }
     int readSome(int fd, char* buf, size_t n, size_t& got) override {
         got = 0;
         if (const int e = enter(FsOp::Read, {})) return e;
@@ -114,6 +148,16 @@ class FaultyFileSystem : public FileSystem {
         FsOp op;
         std::function<void(const std::string&)> run;
     };
+
+    // Where the open folder dir is now, and name inside it.
+    static std::string pathAt(int dir, const std::string& name) {
+        std::string p(4096, '\0');
+        const std::string proc = "/proc/self/fd/" + std::to_string(dir);
+        const ssize_t n = ::readlink(proc.c_str(), p.data(), p.size());
+        p.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        if (name.empty()) return p;
+        return (p == "/" ? std::string() : p) + "/" + name;
+    }
 
     int enter(FsOp op, const std::string& path) {
         ++counts_[static_cast<int>(op)];

@@ -2,10 +2,13 @@
 
 #include <QObject>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <thread>
+#include <mutex>
+
+#include "explorer/leavable_thread.h"
 
 // What one long job (a digest, a tree delete, a copy across devices) shares with the window:
 // the worker counts its progress here, the window reads the counts for its progress line and
@@ -26,7 +29,8 @@ struct JobControl {
 //
 // The contract every job keeps: its work looks at its own cancel flag between two steps (a
 // block, an entry, a row), so a cancel takes effect within one step; its finish runs once,
-// after the work, and never after the runner is gone.
+// after the work, and never after the runner is gone. A job held in a system call that does
+// not answer its cancel within a moment may be left behind: its finish then never runs.
 class JobRunner {
 public:
     virtual ~JobRunner() = default;
@@ -34,6 +38,13 @@ public:
     // Waits for the work under way and runs its finish now instead of from the event loop:
     // for a caller that must show the outcome at once (tests among them).
     virtual void finishNow() {}
+    // After a cancel: waits up to wait for the work to end. True when it did (its finish
+    // comes as usual); false when it is held in a system call and was left behind, so its
+    // finish never runs and the next start need not wait for it.
+    virtual bool settle(std::chrono::milliseconds wait) {
+        (void)wait;
+        return true;
+    }
 };
 
 // Runs work and finish at once in the caller: unit tests and the benchmark.
@@ -47,25 +58,34 @@ public:
 
 // Runs work on a thread of its own and hands finish back through the event loop of the
 // thread this object lives in. One job at a time: start waits for the work before (whose
-// finish still comes, in order). Destroying the runner waits for the work in hand, so a
-// job's work must watch its cancel flag; a finish not yet delivered is dropped with the object.
-// The program's exit bounds that wait (main.cpp).
+// finish still comes, in order). A job that does not end within a moment of its cancel, at
+// the next start or when the runner goes away, is left behind (see LeavableThread) and its
+// finish never comes, so a worker held in a system call can hold neither the window nor the
+// program's exit; the work must keep alive whatever it touches. A finish not yet delivered
+// is dropped with the object.
 class ThreadJobRunner : public QObject, public JobRunner {
 public:
     ~ThreadJobRunner() override {
-        if (worker_.joinable()) worker_.join();
+        cut();
+        worker_.leaveBy(std::chrono::steady_clock::now() + kWorkerMoment);
     }
 
     void start(std::function<void()> work, std::function<void()> finish) override {
-        if (worker_.joinable()) worker_.join();
+        settle(kWorkerMoment);
         auto job = std::make_shared<Finish>(std::move(finish));
         current_ = job;
-        worker_ = std::thread([this, work = std::move(work), job]() mutable {
+        link_ = std::make_shared<Link>();
+        link_->runner = this;
+        worker_ = LeavableThread([link = link_, work = std::move(work), job]() mutable {
             work();
+            std::lock_guard lock(link->m);
+            if (!link->runner) return;  // left behind: nobody to tell
             QMetaObject::invokeMethod(
-                this,
-                [this, job] {
-                    if (current_ == job && worker_.joinable()) worker_.join();
+                link->runner,
+                [link, job] {
+                    ThreadJobRunner* self = link->runner;  // read on the runner's own thread
+                    if (!self) return;
+                    if (self->current_ == job) self->worker_.join();
                     deliver(*job);
                 },
                 Qt::QueuedConnection);
@@ -73,8 +93,14 @@ public:
     }
 
     void finishNow() override {
-        if (worker_.joinable()) worker_.join();
+        worker_.join();
         if (current_) deliver(*current_);
+    }
+
+    bool settle(std::chrono::milliseconds wait) override {
+        if (worker_.leaveBy(std::chrono::steady_clock::now() + wait)) return true;
+        cut();
+        return false;
     }
 
 private:
@@ -88,7 +114,18 @@ private:
         f.done = true;
         f.run();
     }
+    // One job's way back to the runner, cut when the job is left behind.
+    struct Link {
+        std::mutex m;
+        ThreadJobRunner* runner = nullptr;
+    };
+    void cut() {
+        if (!link_) return;
+        std::lock_guard lock(link_->m);
+        link_->runner = nullptr;
+    }
 
     std::shared_ptr<Finish> current_;  // the last job started; touched on this thread only
-    std::thread worker_;
+    std::shared_ptr<Link> link_;
+    LeavableThread worker_;
 };

@@ -1,6 +1,7 @@
 #include "explorer/file_operations.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QByteArrayView>
 #include <QCryptographicHash>
@@ -10,17 +11,20 @@
 #include <vector>
 
 #include "base/path_parts.h"
+#include "explorer/own_temp_files.h"
 #include "explorer/size_text.h"
 
 namespace {
 
 constexpr const char* kCannotRename = "Cannot rename";
-constexpr const char* kErrorRenaming = "Error renaming file.";
 constexpr const char* kFileExists = " File already exists.";
-constexpr const char* kErrorMoving = "Error moving file.";
-constexpr const char* kErrorDeletingFolder = "Error deleing directory";
+constexpr const char* kErrorRenamingBecause = "Error renaming file";
+constexpr const char* kErrorMoving = "Error moving file";
+constexpr const char* kErrorDeletingFolder = "Error deleting directory";
 constexpr const char* kErrorDeletingFile = "Error deleting file";
 constexpr const char* kErrorCreatingFolder = "Error creating directory";
+constexpr const char* kChangedWhileCopied = "the file changed while it was copied";
+constexpr const char* kChangedWhileRead = "The file changed while it was read: no digest.";
 constexpr const char* kEsc = "   (Esc cancels)";
 // A new file holds one line, so it opens in an editor ready to be overwritten.
 constexpr char kNewFileText[] = "123456789\n";
@@ -32,7 +36,9 @@ std::string withSeparator(const std::string& folder) {
     return std::string(pathparts::withoutTrailingSeparator(folder)) + '/';
 }
 
-std::string reason(int err) { return std::strerror(err); }
+std::string reason(int err) { return fileErrorText(err); }
+// A failure's message with the system's reason after it.
+std::string withReason(const char* message, int err) { return message + (": " + reason(err)); }
 
 std::unique_ptr<char[]> blockBuffer() { return std::unique_ptr<char[]>(new char[kFileBlock]); }
 
@@ -54,10 +60,14 @@ bool sameFile(const EntryStat& a, const EntryStat& b) {
 
 Digest md5File(FileSystem& fs, const std::string& path, JobControl& job) {
     Digest d;
-    EntryStat st;
-    if (fs.stat(path, st, Follow::Links) == 0) job.total = st.size;
     int fd = -1;
     if ((d.err = fs.openRead(path, fd))) return d;
+    EntryStat before;
+    if ((d.err = fs.statAt(fd, "", before))) {
+        fs.closeFile(fd);
+        return d;
+    }
+    job.total = before.size;
     // Large reads: with small ones the system calls, not the digest, would set the pace.
     const auto buf = blockBuffer();
     QCryptographicHash hash(QCryptographicHash::Md5);
@@ -71,49 +81,121 @@ Digest md5File(FileSystem& fs, const std::string& path, JobControl& job) {
         hash.addData(QByteArrayView(buf.get(), static_cast<qsizetype>(got)));
         job.add(static_cast<int64_t>(got));
     }
+    // A file written to while it was read, or replaced under its name, has no one digest.
+    EntryStat after, named;
+    if (!d.err && (fs.statAt(fd, "", after) != 0 || !sameFile(before, after) ||
+                   fs.stat(path, named, Follow::Links) != 0 || !sameFile(before, named)))
+        d.changed = true;
     fs.closeFile(fd);  // read only: nothing to lose at close
-    if (!d.err) d.hex = hash.result().toHex().toStdString();
+    if (!d.err && !d.changed) d.hex = hash.result().toHex().toStdString();
     return d;
 }
 
 int removeTree(FileSystem& fs, const std::string& root, JobControl& job) {
+    // Everything below root goes by open folders: each entry is listed, removed and entered
+    // relative to the folder that holds it, never by a path that could meanwhile lead through
+    // a link somewhere else. Only the folder in hand is held open, so a tree deeper than the
+    // longest path (or than the open files allowed) goes too.
+    struct Sub {
+        std::string name;
+        uint64_t device = 0, inode = 0;
+    };
     struct Lister : FolderSink {
-        std::vector<std::string> files, folders;
+        std::vector<std::string> files;
+        std::vector<Sub> folders;
         void entry(std::string_view name, const EntryStat& st) override {
-            (st.isFolder && !st.isLink ? folders : files).emplace_back(name);
+            if (st.isFolder && !st.isLink)
+                folders.push_back({std::string(name), st.device, st.inode});
+            else
+                files.emplace_back(name);
         }
     };
-    // Depth first with a stack of its own, so a deep tree cannot exhaust the call stack. A
-    // folder is removed once the walk comes back to it with everything below it gone.
     struct Frame {
-        std::string path;
-        bool emptied;
+        int fd;
+        Sub self;
+        std::vector<Sub> subs{};
+        size_t next = 0;
+        bool listed = false;
     };
-    std::vector<Frame> stack{{root, false}};
+    auto same = [](const EntryStat& st, const Sub& s) {
+        return st.isFolder && !st.isLink && st.device == s.device && st.inode == s.inode;
+    };
+
+    int parent = -1;
+    if (const int e = fs.openFolder(folderPart(root), parent)) return e;
+    std::vector<Frame> stack;
+    auto fail = [&](int e) {
+        for (const Frame& f : stack) fs.closeFolder(f.fd);
+        fs.closeFolder(parent);
+        return e;
+    };
+    {
+        Sub self{lastComponent(root)};
+        EntryStat st;
+        if (const int e = fs.statAt(parent, self.name, st)) return fail(e);
+        if (!st.isFolder || st.isLink) return fail(ENOTDIR);
+        self.device = st.device;
+        self.inode = st.inode;
+        int fd = -1;
+        if (const int e = fs.openFolderAt(parent, self.name, Follow::NoLinks, fd)) return fail(e);
+        stack.push_back({fd, std::move(self)});
+    }
+    // The folder opened must be the one looked at: the same device and inode.
+    auto check = [&](int fd, const Sub& expected) {
+        EntryStat st;
+        if (const int e = fs.statAt(fd, "", st)) return e;
+        return same(st, expected) ? 0 : ESTALE;
+    };
+    if (const int e = check(stack.back().fd, stack.back().self)) return fail(e);
+
     while (!stack.empty()) {
-        if (job.cancelled()) return ECANCELED;
-        if (stack.back().emptied) {
-            if (const int e = fs.removeFolder(stack.back().path)) return e;
-            job.add(1);
-            stack.pop_back();
+        if (job.cancelled()) return fail(ECANCELED);
+        Frame& top = stack.back();
+        if (!top.listed) {
+            top.listed = true;
+            Lister list;
+            if (const int e = fs.readFolderAt(top.fd, list, Follow::NoLinks)) return fail(e);
+            for (const std::string& name : list.files) {
+                if (job.cancelled()) return fail(ECANCELED);
+                if (const int e = fs.removeAt(top.fd, name, false)) return fail(e);
+                job.add(1);
+            }
+            top.subs = std::move(list.folders);
             continue;
         }
-        stack.back().emptied = true;
-        const std::string folder = withSeparator(stack.back().path);
-        // Looked at again right before it is read: a folder swapped for a link meanwhile is
-        // not entered.
-        EntryStat st;
-        if (const int e = fs.stat(stack.back().path, st, Follow::NoLinks)) return e;
-        if (!st.isFolder || st.isLink) return ENOTDIR;
-        Lister list;
-        if (const int e = fs.readFolder(stack.back().path, list, Follow::NoLinks)) return e;
-        for (const std::string& name : list.files) {
-            if (job.cancelled()) return ECANCELED;
-            if (const int e = fs.removeFile(folder + name)) return e;
-            job.add(1);
+        if (top.next < top.subs.size()) {
+            const Sub& sub = top.subs[top.next++];
+            int child = -1;
+            if (const int e = fs.openFolderAt(top.fd, sub.name, Follow::NoLinks, child))
+                return fail(e);
+            if (const int e = check(child, sub)) {
+                fs.closeFolder(child);
+                return fail(e);
+            }
+            fs.closeFolder(top.fd);
+            top.fd = -1;
+            stack.push_back({child, sub});
+            continue;
         }
-        for (const std::string& name : list.folders) stack.push_back({folder + name, false});
+        // Emptied: back up through "..", which must be the folder we came down from (one
+        // moved elsewhere meanwhile would lead outside), and remove it from there.
+        Frame done = std::move(top);
+        stack.pop_back();
+        int up = parent;
+        if (!stack.empty()) {
+            int e = fs.openFolderAt(done.fd, "..", Follow::NoLinks, up);
+            if (!e && (e = check(up, stack.back().self))) fs.closeFolder(up);
+            if (e) {
+                fs.closeFolder(done.fd);
+                return fail(e);
+            }
+            stack.back().fd = up;
+        }
+        fs.closeFolder(done.fd);
+        if (const int e = fs.removeAt(up, done.self.name, true)) return fail(e);
+        job.add(1);
     }
+    fs.closeFolder(parent);
     return 0;
 }
 
@@ -124,14 +206,14 @@ int moveAcross(FileSystem& fs, const std::string& from, const std::string& to, J
     if (!S_ISREG(src.mode)) return EXDEV;
     job.total = src.size;
 
-    // A hidden name of fixed length beside the target, so a long file name cannot make the
-    // temporary one too long.
+    // A hidden name of our own pattern beside the target (one left by a killed run goes at
+    // the next listing of that folder), short enough whatever the file's name.
     const std::string folder = withSeparator(folderPart(to));
     std::string temp;
     int out = -1;
     int e = EEXIST;
     for (int n = 0; n < 100 && e == EEXIST; ++n) {
-        temp = folder + ".murrowen-moving-" + std::to_string(n);
+        temp = folder + ownTempName(lastComponent(to), ::getpid(), static_cast<uint64_t>(n));
         e = fs.createFile(temp, 0600, out);
     }
     if (e) return e;
@@ -186,7 +268,10 @@ std::string bytesOfTyped(const std::string& typed, const std::string& shown) {
 FileOperations::FileOperations(FileSystem& fs, std::unique_ptr<JobRunner> runner)
     : fs_(fs), runner_(std::move(runner)) {}
 
-FileOperations::~FileOperations() { cancel(); }
+FileOperations::~FileOperations() {
+    // The runner, destroyed next, gives the work a moment and then leaves it behind.
+    if (job_) job_->cancel = true;
+}
 
 int64_t FileOperations::entrySize(const std::string& path) const {
     EntryStat st;
@@ -208,7 +293,7 @@ void FileOperations::renameEntry(const FilesView& v, const std::string& boxText)
     // Never replaces: a file that appears at the target after the check above still wins.
     const int e = fs_.renameNoReplace(v.selected, target);
     if (e) {
-        hooks.notice(e == EEXIST ? kCannotRename : kErrorRenaming);
+        hooks.notice(e == EEXIST ? kCannotRename : withReason(kErrorRenamingBecause, e));
         return;
     }
     if (exists(fs_, target)) hooks.loadFolder(folderPart(target), target);
@@ -236,21 +321,23 @@ void FileOperations::moveEntry(const FilesView& v) {
     } else if (e == EEXIST) {
         hooks.notice(kFileExists);
     } else if (e != EXDEV) {
-        hooks.messageBox(kErrorMoving);
+        hooks.messageBox(withReason(kErrorMoving, e));
     } else {
         auto result = std::make_shared<int>(0);
         startJob(
             JobKind::Move,
-            [this, from = v.selected, target, result](JobControl& job) {
-                *result = moveAcross(fs_, from, target, job);
+            [fs = &fs_, from = v.selected, target, result](JobControl& job) {
+                *result = moveAcross(*fs, from, target, job);
             },
             [this, v, target, result] {
                 if (*result == 0)
                     moved(v, target);
                 else if (*result == EEXIST)
                     hooks.notice(kFileExists);
+                else if (*result == EAGAIN)
+                    hooks.messageBox(std::string(kErrorMoving) + ": " + kChangedWhileCopied);
                 else
-                    hooks.messageBox(kErrorMoving);
+                    hooks.messageBox(withReason(kErrorMoving, *result));
             });
     }
 }
@@ -269,10 +356,12 @@ std::string FileOperations::deleteEntry(const FilesView& v, const std::string& c
     const int after = v.index - 1 > 0 ? v.index - 1 : 0;
     if (st.isFolder && !st.isLink) {
         auto result = std::make_shared<int>(0);
+        // Stopped half way at the user's word: show what is left.
+        onAbandon_ = [this, v] { hooks.loadFolder(v.folder, v.selected); };
         startJob(
             JobKind::Delete,
-            [this, path = v.selected, result](JobControl& job) {
-                *result = removeTree(fs_, path, job);
+            [fs = &fs_, path = v.selected, result](JobControl& job) {
+                *result = removeTree(*fs, path, job);
             },
             [this, v, after, result] {
                 if (*result == 0) {
@@ -282,14 +371,14 @@ std::string FileOperations::deleteEntry(const FilesView& v, const std::string& c
                     // Stopped half way at the user's word: show what is left.
                     hooks.loadFolder(v.folder, v.selected);
                 } else {
-                    hooks.messageBox(kErrorDeletingFolder);
+                    hooks.messageBox(withReason(kErrorDeletingFolder, *result));
                 }
             });
         return caption;
     }
     // A file, or a link of any kind, which goes as a link.
-    if (fs_.removeFile(v.selected) != 0) {
-        hooks.messageBox(kErrorDeletingFile);
+    if (const int e = fs_.removeFile(v.selected)) {
+        hooks.messageBox(withReason(kErrorDeletingFile, e));
         return caption;
     }
     const std::string unarmed = hooks.translate("delete");
@@ -309,12 +398,15 @@ void FileOperations::digest(const FilesView& v) {
     auto result = std::make_shared<Digest>();
     startJob(
         JobKind::Digest,
-        [this, path = v.selected, result](JobControl& job) { *result = md5File(fs_, path, job); },
+        [fs = &fs_, path = v.selected, result](JobControl& job) {
+            *result = md5File(*fs, path, job);
+        },
         [this, path = v.selected, result] {
             if (result->err == ECANCELED) return;  // the user stopped it: nothing to say
             hooks.messageBox(path + "\n\n" +
-                             (result->err ? "Cannot read: " + reason(result->err)
-                                          : "MD5: " + result->hex));
+                             (result->err       ? "Cannot read: " + reason(result->err)
+                              : result->changed ? std::string(kChangedWhileRead)
+                                                : "MD5: " + result->hex));
         });
 }
 
@@ -353,8 +445,8 @@ void FileOperations::newFolder(const FilesView& v) {
     const std::optional<std::string> answer = hooks.ask("", "New folder:", "Folder1");
     if (!answer) return;
     const std::string path = withSeparator(v.folder) + *answer;
-    if (fs_.makeFolder(path) != 0) {
-        hooks.notice(kErrorCreatingFolder);
+    if (const int e = fs_.makeFolder(path)) {
+        hooks.notice(withReason(kErrorCreatingFolder, e));
         return;
     }
     hooks.loadFolder(v.folder, path);
@@ -365,20 +457,29 @@ void FileOperations::newFolder(const FilesView& v) {
 
 void FileOperations::startJob(JobKind kind, std::function<void(JobControl&)> work,
                               std::function<void()> finish) {
-    job_ = std::make_unique<JobControl>();
+    // Shared with the worker, which may outlive this object when it is left behind.
+    job_ = std::make_shared<JobControl>();
     kind_ = kind;
-    JobControl* control = job_.get();
     hooks.jobStarted();
-    runner_->start([control, work = std::move(work)] { work(*control); },
+    runner_->start([control = job_, work = std::move(work)] { work(*control); },
                    [this, finish = std::move(finish)] {
                        job_.reset();
+                       onAbandon_ = nullptr;
                        hooks.jobFinished();
                        finish();
                    });
 }
 
 void FileOperations::cancel() {
-    if (job_) job_->cancel = true;
+    if (!job_) return;
+    job_->cancel = true;
+    // A worker held in a system call (a pipe, a hung mount) does not see the cancel: after
+    // a moment it is left to end by itself and the window is free for the next operation.
+    if (runner_->settle(kWorkerMoment)) return;
+    job_.reset();
+    hooks.jobFinished();
+    if (auto abandoned = std::move(onAbandon_)) abandoned();
+    onAbandon_ = nullptr;
 }
 
 std::string FileOperations::progressText() const {

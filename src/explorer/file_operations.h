@@ -35,19 +35,25 @@ constexpr size_t kFileBlock = 1 << 20;
 
 struct Digest {
     int err = 0;      // errno of the failed open or read; ECANCELED when cancelled
-    std::string hex;  // 32 lower-case hexadecimal digits when err is 0
+    bool changed = false;  // the file was written to or replaced while it was read
+    std::string hex;  // 32 lower-case hexadecimal digits when err is 0 and nothing changed
 };
+// Refuses what is not a regular file (kNotRegularFile), and checks device, inode, size and
+// modification time before and after the read.
 Digest md5File(FileSystem& fs, const std::string& path, JobControl& job);
 
 // Removes a folder and everything below it. Links are removed as links and never followed;
-// the walk stops at the first entry that cannot be removed (its errno) or at a cancel
+// the walk goes by open folders (a name swapped for a link meanwhile cannot lead it outside:
+// ELOOP, ENOTDIR, or ESTALE for a folder that is not the one listed) and reaches any depth.
+// It stops at the first entry that cannot be removed (its errno) or at a cancel
 // (ECANCELED), leaving the rest in place. done counts the entries removed.
 int removeTree(FileSystem& fs, const std::string& folder, JobControl& job);
 
 // Moves a regular file to another file system: copies contents, permissions and modification
 // time to a hidden name in the target's folder, flushes it, renames it to `to` without
 // replacing anything, and only then removes `from`. On any failure or cancel `from` stays as
-// it was and the copy is removed. EEXIST means `to` was taken meanwhile.
+// it was and the copy is removed. EEXIST means `to` was taken meanwhile, EAGAIN that the
+// source changed while it was copied.
 int moveAcross(FileSystem& fs, const std::string& from, const std::string& to, JobControl& job);
 
 // A name typed into a box that showed `shown` as text: when the text is left as shown, the
@@ -86,7 +92,7 @@ public:
 
     explicit FileOperations(FileSystem& fs = systemFileSystem(),
                             std::unique_ptr<JobRunner> runner = std::make_unique<InlineJobRunner>());
-    ~FileOperations();  // cancels a running job and waits for it
+    ~FileOperations();  // cancels a running job; waits a moment for it at most
     FileOperations(const FileOperations&) = delete;
     FileOperations& operator=(const FileOperations&) = delete;
 
@@ -107,6 +113,8 @@ public:
 
     // While a long job runs every operation above does nothing.
     bool busy() const { return job_ != nullptr; }
+    // Stops the running job. One that does not stop within a moment (held in a system call)
+    // is left behind to end by itself, reported as cancelled, and the operations are free.
     void cancel();
     // The line the window shows while a job runs: bytes of the total, or entries removed.
     std::string progressText() const;
@@ -122,7 +130,8 @@ private:
     void moved(const FilesView& v, const std::string& target);
 
     FileSystem& fs_;
-    std::unique_ptr<JobControl> job_;
+    std::shared_ptr<JobControl> job_;
     JobKind kind_ = JobKind::Digest;
-    std::unique_ptr<JobRunner> runner_;  // last: destroyed (and joined) first
+    std::function<void()> onAbandon_;  // the cancelled outcome of a job left behind
+    std::unique_ptr<JobRunner> runner_;  // last: destroyed first
 };

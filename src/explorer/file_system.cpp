@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -17,34 +19,26 @@ void fill(const struct stat& st, EntryStat& out) {
     out.size = out.isFolder ? 0 : static_cast<int64_t>(st.st_size);
     out.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
     out.mtimeNsec = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    out.ctime = static_cast<int64_t>(st.st_ctim.tv_sec);
     out.device = static_cast<uint64_t>(st.st_dev);
     out.inode = static_cast<uint64_t>(st.st_ino);
     out.mode = st.st_mode;
+    out.owner = st.st_uid;
 }
 
-// renameat2 without relying on the C library exposing it.
-int renameNoReplaceCall(const char* from, const char* to) {
-#ifdef SYS_renameat2
-    return static_cast<int>(
-        ::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
-#else
-    errno = ENOSYS;
-    return -1;
-#endif
-}
-
-}  // namespace
-
-int PosixFileSystem::readFolder(const std::string& folder, FolderSink& sink, Follow follow) {
-    const int dfd =
-        ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) return errno;
-    DIR* dir = ::fdopendir(dfd);
+// Lists the folder open at dfd; the descriptor stays open and the caller's.
+int listOpenFolder(int dfd, FolderSink& sink, Follow follow) {
+    // A duplicate, since closedir closes the descriptor it was given; the two share the read
+    // position, so the listing starts over from the top.
+    const int own = ::fcntl(dfd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return errno;
+    DIR* dir = ::fdopendir(own);
     if (!dir) {
         const int err = errno;
-        ::close(dfd);
+        ::close(own);
         return err;
     }
+    ::rewinddir(dir);
     const int statFlags = follow == Follow::Links ? 0 : AT_SYMLINK_NOFOLLOW;
     EntryStat es;
     struct stat st {};
@@ -66,6 +60,57 @@ int PosixFileSystem::readFolder(const std::string& folder, FolderSink& sink, Fol
         if (!sink.wantsMore()) break;
     }
     ::closedir(dir);
+    return err;
+}
+
+// renameat2 without relying on the C library exposing it.
+int renameNoReplaceCall(const char* from, const char* to) {
+#ifdef SYS_renameat2
+    return static_cast<int>(
+        ::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+}  // namespace
+
+std::string fileErrorText(int err) {
+    return err == kNotRegularFile ? "Not a regular file" : std::strerror(err);
+}
+
+int openRegularFile(const std::string& path, int& fd) {
+    // Non-blocking, so a named pipe with no writer cannot hold the open; what is not a
+    // regular file is then refused before anything is read from it.
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return errno;
+    struct stat st {};
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (S_ISDIR(st.st_mode))
+        err = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        err = kNotRegularFile;
+    if (err) {
+        ::close(fd);
+        fd = -1;
+        return err;
+    }
+    // Reads of a regular file block as usual; clear the flag anyway for the odd file system
+    // that would answer EAGAIN.
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return 0;
+}
+
+int PosixFileSystem::readFolder(const std::string& folder, FolderSink& sink, Follow follow) {
+    const int dfd =
+        ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return errno;
+    const int err = listOpenFolder(dfd, sink, follow);
+    ::close(dfd);
     return err;
 }
 
@@ -116,12 +161,46 @@ int PosixFileSystem::createFile(const std::string& path, uint32_t mode, int& fd)
 }
 
 int PosixFileSystem::openRead(const std::string& path, int& fd) {
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno;
-    // Reads block as usual once open; only the open itself must not wait on a pipe.
-    const int fl = ::fcntl(fd, F_GETFL);
-    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return openRegularFile(path, fd);
+}
+
+int PosixFileSystem::openFolder(const std::string& path, int& fd) {
+    fd = ::open(path.empty() ? "/" : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd < 0 ? errno : 0;
+}
+
+int PosixFileSystem::openFolderAt(int dir, const std::string& name, Follow follow, int& fd) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow == Follow::Links ? 0 : O_NOFOLLOW);
+    fd = ::openat(dir, name.c_str(), flags);
+    return fd < 0 ? errno : 0;
+}
+
+int PosixFileSystem::statAt(int dir, const std::string& name, EntryStat& out) {
+    struct stat st {};
+    const int r = name.empty() ? ::fstat(dir, &st)
+                               : ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+    if (r != 0) return errno;
+    fill(st, out);
     return 0;
+}
+
+int PosixFileSystem::readFolderAt(int dir, FolderSink& sink, Follow follow) {
+    return listOpenFolder(dir, sink, follow);
+}
+
+int PosixFileSystem::removeAt(int dir, const std::string& name, bool folder) {
+    return ::unlinkat(dir, name.c_str(), folder ? AT_REMOVEDIR : 0) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::fileSystemType(int dir, int64_t& type) {
+    struct statfs sf {};
+    if (::fstatfs(dir, &sf) != 0) return errno;
+    type = static_cast<int64_t>(sf.f_type);
+    return 0;
+}
+
+void PosixFileSystem::closeFolder(int dir) {
+    if (dir >= 0) ::close(dir);
 }
 
 int PosixFileSystem::readSome(int fd, char* buf, size_t n, size_t& got) {

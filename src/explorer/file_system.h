@@ -17,10 +17,23 @@ struct EntryStat {
     int64_t size = 0;   // bytes; 0 for a folder
     int64_t mtime = 0;  // whole seconds since 1970
     int64_t mtimeNsec = 0;  // and the nanoseconds past it, so a copy keeps the exact time
+    int64_t ctime = 0;      // the last change of contents or status, whole seconds
     uint64_t device = 0;
     uint64_t inode = 0;
     uint32_t mode = 0;  // st_mode
+    uint32_t owner = 0;  // st_uid
 };
+
+// Not an errno value: a file opened for reading that is not a regular one (a pipe, a socket,
+// a device) is refused, since a silent writer at its other end would hold the reader forever.
+inline constexpr int kNotRegularFile = 100000;
+// The reason behind a call's answer, as the system words it.
+std::string fileErrorText(int err);
+
+// Opens a regular file for reading, never waiting in the open itself (a named pipe with no
+// writer) and refusing anything else with kNotRegularFile or EISDIR. The one way every
+// reader of a user's file opens it; fd on success.
+int openRegularFile(const std::string& path, int& fd);
 
 // Receives the entries of one folder read, in the order the directory gives them. The name
 // is valid only during the call, so a listing allocates nothing per entry beyond its copy.
@@ -53,8 +66,27 @@ class FileSystem {
     virtual int makeFolder(const std::string& path) = 0;
     // Opens a new file that must not exist yet (EEXIST otherwise), for writing; fd on success.
     virtual int createFile(const std::string& path, uint32_t mode, int& fd) = 0;
-    // Opens for reading without blocking on a pipe; fd on success.
+    // Opens a regular file for reading (see openRegularFile); fd on success.
     virtual int openRead(const std::string& path, int& fd) = 0;
+
+    // Walks that must not be steered elsewhere by a name swapped meanwhile go by open
+    // folders: each step is relative to a folder already held, so a link renamed over a
+    // subfolder between a look and an act cannot lead outside. dir is an open folder.
+    // Opens a folder by its path (links followed); fd on success.
+    virtual int openFolder(const std::string& path, int& fd) = 0;
+    // Opens name inside dir as a folder; with NoLinks a link at name fails (ELOOP) instead
+    // of being followed. ".." opens dir's parent.
+    virtual int openFolderAt(int dir, const std::string& name, Follow follow, int& fd) = 0;
+    // The entry name inside dir, never following a link; an empty name is dir itself.
+    virtual int statAt(int dir, const std::string& name, EntryStat& out) = 0;
+    // Lists the open folder dir, as readFolder does.
+    virtual int readFolderAt(int dir, FolderSink& sink, Follow follow) = 0;
+    // Removes name inside dir: a file or link, or an empty folder.
+    virtual int removeAt(int dir, const std::string& name, bool folder) = 0;
+    // The kind of file system dir is on (statfs f_type).
+    virtual int fileSystemType(int dir, int64_t& type) = 0;
+    // Closes a folder opened above.
+    virtual void closeFolder(int dir) = 0;
 
     // The reads and writes on an opened file go through here too, so a test can make a copy
     // fail half way. got is 0 at the end of the file.
@@ -79,6 +111,13 @@ class PosixFileSystem : public FileSystem {
     int makeFolder(const std::string& path) override;
     int createFile(const std::string& path, uint32_t mode, int& fd) override;
     int openRead(const std::string& path, int& fd) override;
+    int openFolder(const std::string& path, int& fd) override;
+    int openFolderAt(int dir, const std::string& name, Follow follow, int& fd) override;
+    int statAt(int dir, const std::string& name, EntryStat& out) override;
+    int readFolderAt(int dir, FolderSink& sink, Follow follow) override;
+    int removeAt(int dir, const std::string& name, bool folder) override;
+    int fileSystemType(int dir, int64_t& type) override;
+    void closeFolder(int dir) override;
     int readSome(int fd, char* buf, size_t n, size_t& got) override;
     int writeAll(int fd, const char* data, size_t n) override;
     int finishCopy(int fd, const EntryStat& source) override;

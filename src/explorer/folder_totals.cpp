@@ -1,18 +1,34 @@
 #include "explorer/folder_totals.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
-#include <deque>
+#include <iterator>
+#include <unordered_set>
 
 #include "explorer/size_text.h"
 
 namespace totals_detail {
 
-// One folder on the way down: the chain of parents is what "already inside" means.
-struct Node {
+// An open folder shared by the subfolders still waiting to be opened inside it, so a walk
+// goes by handles (no path grows past the longest the system takes) and closes each folder
+// once its last subfolder is open.
+struct Handle {
+    Handle(FileSystem& f, int d) : fs(f), fd(d) {}
+    ~Handle() { fs.closeFolder(fd); }
+    FileSystem& fs;
+    int fd;
+};
+
+struct FolderId {
     uint64_t device;
     uint64_t inode;
-    const Node* parent;
+    bool operator==(const FolderId&) const = default;
+};
+struct FolderIdHash {
+    size_t operator()(const FolderId& id) const {
+        return std::hash<uint64_t>()(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
+    }
 };
 
 struct Walk {
@@ -28,14 +44,20 @@ struct Walk {
 
     std::mutex m;
     std::condition_variable cv;
-    std::deque<Node> nodes;  // stable addresses; freed with the walk
+    // Every folder met, so one reached again through a link (a cycle, or links that branch
+    // and meet again) is neither counted nor walked twice.
+    std::unordered_set<FolderId, FolderIdHash> seen;
     struct Item {
-        std::string path;
-        const Node* node;
+        std::shared_ptr<Handle> parent;  // null: name is the path of the top folder
+        std::string name;
     };
     std::vector<Item> stack;  // depth first keeps the pending list short
     int busy = 0;
     bool drained = false;
+
+    // The job's owner while it listens; cleared (under ownerMutex) when it goes away.
+    std::mutex ownerMutex;
+    FolderTotalsJob* owner = nullptr;
 
     FolderTotals snapshot() const {
         return {bytes.load(std::memory_order_relaxed), files.load(std::memory_order_relaxed),
@@ -48,12 +70,6 @@ struct Walk {
 
 namespace {
 
-bool inside(const Node* n, uint64_t device, uint64_t inode) {
-    for (; n; n = n->parent)
-        if (n->device == device && n->inode == inode) return true;
-    return false;
-}
-
 // Reads one folder: files are added to the totals as they come (in small batches, so a
 // huge folder shows progress too), subfolders are collected for the stack.
 class Reader : public FolderSink {
@@ -63,8 +79,7 @@ public:
     struct Sub {
         size_t at;
         size_t len;
-        uint64_t device;
-        uint64_t inode;
+        FolderId id;
     };
     std::string names;
     std::vector<Sub> subs;
@@ -75,9 +90,8 @@ public:
     }
     void entry(std::string_view name, const EntryStat& st) override {
         if (st.isFolder) {
-            subs.push_back({names.size(), name.size(), st.device, st.inode});
+            subs.push_back({names.size(), name.size(), {st.device, st.inode}});
             names.append(name);
-            if (++folders_ == 64) flush();
             return;
         }
         bytes_ += st.size;
@@ -87,20 +101,46 @@ public:
     void flush() {
         w_.bytes.fetch_add(bytes_, std::memory_order_relaxed);
         w_.files.fetch_add(files_, std::memory_order_relaxed);
-        w_.folders.fetch_add(folders_, std::memory_order_relaxed);
         bytes_ = 0;
         files_ = 0;
-        folders_ = 0;
     }
 
 private:
     Walk& w_;
     int64_t bytes_ = 0;
     int32_t files_ = 0;
-    int32_t folders_ = 0;
 };
 
 }  // namespace
+
+static bool isPseudoFileSystem(int64_t type) {
+    // The kernel's views of itself: endless, changing, or slow to read, and no disk space.
+    // (devtmpfs answers as tmpfs and cannot be told apart here; it is small and finite.)
+    static constexpr uint32_t kPseudo[] = {
+        0x9fa0,      // proc
+        0x62656572,  // sysfs
+        0x27e0eb,    // cgroup
+        0x63677270,  // cgroup2
+        0x1cd1,      // devpts
+        0x64626720,  // debugfs
+        0x74726163,  // tracefs
+        0x73636673,  // securityfs
+        0x6165676c,  // pstore
+        0xcafe4a11,  // bpf
+        0x62656570,  // configfs
+        0x65735543,  // fusectl
+        0x42494e4d,  // binfmt_misc
+        0x6e736673,  // nsfs
+        0xf97cff8c,  // selinuxfs
+        0x43415d53,  // smackfs
+        0xde5e81e4,  // efivarfs
+        0x19800202,  // mqueue
+        0x7655821,   // resctrl
+        0x0187,      // autofs: entering it would wake a mount
+    };
+    const auto t = static_cast<uint32_t>(type);
+    return std::find(std::begin(kPseudo), std::end(kPseudo), t) != std::end(kPseudo);
+}
 
 void Walk::work() {
     Reader reader(*this);
@@ -118,21 +158,33 @@ void Walk::work() {
         lock.unlock();
 
         reader.reset();
-        fs.readFolder(item.path, reader, Follow::Links);  // unreadable: counts as empty
+        int fd = -1;
+        // A folder that cannot be opened or read counts as empty.
+        const int opened = item.parent
+                               ? fs.openFolderAt(item.parent->fd, item.name, Follow::Links, fd)
+                               : fs.openFolder(item.name, fd);
+        item.parent.reset();
+        std::shared_ptr<Handle> here;
+        if (opened == 0) {
+            here = std::make_shared<Handle>(fs, fd);
+            int64_t type = 0;
+            if (fs.fileSystemType(fd, type) == 0 && isPseudoFileSystem(type))
+                here.reset();  // counted as a folder, never entered
+            else
+                fs.readFolderAt(fd, reader, Follow::Links);
+        }
         reader.flush();
-        std::string prefix = std::move(item.path);
-        if (prefix.empty() || prefix.back() != '/') prefix += '/';
 
         lock.lock();
         --busy;
-        for (const Reader::Sub& s : reader.subs) {
-            if (inside(item.node, s.device, s.inode)) continue;  // a link back up: counted, not entered
-            nodes.push_back({s.device, s.inode, item.node});
-            std::string path;
-            path.reserve(prefix.size() + s.len);
-            path.append(prefix).append(reader.names, s.at, s.len);
-            stack.push_back({std::move(path), &nodes.back()});
-        }
+        int32_t added = 0;
+        if (here)
+            for (const Reader::Sub& s : reader.subs) {
+                if (!seen.insert(s.id).second) continue;  // met before: not again
+                ++added;
+                stack.push_back({here, reader.names.substr(s.at, s.len)});
+            }
+        folders.fetch_add(added, std::memory_order_relaxed);
         if (!stack.empty() || busy == 0) cv.notify_all();
     }
     drained = true;
@@ -159,8 +211,8 @@ std::shared_ptr<Walk> newWalk(FileSystem& fs, const std::string& path) {
     EntryStat st;
     // Only a folder has a tree; anything else totals nothing.
     if (fs.stat(path.empty() ? std::string("/") : path, st, Follow::Links) == 0 && st.isFolder) {
-        w->nodes.push_back({st.device, st.inode, nullptr});
-        w->stack.push_back({path, &w->nodes.back()});
+        w->seen.insert({st.device, st.inode});
+        w->stack.push_back({nullptr, path.empty() ? std::string("/") : path});
     }
     return w;
 }
@@ -195,18 +247,25 @@ void FolderTotalsJob::start(const std::string& path, int threads) {
     reap(false);
     path_ = path;
     walk_ = newWalk(fs_, path);
-    threads_.push_back({std::thread([this, w = walk_, threads] {
+    walk_->owner = this;
+    // The thread holds the walk, never this job: a walk held in a system call may outlive it.
+    threads_.push_back({LeavableThread([w = walk_, threads] {
         w->run(threads);
         const bool report = w->finished.load();
+        {
+            // Emitted from this thread: receivers in the GUI thread get it queued.
+            std::lock_guard lock(w->ownerMutex);
+            if (report && w->owner) emit w->owner->finished();
+        }
         w->exited.store(true);
-        // Emitted from this thread: receivers in the GUI thread get it queued. The
-        // destructor joins this thread, so the job is still alive here.
-        if (report) emit finished();
     }), walk_});
 }
 
 void FolderTotalsJob::cancel() {
-    if (walk_) walk_->cancelled.store(true);
+    if (!walk_) return;
+    walk_->cancelled.store(true);
+    std::lock_guard lock(walk_->ownerMutex);
+    walk_->owner = nullptr;  // a cancelled walk never reports
 }
 
 bool FolderTotalsJob::running() const {
@@ -219,10 +278,11 @@ FolderTotals FolderTotalsJob::totals() const { return walk_ ? walk_->snapshot() 
 
 void FolderTotalsJob::reap(bool all) {
     // Threads of walks that already returned are joined at once (that cannot wait); the
-    // destructor waits for the rest.
-    std::erase_if(threads_, [all](Running& r) {
+    // destructor gives the rest a moment, then leaves them to wind down on their own.
+    const auto deadline = std::chrono::steady_clock::now() + kWorkerMoment;
+    std::erase_if(threads_, [all, deadline](Running& r) {
         if (!all && !r.walk->exited.load()) return false;
-        r.thread.join();
+        r.thread.leaveBy(deadline);
         return true;
     });
 }

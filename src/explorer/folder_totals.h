@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "explorer/file_system.h"
+#include "explorer/leavable_thread.h"
 
 // What a folder's whole tree holds: every file's bytes, the files and the folders at every
 // depth, the folder itself not counted.
@@ -29,9 +30,12 @@ std::string folderTotalsCaption(const FolderTotals& t);
 std::string countingCaption(const FolderTotals& t);
 
 // Walks the tree below path on `threads` threads (0: one per core, at least two) and
-// returns when it is done. Symbolic links to folders are followed, but never into a folder
-// the walk is already inside (same device and inode on the way down), so a cycle of links
-// ends. A folder that cannot be read counts as empty.
+// returns when it is done. Symbolic links to folders are followed, but each folder (device
+// and inode) is counted and walked once, so neither a cycle of links nor links that branch
+// and meet again multiply the work. Folders on the kernel's pseudo file systems (proc,
+// sysfs, cgroup, ...) count as folders and are not entered. The walk goes by open folders,
+// so a tree deeper than the longest path is counted too. A folder that cannot be read counts
+// as empty.
 FolderTotals folderTotals(FileSystem& fs, const std::string& path, int threads = 0);
 
 namespace totals_detail {
@@ -42,8 +46,8 @@ struct Walk;
 // time from any thread and grows as the walk goes on; finished() is emitted (from the
 // walking thread, so connect queued or auto) when a walk that was not cancelled is done.
 // A cancelled walk stops at its next entry and never reports; its threads wind down on their
-// own, so cancel() never waits on a slow disk. The destructor cancels and waits for them,
-// each at most one disk call; the program's exit bounds even that wait (main.cpp).
+// own, so cancel() never waits on a slow disk. The destructor waits a moment for them, then
+// leaves a walk held in a system call to end by itself.
 class FolderTotalsJob : public QObject {
     Q_OBJECT
 public:
@@ -71,7 +75,7 @@ private:
     std::string path_;
     std::shared_ptr<totals_detail::Walk> walk_;
     struct Running {
-        std::thread thread;
+        LeavableThread thread;
         std::shared_ptr<totals_detail::Walk> walk;
     };
     std::vector<Running> threads_;

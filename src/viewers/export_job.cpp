@@ -20,6 +20,10 @@ void ExportJob::start(const std::string& source, ExportFormat format, int percen
                       Done done) {
     // One copy at a time: a new one replaces the one still being written.
     cancel();
+    // That one stops at its next row; one held in a system call is left behind with the
+    // buffers it is using, and this one gets buffers of its own.
+    if (job_ && job_->writing && !runner_->settle(kWorkerMoment))
+        exporter_ = std::make_shared<ImageExporter>();
     auto job = std::make_shared<Job>();
     job->source = source;
     job->output = exportName(source, format);

@@ -13,8 +13,9 @@
 //
 // Cancel and exit: cancel() only raises the job's flag, which the exporter reads between two
 // rows, and returns at once; the job still reports (Cancelled, or Written when it was already
-// done). Starting a new export cancels the one in hand and waits for it to stop. Destroying
-// the job cancels and waits through the runner.
+// done). Starting a new export cancels the one in hand and waits a moment for it to stop;
+// destroying the job cancels and waits the same moment through the runner. One held in a
+// system call (a hung mount) is left behind and never reports.
 class ExportJob {
   public:
     using Done = std::function<void(const std::string& source, const ExportResult& result)>;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <limits>
 
+#include "explorer/file_system.h"
 #include "viewers/image_viewer.h"
 
 namespace {
@@ -115,11 +116,12 @@ QSize jpegDecodeSize(QSize full, QSize fit) {
 
 DecodeResult ImageDecoder::decode(const std::string& path, QSize surface, QImage& image,
                                   const std::atomic<bool>* cancel) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
+    // A named pipe, a device or a socket with an image's name is refused before any read,
+    // so a silent writer cannot hold the decoder.
+    int fd = -1;
+    if (const int err = openRegularFile(path, fd)) {
         if (err == ENOENT || err == ENOTDIR) return failed(DecodeStatus::Missing, "No such file");
-        return failed(DecodeStatus::Unreadable, std::string("Cannot open image: ") + std::strerror(err));
+        return failed(DecodeStatus::Unreadable, "Cannot open image: " + fileErrorText(err));
     }
     FdDevice device(fd, cancel);
     device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/path_parts.h"
+#include "explorer/own_temp_files.h"
 #include "viewers/png_writer.h"
 
 namespace {
@@ -102,8 +103,9 @@ std::string writeReplacing(const std::string& target, const std::function<std::s
     int fd = -1;
     std::random_device seed;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + ".tmp-" + std::to_string(::getpid()) + "-" +
-               std::to_string(counter.fetch_add(1) ^ seed());
+        // Our own pattern, so a copy left by a killed export goes at the folder's next listing.
+        temp = std::string(pathparts::folderWithSeparator(target)) +
+               ownTempName(pathparts::nameOf(target), ::getpid(), counter.fetch_add(1) ^ seed());
         // 0666 less the umask: the copy gets the permissions any new file here would get.
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return errnoText("Cannot write: ", errno);

@@ -2,101 +2,115 @@
 
 #include "viewers/image_viewer.h"
 
-ImagePreloader::ImagePreloader(std::function<void()> ready) : ready_(std::move(ready)) {
-    worker_ = std::thread([this] { loop(); });
+ImagePreloader::ImagePreloader(std::function<void()> ready) : s_(std::make_shared<State>()) {
+    s_->ready = std::move(ready);
+    worker_ = LeavableThread([s = s_] { s->loop(); });
 }
 
 ImagePreloader::~ImagePreloader() {
     {
-        std::lock_guard lock(mutex_);
-        quit_ = true;
-        pending_.reset();
-        cancel_ = true;
+        std::lock_guard lock(s_->mutex);
+        s_->quit = true;
+        s_->pending.reset();
+        s_->cancel = true;
     }
-    changed_.notify_all();
-    worker_.join();
+    s_->changed.notify_all();
+    {
+        // After this the worker never calls back into the one who made us.
+        std::lock_guard lock(s_->readyMutex);
+        s_->ready = nullptr;
+    }
+    // A decode held in a system call is left behind with its state.
+    worker_.leaveBy(std::chrono::steady_clock::now() + kWorkerMoment);
 }
 
 void ImagePreloader::request(const ViewJob& job) {
+    State& s = *s_;
     {
-        std::lock_guard lock(mutex_);
-        if (done_ && done_->job == job) return;
-        if (running_ == job && !cancel_ && !pending_) return;
-        if (pending_ == job) return;
-        if (done_) {
-            spare_ = std::move(done_->picture);
-            done_.reset();
+        std::lock_guard lock(s.mutex);
+        if (s.done && s.done->job == job) return;
+        if (s.running == job && !s.cancel && !s.pending) return;
+        if (s.pending == job) return;
+        if (s.done) {
+            s.spare = std::move(s.done->picture);
+            s.done.reset();
         }
-        if (running_) cancel_ = true;
-        pending_ = job;
+        if (s.running) s.cancel = true;
+        s.pending = job;
     }
-    changed_.notify_all();
+    s.changed.notify_all();
 }
 
 std::optional<ViewResult> ImagePreloader::take(const ViewJob& job) {
-    std::unique_lock lock(mutex_);
+    State& s = *s_;
+    std::unique_lock lock(s.mutex);
     for (;;) {
-        if (done_ && done_->job == job) {
-            std::optional<ViewResult> r = std::move(done_);
-            done_.reset();
+        if (s.done && s.done->job == job) {
+            std::optional<ViewResult> r = std::move(s.done);
+            s.done.reset();
             return r;
         }
-        const bool coming = pending_ == job || (running_ == job && !cancel_);
+        const bool coming = s.pending == job || (s.running == job && !s.cancel);
         if (!coming) return std::nullopt;
-        changed_.wait(lock);
+        s.changed.wait(lock);
     }
 }
 
 bool ImagePreloader::waitFor(const ViewJob& job) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !(pending_ == job || (running_ == job && !cancel_)); });
-    return done_ && done_->job == job;
+    State& s = *s_;
+    std::unique_lock lock(s.mutex);
+    s.changed.wait(lock, [&] { return !(s.pending == job || (s.running == job && !s.cancel)); });
+    return s.done && s.done->job == job;
 }
 
 std::optional<ViewResult> ImagePreloader::takeReady(const ViewJob& job) {
-    std::lock_guard lock(mutex_);
-    if (!done_ || !(done_->job == job)) return std::nullopt;
-    std::optional<ViewResult> r = std::move(done_);
-    done_.reset();
+    State& s = *s_;
+    std::lock_guard lock(s.mutex);
+    if (!s.done || !(s.done->job == job)) return std::nullopt;
+    std::optional<ViewResult> r = std::move(s.done);
+    s.done.reset();
     return r;
 }
 
 void ImagePreloader::cancel() {
-    std::lock_guard lock(mutex_);
-    pending_.reset();
-    if (running_) cancel_ = true;
-    if (done_) {
-        spare_ = std::move(done_->picture);
-        done_.reset();
+    State& s = *s_;
+    std::lock_guard lock(s.mutex);
+    s.pending.reset();
+    if (s.running) s.cancel = true;
+    if (s.done) {
+        s.spare = std::move(s.done->picture);
+        s.done.reset();
     }
 }
 
 void ImagePreloader::recycle(QImage picture) {
-    std::lock_guard lock(mutex_);
-    if (spare_.isNull()) spare_ = std::move(picture);
+    State& s = *s_;
+    std::lock_guard lock(s.mutex);
+    if (s.spare.isNull()) s.spare = std::move(picture);
 }
 
 bool ImagePreloader::busy() const {
-    std::lock_guard lock(mutex_);
-    return pending_.has_value() || running_.has_value();
+    State& s = *s_;
+    std::lock_guard lock(s.mutex);
+    return s.pending.has_value() || s.running.has_value();
 }
 
-void ImagePreloader::loop() {
-    std::unique_lock lock(mutex_);
+void ImagePreloader::State::loop() {
+    std::unique_lock lock(mutex);
     for (;;) {
-        changed_.wait(lock, [&] { return quit_ || pending_.has_value(); });
-        if (quit_) return;
+        changed.wait(lock, [&] { return quit || pending.has_value(); });
+        if (quit) return;
         ViewResult result;
-        result.job = std::move(*pending_);
-        pending_.reset();
-        running_ = result.job;
-        cancel_ = false;
-        result.picture = std::move(spare_);
-        spare_ = QImage();
+        result.job = std::move(*pending);
+        pending.reset();
+        running = result.job;
+        cancel = false;
+        result.picture = std::move(spare);
+        spare = QImage();
         lock.unlock();
 
-        result.decode = decoder_.decodeFit(result.job.path, result.job.surface,
-                                           result.job.background, result.picture, &cancel_);
+        result.decode = decoder.decodeFit(result.job.path, result.job.surface,
+                                          result.job.background, result.picture, &cancel);
         if (result.decode.ok() && !result.picture.isNull()) {
             const QRect fit = fitImage(result.decode.shown.width(), result.decode.shown.height(),
                                        result.job.surface.width(), result.job.surface.height());
@@ -104,24 +118,27 @@ void ImagePreloader::loop() {
         } else {
             if (!result.picture.isNull()) {
                 lock.lock();
-                spare_ = std::move(result.picture);
+                spare = std::move(result.picture);
                 lock.unlock();
             }
             result.picture = QImage();
         }
 
         lock.lock();
-        const bool kept = !cancel_;
-        running_.reset();
+        const bool kept = !cancel;
+        running.reset();
         if (kept) {
-            done_ = std::move(result);
-        } else if (!result.picture.isNull() && spare_.isNull()) {
-            spare_ = std::move(result.picture);
+            done = std::move(result);
+        } else if (!result.picture.isNull() && spare.isNull()) {
+            spare = std::move(result.picture);
         }
-        changed_.notify_all();
-        if (kept && ready_) {
+        changed.notify_all();
+        if (kept) {
             lock.unlock();
-            ready_();
+            {
+                std::lock_guard readyLock(readyMutex);
+                if (ready) ready();
+            }
             lock.lock();
         }
     }

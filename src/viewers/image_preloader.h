@@ -6,11 +6,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "explorer/leavable_thread.h"
 #include "viewers/image_decoder.h"
 
 // One picture to show: a file fitted into a surface, transparent areas on a colour.
@@ -31,14 +33,12 @@ struct ViewResult {
 // Decodes pictures on a worker thread: the one to show now, or the next one in the stepping
 // direction while the current one is looked at, so a step onto it is only a paint. Asking
 // for another picture cancels the work in hand. The decoder's buffers stay with the worker,
-// warm from one picture to the next.
-//
-// Cancel and exit: cancel() and a new request() never wait; the decode in hand stops at its
-// next read. The destructor stops the worker and joins it, so it waits for at most one read;
-// the program's exit bounds even that (main.cpp).
+// warm from one picture to the next. The worker's state is shared with it, so a worker held
+// in a system call can be left behind when the preloader goes away (see LeavableThread).
 class ImagePreloader {
 public:
-    // ready runs on the worker thread after each finished picture.
+    // ready runs on the worker thread after each finished picture, never after the
+    // preloader is gone.
     explicit ImagePreloader(std::function<void()> ready = {});
     ~ImagePreloader();
     ImagePreloader(const ImagePreloader&) = delete;
@@ -60,17 +60,21 @@ public:
     bool busy() const;
 
 private:
-    void loop();
+    struct State {
+        std::mutex readyMutex;  // held while ready runs, so it is never cut mid-call
+        std::function<void()> ready;
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::optional<ViewJob> pending;
+        std::optional<ViewJob> running;
+        std::optional<ViewResult> done;
+        std::atomic<bool> cancel{false};
+        bool quit = false;
+        QImage spare;
+        ImageDecoder decoder;  // used by the worker only
 
-    std::function<void()> ready_;
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::optional<ViewJob> pending_;
-    std::optional<ViewJob> running_;
-    std::optional<ViewResult> done_;
-    std::atomic<bool> cancel_{false};
-    bool quit_ = false;
-    QImage spare_;
-    ImageDecoder decoder_;  // used by the worker only
-    std::thread worker_;
+        void loop();
+    };
+    std::shared_ptr<State> s_;
+    LeavableThread worker_;
 };

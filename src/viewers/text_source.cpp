@@ -7,27 +7,19 @@
 #include <cerrno>
 #include <cstring>
 
+#include "explorer/file_system.h"
+
 TextSource::TextSource(const std::string& path) {
-    // Non-blocking, so that a named pipe given a text name cannot stall the window here.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        error_ = std::strerror(errno);
+    // Never waits in the open (a named pipe given a text name), and refuses what has no size
+    // and no end to read up to: pipes, sockets, devices.
+    int fd = -1;
+    if (const int err = openRegularFile(path, fd)) {
+        error_ = fileErrorText(err);
         return;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         error_ = std::strerror(errno);
-        ::close(fd);
-        return;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        error_ = std::strerror(EISDIR);
-        ::close(fd);
-        return;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        // Pipes, sockets and devices have no size and no end to read up to.
-        error_ = "Not a regular file";
         ::close(fd);
         return;
     }

@@ -210,3 +210,56 @@ e2e_other_window() {
     done
     [ -n "$other" ] || e2e_fail "the other window did not appear"
 }
+
+# e2e_close WINDOW: asks the window to close as a window manager would (WM_DELETE_WINDOW),
+# whatever lies over its close button.
+e2e_close() {
+    python3 - "$1" <<'PY' || e2e_fail "could not send the close request"
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit(1)
+e = Event()
+e.xclient.type = 33  # ClientMessage
+e.xclient.display = d
+e.xclient.window = int(sys.argv[1])
+e.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+e.xclient.format = 32
+e.xclient.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XSendEvent(d, int(sys.argv[1]), 0, 0, ctypes.byref(e))
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XFlush(d)
+PY
+}
+
+# The program's visible windows other than the main one (a dialog it opened), one per line.
+e2e_other_windows() {
+    xdotool search --onlyvisible --class murrowen 2>/dev/null | grep -vx "$E2E_WIN"
+}
+
+# e2e_quit_within MS: closes the main window and waits for the program to end; fails when it
+# takes longer than MS milliseconds. Prints the time it took.
+e2e_quit_within() {
+    local limit=$1 start elapsed
+    e2e_close "$E2E_WIN"
+    # Counted from the moment the request is out, not from the helper's own start.
+    start=$(date +%s%N)
+    while e2e_app_running; do
+        elapsed=$((($(date +%s%N) - start) / 1000000))
+        [ "$elapsed" -le "$limit" ] || e2e_fail "the program was still running ${elapsed} ms after its window was closed"
+        sleep 0.05
+    done
+    echo "exited $((($(date +%s%N) - start) / 1000000)) ms after its window was closed"
+}

@@ -139,7 +139,7 @@ TEST_F(FileOpsWindowTest, AFailedDeleteSaysSoAndStaysArmed) {
     details("A");
     press(form->PanelFiles->PanelFilesDel);
     press(form->PanelFiles->PanelFilesDel);
-    EXPECT_EQ(platform.messages, std::vector<std::string>{"Error deleting file"});
+    EXPECT_EQ(platform.messages, std::vector<std::string>{"Error deleting file: Permission denied"});
     EXPECT_EQ(delCaption(), "You sure?");
     EXPECT_TRUE(exists("A"));
     EXPECT_FALSE(form->PanelFiles->PanelFilesBottom->isHidden());
@@ -238,7 +238,7 @@ TEST_F(FileOpsWindowTest, NewFolderButtonCreatesOneFolderAndSelectsIt) {
     EXPECT_EQ(selectedName(), "Folder1");
 
     press(form->PanelFiles->PanelNewFolder);
-    EXPECT_TRUE(bannerShows("Error creating directory"));
+    EXPECT_TRUE(bannerShows("Error creating directory: File exists"));
 }
 
 }  // namespace

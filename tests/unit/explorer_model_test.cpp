@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -431,23 +432,64 @@ TEST_F(ExplorerTest, FolderTotalsCountsEveryDepth) {
     EXPECT_EQ(folderTotals(fs, at("nothing")), FolderTotals{});
 }
 
-TEST_F(ExplorerTest, FolderTotalsEndsALinkCycleAndSkipsUnreadableFolders) {
+TEST_F(ExplorerTest, FolderTotalsCountsEachFolderOnceAndSkipsUnreadableFolders) {
     folder("t");
     folder("t/a");
     folder("t/a/b");
     file("t/a/b/f", 100);
-    link("..", "t/a/b/up");        // back to a: counted as a folder, never entered
+    link("..", "t/a/b/up");        // back to a: already met, neither counted nor entered
     link(at("t"), "t/a/b/top");   // back to the top
     folder("t/other");
     file("t/other/g", 7);
-    link(at("t/other"), "t/a/side");  // not an ancestor: entered and counted again
+    link(at("t/other"), "t/a/side");  // the same folder by another way: once only
+    link("f", "t/a/b/to-f");          // a link to a file counts as a file
     folder("t/locked");
     file("t/locked/h", 50);
     fs.fail(FsOp::ReadFolder, at("t/locked"), EACCES);
     for (int threads : {1, 3}) {
         const FolderTotals t = folderTotals(fs, at("t"), threads);
-        // Folders: a, b, up, top, other, side, locked. Files: f, g twice.
-        EXPECT_EQ(t, (FolderTotals{114, 3, 7})) << threads;
+        // Folders: a, b, other, locked. Files: f, to-f, g.
+        EXPECT_EQ(t, (FolderTotals{207, 3, 4})) << threads;
+    }
+}
+
+TEST_F(ExplorerTest, ListingRemovesOnlyStaleTemporaryFilesOfOurOwn) {
+    const std::string ours = ".photo-j1.jpg.murrowen-tmp-4242-7";
+    struct Case {
+        const char* what;
+        std::string name;
+        std::function<void(const std::string&)> make;
+        int64_t age;  // seconds since its last change when listed
+        bool removed;
+    };
+    const auto plain = [this](const std::string& n) { file(n, 10); };
+    const std::vector<Case> cases = {
+        {"ours, older than a minute", ours, plain, 61, true},
+        {"ours, a move's copy left behind", ".big.iso.murrowen-tmp-17-0", plain, 3600, true},
+        {"ours, written a moment ago (another copy in flight)", ours, plain, 30, false},
+        {"ours, exactly a minute", ours, plain, 60, false},
+        {"another program's temporary file", ".photo.jpg.tmp-4242-7", plain, 3600, false},
+        {"our pattern without its numbers", ".photo.murrowen-tmp-x-7", plain, 3600, false},
+        {"a visible name with our mark", "photo.murrowen-tmp-1-2", plain, 3600, false},
+        {"a link with our name", ours, [this](const std::string& n) {
+             file("target", 10);
+             link(at("target"), n);
+         }, 3600, false},
+        {"a folder with our name", ours, [this](const std::string& n) { folder(n); }, 3600,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir fresh;
+        root = fresh.path().toStdString();
+        c.make(c.name);
+        struct stat st {};
+        ASSERT_EQ(::lstat(at(c.name).c_str(), &st), 0);
+        m.hooks.nowSeconds = [&] { return int64_t(st.st_ctim.tv_sec) + c.age; };
+        m.loadFolder(root, "");
+        EXPECT_EQ(::lstat(at(c.name).c_str(), &st) != 0, c.removed);
+        const std::vector<std::string> listed = names();
+        EXPECT_EQ(std::find(listed.begin(), listed.end(), c.name) == listed.end(), c.removed);
     }
 }
 

@@ -159,7 +159,8 @@ TEST_F(FileOpsTest, RenameChecksTheNameThenRenamesWithoutReplacing) {
         {"a name taken by a broken link", "dangling", "Cannot rename", "a.txt", "-"},
         {"an empty box names the folder itself", "", "Cannot rename", "a.txt", "-"},
         {"a path into an existing subfolder", "sub/moved.txt", "", "sub/moved.txt", "/sub"},
-        {"a path into a missing folder", "nope/x.txt", "Error renaming file.", "a.txt", "-"},
+        {"a path into a missing folder", "nope/x.txt",
+         "Error renaming file: No such file or directory", "a.txt", "-"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,7 +197,7 @@ TEST_F(FileOpsTest, FailingRenameKeepsTheNameAndThePanel) {
     write("a.txt", "A");
     fs.fail(FsOp::Rename, at("a.txt"), EIO);
     ops.renameEntry(view("a.txt"), "b.txt");
-    EXPECT_EQ(notices, std::vector<std::string>{"Error renaming file."});
+    EXPECT_EQ(notices, std::vector<std::string>{"Error renaming file: Input/output error"});
     EXPECT_TRUE(loads.empty());
     EXPECT_TRUE(exists("a.txt"));
 }
@@ -311,7 +312,7 @@ TEST_F(MoveTest, FailingRenameSaysSoInABox) {
     fs.fail(FsOp::Rename, at("from/f.txt"), EACCES);
     answers = {root};
     ops.moveEntry(fromView());
-    EXPECT_EQ(boxes, std::vector<std::string>{"Error moving file."});
+    EXPECT_EQ(boxes, std::vector<std::string>{"Error moving file: Permission denied"});
     EXPECT_TRUE(exists("from/f.txt"));
 }
 
@@ -367,26 +368,35 @@ TEST_F(CopyMoveTest, AnyFailureKeepsTheSourceAndRemovesThePartialCopy) {
     struct Case {
         const char* what;
         std::function<void(CopyMoveTest&)> inject;
+        std::string box;
     };
     const std::vector<Case> cases = {
         {"the disk fills up half way",
-         [](CopyMoveTest& t) { t.fs.fail(FsOp::Write, "", ENOSPC, 1, 1); }},
+         [](CopyMoveTest& t) { t.fs.fail(FsOp::Write, "", ENOSPC, 1, 1); },
+         "Error moving file: No space left on device"},
         {"the source cannot be read",
-         [](CopyMoveTest& t) { t.fs.fail(FsOp::Read, "", EIO, 1, 2); }},
-        {"the flush fails", [](CopyMoveTest& t) { t.fs.fail(FsOp::FinishCopy, "", EIO); }},
+         [](CopyMoveTest& t) { t.fs.fail(FsOp::Read, "", EIO, 1, 2); },
+         "Error moving file: Input/output error"},
+        {"the flush fails", [](CopyMoveTest& t) { t.fs.fail(FsOp::FinishCopy, "", EIO); },
+         "Error moving file: Input/output error"},
         {"the close reports a write-back error",
-         [](CopyMoveTest& t) { t.fs.fail(FsOp::Close, "", EIO, 1, 1); }},
+         [](CopyMoveTest& t) { t.fs.fail(FsOp::Close, "", EIO, 1, 1); },
+         "Error moving file: Input/output error"},
         {"the source cannot be removed at the end",
-         [](CopyMoveTest& t) { t.fs.fail(FsOp::RemoveFile, t.at("from/f.txt"), EACCES); }},
+         [](CopyMoveTest& t) { t.fs.fail(FsOp::RemoveFile, t.at("from/f.txt"), EACCES); },
+         "Error moving file: Permission denied"},
         {"the source changes while it is copied",
          [](CopyMoveTest& t) {
              t.fs.before(FsOp::FinishCopy, [&t](const std::string&) {
                  std::ofstream(t.at("from/f.txt"), std::ios::app) << "more";
              });
-         }},
-        {"cancelled", [](CopyMoveTest& t) {
+         },
+         "Error moving file: the file changed while it was copied"},
+        {"cancelled",
+         [](CopyMoveTest& t) {
              t.fs.before(FsOp::Write, [&t](const std::string&) { t.ops.cancel(); });
-         }},
+         },
+         "Error moving file: Operation canceled"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -397,7 +407,7 @@ TEST_F(CopyMoveTest, AnyFailureKeepsTheSourceAndRemovesThePartialCopy) {
         SetUp();
         c.inject(*this);
         ops.moveEntry(fromView());
-        EXPECT_EQ(boxes, std::vector<std::string>{"Error moving file."});
+        EXPECT_EQ(boxes, std::vector<std::string>{c.box});
         EXPECT_TRUE(read("from/f.txt").starts_with(content));
         EXPECT_TRUE(namesIn("to").empty());
         EXPECT_TRUE(loads.empty());
@@ -407,7 +417,7 @@ TEST_F(CopyMoveTest, AnyFailureKeepsTheSourceAndRemovesThePartialCopy) {
 
 TEST_F(CopyMoveTest, TargetTakenDuringTheCopyIsKept) {
     fs.before(FsOp::Rename, [this](const std::string& from) {
-        if (from.find(".murrowen-moving-") != std::string::npos) write("to/f.txt", "theirs");
+        if (from.find(".murrowen-tmp-") != std::string::npos) write("to/f.txt", "theirs");
     });
     ops.moveEntry(fromView());
     EXPECT_EQ(notices, std::vector<std::string>{" File already exists."});
@@ -461,7 +471,7 @@ TEST_F(FileOpsTest, FullMountKeepsTheSourceAndLeavesNoPartialCopy) {
     write("from/f.bin", content);
     answers = {at("usb")};
     ops.moveEntry({at("from"), at("from/f.bin"), at("from") + "/", 0});
-    EXPECT_EQ(boxes, std::vector<std::string>{"Error moving file."});
+    EXPECT_EQ(boxes, std::vector<std::string>{"Error moving file: No space left on device"});
     EXPECT_EQ(read("from/f.bin"), content);
     EXPECT_TRUE(namesIn("usb").empty());
 }
@@ -535,10 +545,15 @@ TEST_F(FileOpsTest, DeleteFailuresSayWhichAndStayArmed) {
         std::string box;
     };
     const std::vector<Case> cases = {
-        {"a file", false, FsOp::RemoveFile, 0, "Error deleting file"},
-        {"a folder's second entry", true, FsOp::RemoveFile, 1, "Error deleing directory"},
-        {"the emptied folder itself", true, FsOp::RemoveFolder, 0, "Error deleing directory"},
-        {"an unreadable folder", true, FsOp::ReadFolder, 0, "Error deleing directory"},
+        {"a file", false, FsOp::RemoveFile, 0, "Error deleting file: Input/output error"},
+        {"a folder's second entry", true, FsOp::RemoveFile, 1,
+         "Error deleting directory: Input/output error"},
+        {"the emptied folder itself", true, FsOp::RemoveFolder, 0,
+         "Error deleting directory: Input/output error"},
+        {"an unreadable folder", true, FsOp::ReadFolder, 0,
+         "Error deleting directory: Input/output error"},
+        {"a folder that cannot be opened", true, FsOp::OpenFolder, 0,
+         "Error deleting directory: Input/output error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -751,8 +766,8 @@ TEST_F(FileOpsTest, NewFolderCreatesOneLevel) {
     };
     const std::vector<Case> cases = {
         {"the suggested name", "Folder1", {}, {{root, root + "/Folder1"}}},
-        {"the same name again", "Folder1", {"Error creating directory"}, {}},
-        {"a missing parent", "a/b", {"Error creating directory"}, {}},
+        {"the same name again", "Folder1", {"Error creating directory: File exists"}, {}},
+        {"a missing parent", "a/b", {"Error creating directory: No such file or directory"}, {}},
         {"cancelled", std::nullopt, {}, {}},
     };
     for (const Case& c : cases) {

@@ -135,7 +135,10 @@ TEST_F(ImageDecoderTest, BrokenFilesGiveNothingToDraw) {
 
     EXPECT_EQ(d.decodeFull(path("absent.png"), img).status, DecodeStatus::Missing);
     ASSERT_EQ(::mkdir(path("holiday.png").c_str(), 0755), 0);
-    EXPECT_EQ(d.decodeFull(path("holiday.png"), img).status, DecodeStatus::Corrupt);
+    // A folder with a picture's name is refused before any read, and says why.
+    const DecodeResult folder = d.decodeFull(path("holiday.png"), img);
+    EXPECT_EQ(folder.status, DecodeStatus::Unreadable);
+    EXPECT_EQ(folder.reason, "Cannot open image: Is a directory");
 }
 
 TEST_F(ImageDecoderTest, ACancelledDecodeStops) {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImageReader>
 
+#include "explorer/own_temp_files.h"
 #include "image_fixture.h"
 #include "viewers/png_writer.h"
 
@@ -102,7 +103,9 @@ TEST(ExportNames, ScaledSidesRoundHalvesToEven) {
 struct ExportTest : ::testing::Test {
     QTemporaryDir dir;
     std::string path(const std::string& name) { return dir.path().toStdString() + "/" + name; }
-    QStringList files() { return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); }
+    QStringList files() {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
 };
 
 TEST_F(ExportTest, DefaultJpegIsAProgressiveFullSizeCopy) {
@@ -243,6 +246,34 @@ TEST_F(ExportTest, AFailedWriteKeepsTheOlderCopy) {
     ::umask(mask);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
     EXPECT_EQ(files(), QStringList{"cat-j1.jpg"});
+}
+
+TEST_F(ExportTest, TheCopyInTheMakingCarriesOurOwnHiddenName) {
+    const std::string target = path("cat-j1.jpg");
+    QStringList during;
+    EXPECT_EQ(writeReplacing(target, [&](int fd) -> std::string {
+                  during = files();
+                  return ::write(fd, "new", 3) == 3 ? std::string() : "short";
+              }),
+              "");
+    ASSERT_EQ(during.size(), 1);
+    const std::string temp = during[0].toStdString();
+    EXPECT_TRUE(temp.starts_with(".cat-j1.jpg.murrowen-tmp-")) << temp;
+    EXPECT_TRUE(isOwnTempName(temp)) << temp;
+    EXPECT_EQ(files(), QStringList{"cat-j1.jpg"});
+
+    // A long name still leaves room for the mark within one file name.
+    const std::string longName(250, 'n');
+    const std::string longTarget = path(longName + ".jpg");
+    std::string longTemp;
+    EXPECT_EQ(writeReplacing(longTarget, [&](int fd) -> std::string {
+                  for (const QString& f : files())
+                      if (f.startsWith('.')) longTemp = f.toStdString();
+                  return ::write(fd, "x", 1) == 1 ? std::string() : "short";
+              }),
+              "");
+    EXPECT_TRUE(isOwnTempName(longTemp)) << longTemp;
+    EXPECT_LE(longTemp.size(), 255u);
 }
 
 }  // namespace

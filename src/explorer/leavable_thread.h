@@ -1,0 +1,76 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+// How long an owner going away waits for a cancelled worker before leaving it behind.
+inline constexpr std::chrono::milliseconds kWorkerMoment{250};
+
+// A worker thread its owner may leave behind. A cancelled worker normally ends at its next
+// step, but one held in a system call (a pipe nobody writes to, a network mount that went
+// away) would hold the window or the program's exit forever if it were joined. So the owner
+// waits a moment and then lets it go: the work must keep everything it touches alive itself
+// (shared state, never the owner's members).
+class LeavableThread {
+  public:
+    LeavableThread() = default;
+    template <class Work>
+    explicit LeavableThread(Work&& work) : state_(std::make_shared<State>()) {
+        thread_ = std::thread([state = state_, work = std::forward<Work>(work)]() mutable {
+            work();
+            std::lock_guard lock(state->m);
+            state->ended = true;
+            state->cv.notify_all();
+        });
+    }
+    LeavableThread(LeavableThread&&) = default;
+    LeavableThread& operator=(LeavableThread&& other) {
+        if (this != &other) {
+            leaveBy(std::chrono::steady_clock::now() + kWorkerMoment);
+            state_ = std::move(other.state_);
+            thread_ = std::move(other.thread_);
+        }
+        return *this;
+    }
+    ~LeavableThread() { leaveBy(std::chrono::steady_clock::now() + kWorkerMoment); }
+
+    bool joinable() const { return thread_.joinable(); }
+    // The work has returned.
+    bool ended() const {
+        if (!state_) return true;
+        std::lock_guard lock(state_->m);
+        return state_->ended;
+    }
+    // Waits for the work however long it takes.
+    void join() {
+        if (thread_.joinable()) thread_.join();
+    }
+    // Waits until deadline at most: joins a worker that ended (true), lets go of one that
+    // did not (false). Nothing to wait for is true.
+    bool leaveBy(std::chrono::steady_clock::time_point deadline) {
+        if (!thread_.joinable()) return true;
+        bool ended;
+        {
+            std::unique_lock lock(state_->m);
+            ended = state_->cv.wait_until(lock, deadline, [&] { return state_->ended; });
+        }
+        if (ended)
+            thread_.join();
+        else
+            thread_.detach();
+        return ended;
+    }
+
+  private:
+    struct State {
+        std::mutex m;
+        std::condition_variable cv;
+        bool ended = false;
+    };
+    std::shared_ptr<State> state_;
+    std::thread thread_;
+};

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The MD5 of a named pipe whose writer stays silent: the program says it is not a regular
+# file instead of waiting for the writer, and ends within 2 s of its window being closed.
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+
+command -v python3 >/dev/null || { echo "SKIP: python3 is not installed" >&2; exit $E2E_SKIP; }
+base=$(mktemp -d /tmp/murrowen-pipes.XXXXXX)
+trap 'rm -rf "$base"; e2e_cleanup' EXIT
+folder="$base/pipe-files"
+mkdir -p "$folder"
+mkfifo "$folder/pipe.bin" || { echo "SKIP: cannot make a named pipe here" >&2; exit $E2E_SKIP; }
+
+links=$(e2e_fixture)
+echo "$folder^.dir^0^22.01.04 10:00:00^22.01.04 10:00:00" >>"$links"
+e2e_start "$1" "$links"
+rm -f "$links"
+trap 'exec 5>&-; rm -rf "$base"; e2e_cleanup' EXIT
+# The silent writer: this shell holds the pipe open and never writes.
+exec 5<>"$folder/pipe.bin"
+
+# Where the MD5 button is, from the window's size and the delivered settings: the rightmost
+# button of the details panel, left of the list's scroll strip.
+eval "$(xdotool getwindowgeometry --shell "$E2E_WIN")"
+U=$((WIDTH / 42))
+F=$((HEIGHT / 23))
+title=$(((HEIGHT * 42 + 500) / 1000))
+
+# The filter leaves the folder bookmark; Right opens it on pipe.bin, F2 opens its details.
+e2e_type "pipe-files"
+e2e_key Right F2
+xdotool mousemove --sync $((X + WIDTH - title - U)) $((Y + HEIGHT - F / 3))
+e2e_wait_for 10 sh -c '[ -z "$(xdotool search --onlyvisible --class murrowen | grep -vx '"$E2E_WIN"')" ]'
+xdotool click 1
+e2e_wait_for 10 sh -c '[ -n "$(xdotool search --onlyvisible --class murrowen | grep -vx '"$E2E_WIN"')" ]' ||
+    e2e_fail "no answer to the MD5 of a pipe whose writer is silent"
+box=$(e2e_other_windows | head -n 1)
+e2e_close "$box"
+e2e_wait_for 10 sh -c '[ -z "$(xdotool search --onlyvisible --class murrowen | grep -vx '"$E2E_WIN"')" ]' ||
+    e2e_fail "the message box did not close"
+
+e2e_quit_within 2000
+echo "PASS: the MD5 of a silent pipe answers at once"
