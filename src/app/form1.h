@@ -196,7 +196,7 @@ private:
     void applyChromeTheme();
     void applySearchTheme();
     void hover(Panel* p);
-    void sortBy(const char* key);
+    void sortBy(SortKey key);
     void setWindowColor(Rgb c);
     // A clipboard tick can run while a dialog waits and select another link; the answer
     // still belongs to the link that was selected when the dialog opened. selectedLine()

@@ -152,7 +152,7 @@ uint64_t LinkList::newArenaName() {
 
 void LinkList::assignContent(BigString content) {
     ++version_;
-    orderKey_ = -1;
+    orderKey_.reset();
     outOfPlace_.clear();
     arena_ = newArenaName();
     text_ = std::move(content);
@@ -195,16 +195,16 @@ constexpr size_t kMaxOutOfPlace = 64;
 }  // namespace
 
 void LinkList::noteOutOfPlace(Slot s) {
-    if (orderKey_ < 0) return;
+    if (!orderKey_) return;
     if (outOfPlace_.size() >= kMaxOutOfPlace) {
-        orderKey_ = -1;
+        orderKey_.reset();
         outOfPlace_.clear();
         return;
     }
     outOfPlace_.push_back(s);
 }
 
-void LinkList::markOrdered(int key) {
+void LinkList::markOrdered(SortKey key) {
     orderKey_ = key;
     outOfPlace_.clear();
 }
@@ -266,7 +266,7 @@ void LinkList::remove(int i) {
 
 void LinkList::reorder(const BigVector<uint32_t>& order) {
     ++version_;
-    orderKey_ = -1;
+    orderKey_.reset();
     outOfPlace_.clear();
     BigVector<Slot> next(order.size());
     for (size_t k = 0; k < order.size(); ++k) next[k] = order_[order[k]];
