@@ -91,7 +91,7 @@ FilesPaintOutput paintFiles(QImage& image, const FilesPaintInput& in) {
         const QString days = QString::number(daysBetween(in.now, e.time)) + QStringLiteral(" days");
         QString line = displayText(pathparts::nameOf(e.path)) + bar;
         Rgb colour = s.colorFolder;
-        if (e.size != -1) {  // -1 marks a folder
+        if (e.kind == EntryKind::File) {
             line += QString::fromStdString(sizeText(e.size)) + bar;
             colour = fileTypeColor(pathparts::extensionOf(e.path), s);
         }
