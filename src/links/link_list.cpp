@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -345,26 +346,22 @@ std::vector<int> LinkList::indexesContaining(std::string_view upperNeedle) const
     if (upper_.size() >= kSplitFrom) {
         const auto mid = std::upper_bound(upperStart_.begin(), upperStart_.end(), upper_.size() / 2);
         const Slot half = static_cast<Slot>(mid - upperStart_.begin()) - 1;
-        // Should the second core be unavailable, or its half fail, this thread scans it.
+        // Should the second core be unavailable, or its half run out of memory, this thread
+        // scans it. The helper is joined on every way out, a throw from this half included.
         bool highDone = false;
-        std::optional<std::thread> high;
+        std::optional<std::jthread> high;
         try {
             high.emplace([&] {
                 try {
                     collect(half, slotCount, foundHigh);
                     highDone = true;
-                } catch (...) {
+                } catch (const std::bad_alloc&) {
                 }
             });
         } catch (const std::system_error&) {
         }
-        try {
-            collect(0, half, found);
-        } catch (...) {
-            if (high) high->join();
-            throw;
-        }
-        if (high) high->join();
+        collect(0, half, found);
+        high.reset();
         if (!highDone) {
             foundHigh.clear();
             collect(half, slotCount, foundHigh);
