@@ -235,9 +235,9 @@ int benchLinks(const std::string& file, const std::vector<std::string>& queries)
         std::shuffle(perm.begin(), perm.end(), rng);
         model->links.reorder(perm);
     };
-    for (const char* key : {"path", "tag", "count", "datea", "datem"}) {
-        const SortKey k = *sortKeyFromText(key);
-        measures.push_back({std::string("sort_") + key, shuffle,
+    for (const SortKey k :
+         {SortKey::Path, SortKey::Tag, SortKey::Count, SortKey::DateA, SortKey::DateM}) {
+        measures.push_back({std::string("sort_") + sortKeyText(k), shuffle,
                             [&, k] { sortLinks(model->links, k, model->hooks.random()); }});
     }
     for (const std::string& q : queries)
@@ -293,9 +293,8 @@ int benchLinks(const std::string& file, const std::vector<std::string>& queries)
             model->linkFilePath = copy;
             if (!model->saveLinks()) std::exit(1);
         }
-        if (model->links.orderKey() != static_cast<int>(SortKey::DateA) ||
-            model->sortKey != "datea") {
-            model->setSortKey("datea");
+        if (model->links.orderKey() != SortKey::DateA || model->sortKey != SortKey::DateA) {
+            model->setSortKey(SortKey::DateA);
             model->sortLinks();
         }
     };

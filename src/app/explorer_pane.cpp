@@ -332,8 +332,8 @@ void ExplorerPane::ShowFileDetails() {
     MemoRenameFile->selectFirst(
         ext.empty() ? length : std::max<qsizetype>(0, length - displayText(ext).size()));
 
-    const int64_t size = explorer.entrySize(selected);
-    if (size == -1) {
+    const EntryInfo entry = explorer.entryAt(selected);
+    if (entry.kind == EntryKind::Folder) {
         PanelMD->hide();
         PanelFilesToBookmarks->hide();
         PanelImgResize->hide();
@@ -342,12 +342,12 @@ void ExplorerPane::ShowFileDetails() {
         totalsJob->start(selected);
         PanelFilesAction->setCaption(qs(countingCaption({})));
         totalsRefresh->start();
-    } else if (size >= 0) {
+    } else if (entry.kind == EntryKind::File) {
         PanelMD->show();
         PanelFilesToBookmarks->show();
         PanelFilesDel->show();
         PanelImgResize->setVisible(matchesExtension(ext, ImageExts));
-        PanelFilesAction->setCaption(qs(fileSizeCaption(size)));
+        PanelFilesAction->setCaption(qs(fileSizeCaption(entry.size)));
     }
     // An entry that vanished keeps what the panel showed before.
     layoutDocks(PanelFilesBottom);

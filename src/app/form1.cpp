@@ -175,8 +175,10 @@ void TForm1::wireModel() {
     h.notice = [this](const std::string& m) { NoticeBanner(ImageSearch, m); };
     // The link store's existence tests take paths as bytes too, so a folder whose name is
     // not UTF-8 is never taken for a missing one and dropped from the bookmarks.
-    h.isFolder = [this](const std::string& p) { return PanelFiles->explorer.entrySize(p) == -1; };
-    h.isFile = [this](const std::string& p) { return PanelFiles->explorer.entrySize(p) >= 0; };
+    h.isFolder = [this](const std::string& p) { return PanelFiles->explorer.isFolder(p); };
+    h.isFile = [this](const std::string& p) {
+        return PanelFiles->explorer.entryKind(p) == EntryKind::File;
+    };
 }
 
 void TForm1::wirePanes() {

@@ -34,8 +34,8 @@ public:
     Platform& platform;
     BrowserModel model;
     ThemeSizes theme;  // units and sizes of the last theme run
-    int Tag = 0;       // background flag: 1 while the application was seen inactive
-    QPoint dragStart;  // title bar drag origin within PanelTop
+    bool inBackground = false;         // the application was seen inactive
+    std::optional<QPoint> dragStart;  // title bar drag origin within PanelTop, while dragging
 
     // --- controls, in tree order ---
     ImageViewerPane* PanelImageViewer;
@@ -196,7 +196,7 @@ private:
     void applyChromeTheme();
     void applySearchTheme();
     void hover(Panel* p);
-    void sortBy(const char* key);
+    void sortBy(SortKey key);
     void setWindowColor(Rgb c);
     // A clipboard tick can run while a dialog waits and select another link; the answer
     // still belongs to the link that was selected when the dialog opened. selectedLine()

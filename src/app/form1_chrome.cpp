@@ -1,5 +1,6 @@
 // Window chrome: sizing, title bar, the housekeeping tick, the hot corner and the tray notice.
 #include <QFileInfo>
+#include <new>
 
 #include "app/dock.h"
 #include "app/form1.h"
@@ -53,22 +54,21 @@ void TForm1::PanelTopMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers, QPoint 
         OpenProgramFolder();
         return;
     }
-    PanelTop->tag = 1;
     dragStart = pos;
     PanelTop->setCaption(QString());
 }
 
 void TForm1::PanelTopMouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, QPoint pos) {
-    if (PanelTop->tag != 1) return;
-    move(x() + pos.x() - dragStart.x(), y());
-    move(x(), y() + pos.y() - dragStart.y());
+    if (!dragStart) return;
+    move(x() + pos.x() - dragStart->x(), y());
+    move(x(), y() + pos.y() - dragStart->y());
 }
 
 void TForm1::OpenProgramFolder() {
     platform.openDocument(text::str(QFileInfo(text::qs(model.linkFilePath)).absolutePath()));
 }
 
-void TForm1::PanelTopMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) { PanelTop->tag = 0; }
+void TForm1::PanelTopMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) { dragStart.reset(); }
 
 void TForm1::TimerResizeTimer() {
     try {
@@ -89,9 +89,9 @@ void TForm1::TimerResizeTimer() {
         // Background flag; coming back ends a hot-corner stay-on-top.
         const bool active = platform.applicationActive();
         if (!active) {
-            if (Tag == 0) Tag = 1;
-        } else if (Tag == 1) {
-            Tag = 0;
+            inBackground = true;
+        } else if (inBackground) {
+            inBackground = false;
             if (stayOnTop()) setStayOnTop(false);
         }
 
@@ -115,8 +115,8 @@ void TForm1::TimerResizeTimer() {
             MemoSearch->setTextAlignment(Qt::AlignHCenter);
         else if (!PanelFiles->isHidden() && centred)
             MemoSearch->setTextAlignment(Qt::AlignLeft);
-    } catch (...) {
-        // A failed tick is retried by the next one.
+    } catch (const std::bad_alloc&) {
+        // Short of memory for a caption: the next tick tries again.
     }
 }
 

@@ -55,7 +55,7 @@ void TForm1::PanelTopSearchMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPo
     syncFromModel();
 }
 
-void TForm1::sortBy(const char* key) {
+void TForm1::sortBy(SortKey key) {
     changeLinks([&] {
         model.setSortKey(key);
         model.sortLinks();
@@ -63,17 +63,17 @@ void TForm1::sortBy(const char* key) {
 }
 
 void TForm1::PanelCompareFavPathMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
-    sortBy("path");
+    sortBy(SortKey::Path);
 }
 void TForm1::PanelCompareFavTagMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
-    sortBy("tag");
+    sortBy(SortKey::Tag);
 }
 void TForm1::PanelCompareFavCountMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
-    sortBy("count");
+    sortBy(SortKey::Count);
 }
 void TForm1::PanelCompareFavDateAMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
-    sortBy("datea");
+    sortBy(SortKey::DateA);
 }
 void TForm1::PanelCompareFavDateMMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
-    sortBy("datem");
+    sortBy(SortKey::DateM);
 }

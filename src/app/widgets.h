@@ -28,8 +28,6 @@ public:
     void setFontColor(Rgb c);
     Rgb fontColor() const;
 
-    int tag = 0;  // small per-control state, such as the title bar's drag flag
-
 signals:
     void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos);
     void mouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, QPoint pos);

@@ -57,27 +57,21 @@ bool BrowserModel::takeInOutsideChanges() {
     return true;
 }
 
-void BrowserModel::setSortKey(std::string_view key) { sortKey = std::string(key); }
-
 void BrowserModel::sortLinks() { resort(true); }
 
 void BrowserModel::resort(bool whole) {
-    const std::optional<SortKey> key = sortKeyFromText(sortKey);
-    if (!key) {
-        sortKey = "datea";
-        resort(whole);
-        return;
-    }
+    if (!sortKey) sortKey = SortKey::DateA;
+    const SortKey key = *sortKey;
     std::string remembered;
-    const bool byPath = *key == SortKey::Path;
+    const bool byPath = key == SortKey::Path;
     if (byPath && links.valid(selectedLink)) remembered = links.line(selectedLink);
     if (whole)
-        ::sortLinks(links, *key, hooks.random());
+        ::sortLinks(links, key, hooks.random());
     else
-        placeChangedLines(links, *key, hooks.random());
+        placeChangedLines(links, key, hooks.random());
     searchLinks(searchText);
     selectRow(byPath ? rowOfLine(remembered) : 0);
-    labels = sortLabels(links, *key);
+    labels = sortLabels(links, key);
 }
 
 void BrowserModel::searchLinks(std::string_view textIn) {
@@ -159,7 +153,7 @@ int BrowserModel::folderStartRow() const {
     return firstDir;
 }
 
-void BrowserModel::showView(const char* key, const char* marker) {
+void BrowserModel::showView(SortKey key, const char* marker) {
     sortKey = key;
     sortLinks();
     searchText = marker;
@@ -167,17 +161,17 @@ void BrowserModel::showView(const char* key, const char* marker) {
 }
 
 void BrowserModel::showFolderView() {
-    showView("path", ".dir");
+    showView(SortKey::Path, ".dir");
     selectRow(folderStartRow());
 }
 
 void BrowserModel::showNoteView() {
-    showView("tag", ".text");
+    showView(SortKey::Tag, ".text");
     selectRow(0);
 }
 
 void BrowserModel::showSettingsView() {
-    showView("tag", "-settings");
+    showView(SortKey::Tag, "-settings");
     selectRow(0);
 }
 

@@ -54,7 +54,7 @@ public:
     int topRow = 0;
     int visibleRows = 0;
     int rowHeight = 0;
-    std::string sortKey;        // "path", "tag", "count", "datea", "datem"; "" at start
+    std::optional<SortKey> sortKey;  // none at start: the first sort takes DateA
     std::string searchText;     // what the search box shows
     std::string memoPath;       // what the path box of the link editor shows
     std::string memoTag;        // what the tag box shows
@@ -80,7 +80,7 @@ public:
     // --- sort, search and selection ---
     // Sorts the whole list: after a load, a header click and for the fixed views.
     void sortLinks();
-    void setSortKey(std::string_view key);
+    void setSortKey(SortKey key) { sortKey = key; }
     void searchLinks(std::string_view text);
     void selectRow(int row);
     void selectLink(int index);
@@ -137,5 +137,5 @@ private:
     bool openWithoutCount(const std::string& text);
     bool setTypedField(int i, const std::string& typed, std::string FavRecord::*field);
     // Sorts by key and searches for a marker text: the folder, note and settings views.
-    void showView(const char* key, const char* marker);
+    void showView(SortKey key, const char* marker);
 };

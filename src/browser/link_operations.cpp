@@ -1,6 +1,8 @@
 // Every operation that creates, changes, removes or opens a link line. Each one builds a
 // complete five-field line, stores it and runs the commit chain (saveLinks).
 #include <QString>
+#include <new>
+#include <stdexcept>
 
 #include "browser/browser_model.h"
 #include "links/field_text.h"
@@ -178,7 +180,8 @@ void BrowserModel::openLink(const std::string& t) {
     // Opening fails silently: a desktop that cannot open something says so itself.
     try {
         if (openWithoutCount(t)) countOpen(selectedLink);
-    } catch (...) {
+    } catch (const std::runtime_error&) {  // the desktop hand-over refused, system errors too
+    } catch (const std::bad_alloc&) {
     }
 }
 
@@ -188,7 +191,8 @@ std::optional<BrowserModel::DeleteResult> BrowserModel::openAndRemove() {
     const DeleteResult deleted = deleteSelected();
     try {
         openWithoutCount(path);
-    } catch (...) {
+    } catch (const std::runtime_error&) {
+    } catch (const std::bad_alloc&) {
     }
     return deleted;
 }

@@ -8,6 +8,7 @@
 
 #include "base/canvas.h"
 #include "base/file_types.h"
+#include "base/list_geometry.h"
 #include "links/fav_record.h"
 #include "text/text.h"
 
@@ -86,31 +87,28 @@ LinkPaintOutput paintLinkList(QImage& image, const LinkPaintInput& in) {
     bold.setBold(true);
     p.setFont(regular);
 
+    ListGeometryInput gi;
+    gi.count = count;
+    gi.top = in.topRow;
+    gi.height = HI;
     // Measured once per paint from a fixed sample, never per row.
-    const int textHeight = QFontMetrics(regular, &image).height();
-    const int rowHeight = static_cast<int>(roundDiv(12LL * textHeight, 10)) + s.sizeRow;
-    const int rowPitch = rowHeight + s.sizeRow;
-    const int visibleRows = rowPitch > 0 ? HI / rowPitch + 1 : 1;
-    out.rowHeight = rowHeight;
-    out.visibleRows = visibleRows;
-
-    int top = in.topRow;
-    if (top > count - 10) top = count - 10;
-    if (top < 0) top = 0;
-    out.topRow = top;
-
-    int n = visibleRows;
-    if (top + n > count - 1) n = count - 1 - top;
-    if (n < 0) n = 0;
-
-    const int separatorLift = static_cast<int>(roundDiv(H, 20));     // 0.05 × H
-    const int underlineLift = static_cast<int>(roundDiv(8LL * H, 100));  // 0.08 × H
+    gi.textHeight = QFontMetrics(regular, &image).height();
+    gi.sizeRow = s.sizeRow;
+    gi.heightUnit = H;
+    gi.fitGap = s.sizeRow;  // this list counts SizeRow twice for the rows that fit
+    gi.thumbHeight = s.sizeLine;
+    const ListGeometry g = listGeometry(gi);
+    const int rowHeight = g.rowHeight;
+    const int top = g.top;
+    out.rowHeight = g.rowHeight;
+    out.visibleRows = g.visibleRows;
+    out.topRow = g.top;
 
     // All row text is opaque on ColorMain, so each later text hides the overflow before it.
     p.setBackgroundMode(Qt::OpaqueMode);
     p.setBackground(QColor::fromRgb(s.colorMain));
 
-    for (int i = top; i <= top + n; ++i) {
+    for (int i = top; i <= g.last; ++i) {
         const int k = i - top;
         const int y = k * rowHeight;
         const std::string_view line = (*in.results)[i];
@@ -139,19 +137,17 @@ LinkPaintOutput paintLinkList(QImage& image, const LinkPaintInput& in) {
         }
 
         if (s.colorMain != s.colorRow) {
-            const int yb = (k + 1) * rowHeight - separatorLift;
+            const int yb = (k + 1) * rowHeight - g.separatorLift;
             hLine(p, 0, W - 2 * U - 2, yb, s.colorRow);
         }
         if (i == in.selectedRow) {
-            const int ys = (k + 1) * rowHeight - underlineLift;
+            const int ys = (k + 1) * rowHeight - g.underlineLift;
             hLine(p, 0, W - T, ys, s.colorLine);
         }
     }
 
-    // 64-bit product: a tall image times a long list overflows 32 bits.
-    const int thumb = static_cast<int>(static_cast<long long>(HI) * top / count);
     vLine(p, listRight, 0, HI, s.colorLine);
-    fillBox(p, listRight + 1, thumb, W, thumb + s.sizeLine, s.colorMainText);
+    fillBox(p, listRight + 1, g.thumbTop, W, g.thumbBottom, s.colorMainText);
     return out;
 }
 

@@ -30,7 +30,8 @@ public:
         if (name[0] == '.' && !st.isFolder &&
             removeIfStaleTemp(fs_, prefix_, name, now_, static_cast<uint32_t>(::geteuid())))
             return;
-        list_.append(prefix_, name, st.isFolder ? -1 : st.size, st.mtime);
+        list_.append(prefix_, name, st.isFolder ? EntryKind::Folder : EntryKind::File, st.size,
+                     st.mtime);
     }
 
 private:
@@ -50,7 +51,8 @@ public:
         scratch_.clear();
         text::appendUpper(name, scratch_);
         if (std::string_view(scratch_).find(pattern_) == std::string_view::npos) return;
-        list_.append(prefix_, name, st.isFolder ? -1 : st.size, st.mtime);
+        list_.append(prefix_, name, st.isFolder ? EntryKind::Folder : EntryKind::File, st.size,
+                     st.mtime);
     }
 
 private:
@@ -148,11 +150,11 @@ void ExplorerModel::openFromLink(const FavRecord& link) {
         hooks.hideExplorer();
         return;
     }
-    const int64_t size = entrySize(link.path);
-    if (size == -1)
-        loadFolder(link.path, filesSelected);
-    else if (size >= 0)
-        loadFolder(std::string(folderOf(link.path)), link.path);
+    switch (entryKind(link.path)) {
+        case EntryKind::Folder: loadFolder(link.path, filesSelected); break;
+        case EntryKind::File: loadFolder(std::string(folderOf(link.path)), link.path); break;
+        case EntryKind::Missing: break;
+    }
 }
 
 void ExplorerModel::sortWith(void (FilesList::*sort)()) {
@@ -183,18 +185,12 @@ bool ExplorerModel::goUp() {
 }
 
 ExplorerModel::Activation ExplorerModel::activateSelected() {
-    const int64_t size = entrySize(filesSelected.empty() ? std::string("/") : filesSelected);
-    if (size == -1) {
-        loadFolder(filesSelected, {});
-        return Activation::Entered;
+    switch (entryKind(filesSelected.empty() ? std::string("/") : filesSelected)) {
+        case EntryKind::Folder: loadFolder(filesSelected, {}); return Activation::Entered;
+        case EntryKind::File: return Activation::OpenDocument;
+        case EntryKind::Missing: break;
     }
-    return size >= 0 ? Activation::OpenDocument : Activation::Nothing;
-}
-
-int64_t ExplorerModel::entrySize(const std::string& path) {
-    EntryStat st;
-    if (fs.stat(path, st, Follow::Links) != 0) return -2;
-    return st.isFolder ? -1 : st.size;
+    return Activation::Nothing;
 }
 
 QString displayText(std::string_view bytes) { return text::qs(bytes); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "explorer/entry_kind.h"
 #include "explorer/file_system.h"
 #include "explorer/files_list.h"
 #include "explorer/folder_totals.h"
@@ -96,10 +97,11 @@ public:
     enum class Activation { Entered, OpenDocument, Nothing };
     Activation activateSelected();
 
-    // -2: nothing at path; -1: a folder; else the file's size (links answer for the target).
-    int64_t entrySize(const std::string& path);
-    bool isFolder(const std::string& path) { return entrySize(path) == -1; }
-    bool exists(const std::string& path) { return entrySize(path) != -2; }
+    // What is at path; links answer for their target.
+    EntryInfo entryAt(const std::string& path) { return ::entryAt(fs, path); }
+    EntryKind entryKind(const std::string& path) { return entryAt(path).kind; }
+    bool isFolder(const std::string& path) { return entryKind(path) == EntryKind::Folder; }
+    bool exists(const std::string& path) { return entryKind(path) != EntryKind::Missing; }
 
     // Folders below this many are sorted by name; more keep the directory's order.
     static constexpr int kSortedFolders = 1000;

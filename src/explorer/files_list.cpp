@@ -27,19 +27,19 @@ void FilesList::reserve(size_t entries, size_t pathBytes) {
     arena_.reserve(pathBytes);
 }
 
-void FilesList::append(std::string_view prefix, std::string_view name, int64_t size,
-                       int64_t time) {
+void FilesList::append(std::string_view prefix, std::string_view name, EntryKind kind,
+                       int64_t size, int64_t time) {
     const uint64_t at = arena_.size();
     arena_.append(prefix);
     arena_.append(name);
-    recs_.push_back({at, uint32_t(prefix.size() + name.size()), uint32_t(prefix.size()), size,
-                     time});
+    recs_.push_back({at, uint32_t(prefix.size() + name.size()), uint32_t(prefix.size()),
+                     kind == EntryKind::Folder ? kFolderSize : size, time});
 }
 
-void FilesList::append(std::string_view path, int64_t size, int64_t time) {
+void FilesList::append(std::string_view path, EntryKind kind, int64_t size, int64_t time) {
     const size_t slash = path.rfind('/');
     const size_t nameAt = slash == std::string_view::npos ? 0 : slash + 1;
-    append(path.substr(0, nameAt), path.substr(nameAt), size, time);
+    append(path.substr(0, nameAt), path.substr(nameAt), kind, size, time);
 }
 
 void FilesList::appendAll(const FilesList& other) {
@@ -54,7 +54,7 @@ void FilesList::appendAll(const FilesList& other) {
 
 int FilesList::partitionFolders() {
     const auto mid = std::stable_partition(recs_.begin(), recs_.end(),
-                                           [](const Rec& r) { return r.size < 0; });
+                                           [](const Rec& r) { return r.size == kFolderSize; });
     return int(mid - recs_.begin());
 }
 
@@ -84,6 +84,10 @@ void FilesList::sortByTime() {
 
 namespace {
 
+int64_t lineSize(const FilesEntry& e) {
+    return e.kind == EntryKind::Folder ? FilesList::kFolderSize : e.size;
+}
+
 // "?" size "?" time: what follows the path in an entry line.
 struct LineTail {
     char buf[48];
@@ -91,7 +95,7 @@ struct LineTail {
     explicit LineTail(const FilesEntry& e) {
         char* p = buf;
         *p++ = '?';
-        p = std::to_chars(p, buf + sizeof buf, e.size).ptr;
+        p = std::to_chars(p, buf + sizeof buf, lineSize(e)).ptr;
         *p++ = '?';
         p = std::to_chars(p, buf + sizeof buf, e.time).ptr;
         len = size_t(p - buf);
@@ -125,7 +129,7 @@ bool compareByName(const FilesEntry& a, const FilesEntry& b) {
     }
 }
 
-bool compareBySize(const FilesEntry& a, const FilesEntry& b) { return a.size > b.size; }
+bool compareBySize(const FilesEntry& a, const FilesEntry& b) { return lineSize(a) > lineSize(b); }
 
 bool compareByTime(const FilesEntry& a, const FilesEntry& b) { return a.time > b.time; }
 

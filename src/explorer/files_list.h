@@ -6,13 +6,15 @@
 #include <vector>
 
 #include "base/big_alloc.h"
+#include "explorer/entry_kind.h"
 
 // One explorer entry as the list hands it out. path is the full path as bytes (the listed
-// folder, one separator, the name as the directory gave it); size is -1 for a folder.
-// The view stays valid until the list is next changed.
+// folder, one separator, the name as the directory gave it). The view stays valid until the
+// list is next changed.
 struct FilesEntry {
     std::string_view path;
-    int64_t size = 0;
+    EntryKind kind = EntryKind::Missing;  // Missing only for an index out of range
+    int64_t size = 0;  // bytes of a file; 0 for a folder
     int64_t time = 0;  // seconds since 1970
 };
 
@@ -27,18 +29,20 @@ class FilesList {
 public:
     int count() const { return static_cast<int>(recs_.size()); }
     bool empty() const { return recs_.empty(); }
-    // Empty path, size and time 0 when i is out of range.
+    // Missing, with an empty path, size and time 0, when i is out of range.
     FilesEntry entry(int i) const;
     // The last path component of entry i; empty when out of range.
     std::string_view name(int i) const;
-    bool isFolder(int i) const { return valid(i) && recs_[size_t(i)].size < 0; }
+    bool isFolder(int i) const { return valid(i) && recs_[size_t(i)].size == kFolderSize; }
     bool valid(int i) const { return i >= 0 && i < count(); }
 
     void clear();
     void reserve(size_t entries, size_t pathBytes);
     // Stores prefix + name as the path, so a listing never builds the path elsewhere.
-    void append(std::string_view prefix, std::string_view name, int64_t size, int64_t time);
-    void append(std::string_view path, int64_t size, int64_t time);
+    // kind is Folder or File; size counts for a file only.
+    void append(std::string_view prefix, std::string_view name, EntryKind kind, int64_t size,
+                int64_t time);
+    void append(std::string_view path, EntryKind kind, int64_t size, int64_t time);
     // Appends every entry of other after the present ones.
     void appendAll(const FilesList& other);
     // Moves the folders before the files, each group keeping its order; returns how many
@@ -53,16 +57,22 @@ public:
     void sortBySize();
     void sortByTime();
 
+    // A folder's size in the entry line, which the name and size orders compare: below every
+    // file's, so folders come after the files by size.
+    static constexpr int64_t kFolderSize = -1;
+
 private:
     struct Rec {
         uint64_t at;
         uint32_t len;
         uint32_t nameAt;  // offset of the name within the path
-        int64_t size;
+        int64_t size;     // kFolderSize for a folder, so a record stays 32 bytes
         int64_t time;
     };
     FilesEntry at(const Rec& r) const {
-        return {std::string_view(arena_.data() + r.at, r.len), r.size, r.time};
+        const bool folder = r.size == kFolderSize;
+        return {std::string_view(arena_.data() + r.at, r.len),
+                folder ? EntryKind::Folder : EntryKind::File, folder ? 0 : r.size, r.time};
     }
 
     std::string arena_;
@@ -73,7 +83,7 @@ private:
 // Name: the entry lines (path "?" size "?" time) byte by byte, a-z folded onto A-Z, every
 // other byte by its unsigned value, a prefix first.
 bool compareByName(const FilesEntry& a, const FilesEntry& b);
-// Size: larger first, so folders (-1) come after every file.
+// Size: larger first, folders after every file.
 bool compareBySize(const FilesEntry& a, const FilesEntry& b);
 // Time: newer first; folders and files mixed.
 bool compareByTime(const FilesEntry& a, const FilesEntry& b);

@@ -7,6 +7,7 @@
 
 #include "base/canvas.h"
 #include "base/file_types.h"
+#include "base/list_geometry.h"
 #include "base/path_parts.h"
 #include "explorer/explorer_model.h"
 #include "explorer/size_text.h"
@@ -45,30 +46,28 @@ FilesPaintOutput paintFiles(QImage& image, const FilesPaintInput& in) {
     bold.setBold(true);
     p.setFont(regular);
 
-    const int textHeight = QFontMetrics(regular, &image).height();
-    const int rowHeight = static_cast<int>(roundDiv(12LL * textHeight, 10)) + s.sizeRow;
-    const int visibleRows = rowHeight > 0 ? HI / rowHeight + 1 : 1;
-    out.rowHeight = rowHeight;
-    out.visibleRows = visibleRows;
-
-    int top = in.filesTop;
-    if (top > count - 10) top = count - 10;
-    if (top < 0) top = 0;
-    out.filesTop = top;
-
-    int n = visibleRows;
-    if (top + n > count - 1) n = count - 1 - top;
-    if (n < 0) n = 0;
-
-    const int separatorLift = static_cast<int>(roundDiv(5LL * V, 100));
-    const int underlineLift = static_cast<int>(roundDiv(8LL * V, 100));
+    ListGeometryInput gi;
+    gi.count = count;
+    gi.top = in.filesTop;
+    gi.height = HI;
+    gi.textHeight = QFontMetrics(regular, &image).height();
+    gi.sizeRow = s.sizeRow;
+    gi.heightUnit = V;
+    gi.fitGap = 0;        // SizeRow counts once here, unlike the link list
+    gi.thumbHeight = 2;  // a fixed mark, not SizeLine
+    const ListGeometry g = listGeometry(gi);
+    const int rowHeight = g.rowHeight;
+    const int top = g.top;
+    out.rowHeight = g.rowHeight;
+    out.visibleRows = g.visibleRows;
+    out.filesTop = g.top;
 
     // Every text sits on ColorMain, so a long name is cut clean by nothing but the picture.
     p.setBackgroundMode(Qt::OpaqueMode);
     p.setBackground(QColor::fromRgb(s.colorMain));
 
     const QString bar = QStringLiteral("   |   ");
-    for (int i = top; i <= top + n; ++i) {
+    for (int i = top; i <= g.last; ++i) {
         const int k = i - top;
         const int y = k * rowHeight;
         p.setFont(i == in.filesIndex ? bold : regular);
@@ -78,20 +77,18 @@ FilesPaintOutput paintFiles(QImage& image, const FilesPaintInput& in) {
         const QString days = QString::number(text::daysBetween(in.now, e.time)) + QStringLiteral(" days");
         QString line = displayText(pathparts::nameOf(e.path)) + bar;
         Rgb colour = s.colorFolder;
-        if (e.size != -1) {  // -1 marks a folder
+        if (e.kind == EntryKind::File) {
             line += QString::fromStdString(sizeText(e.size)) + bar;
             colour = fileTypeColor(pathparts::extensionOf(e.path), s);
         }
         textOut(p, xName, y, line + days, colour);
 
         if (s.colorMain != s.colorRow)
-            hLine(p, 0, W - 2 * U - 2, (k + 1) * rowHeight - separatorLift, s.colorRow);
-        if (i == in.filesIndex) hLine(p, 0, W - T, (k + 1) * rowHeight - underlineLift, s.colorLine);
+            hLine(p, 0, W - 2 * U - 2, (k + 1) * rowHeight - g.separatorLift, s.colorRow);
+        if (i == in.filesIndex) hLine(p, 0, W - T, (k + 1) * rowHeight - g.underlineLift, s.colorLine);
     }
 
-    // 64-bit product: a tall picture times a long list overflows 32 bits.
-    const int mark = static_cast<int>(static_cast<long long>(HI) * top / count);
     vLine(p, W - T, 0, HI, s.colorLine);
-    fillBox(p, W - T + 1, mark, W, mark + 2, s.colorMainText);
+    fillBox(p, W - T + 1, g.thumbTop, W, g.thumbBottom, s.colorMainText);
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -152,7 +153,7 @@ uint64_t LinkList::newArenaName() {
 
 void LinkList::assignContent(BigString content) {
     ++version_;
-    orderKey_ = -1;
+    orderKey_.reset();
     outOfPlace_.clear();
     arena_ = newArenaName();
     text_ = std::move(content);
@@ -195,16 +196,16 @@ constexpr size_t kMaxOutOfPlace = 64;
 }  // namespace
 
 void LinkList::noteOutOfPlace(Slot s) {
-    if (orderKey_ < 0) return;
+    if (!orderKey_) return;
     if (outOfPlace_.size() >= kMaxOutOfPlace) {
-        orderKey_ = -1;
+        orderKey_.reset();
         outOfPlace_.clear();
         return;
     }
     outOfPlace_.push_back(s);
 }
 
-void LinkList::markOrdered(int key) {
+void LinkList::markOrdered(SortKey key) {
     orderKey_ = key;
     outOfPlace_.clear();
 }
@@ -266,7 +267,7 @@ void LinkList::remove(int i) {
 
 void LinkList::reorder(const BigVector<uint32_t>& order) {
     ++version_;
-    orderKey_ = -1;
+    orderKey_.reset();
     outOfPlace_.clear();
     BigVector<Slot> next(order.size());
     for (size_t k = 0; k < order.size(); ++k) next[k] = order_[order[k]];
@@ -345,26 +346,22 @@ std::vector<int> LinkList::indexesContaining(std::string_view upperNeedle) const
     if (upper_.size() >= kSplitFrom) {
         const auto mid = std::upper_bound(upperStart_.begin(), upperStart_.end(), upper_.size() / 2);
         const Slot half = static_cast<Slot>(mid - upperStart_.begin()) - 1;
-        // Should the second core be unavailable, or its half fail, this thread scans it.
+        // Should the second core be unavailable, or its half run out of memory, this thread
+        // scans it. The helper is joined on every way out, a throw from this half included.
         bool highDone = false;
-        std::optional<std::thread> high;
+        std::optional<std::jthread> high;
         try {
             high.emplace([&] {
                 try {
                     collect(half, slotCount, foundHigh);
                     highDone = true;
-                } catch (...) {
+                } catch (const std::bad_alloc&) {
                 }
             });
         } catch (const std::system_error&) {
         }
-        try {
-            collect(0, half, found);
-        } catch (...) {
-            if (high) high->join();
-            throw;
-        }
-        if (high) high->join();
+        collect(0, half, found);
+        high.reset();
         if (!highDone) {
             foundHigh.clear();
             collect(half, slotCount, foundHigh);

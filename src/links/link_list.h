@@ -8,6 +8,7 @@
 
 #include "base/big_alloc.h"
 #include "links/fav_record.h"
+#include "links/sort_key.h"
 
 // Every line of links.txt, in order, as bytes.
 //
@@ -48,11 +49,11 @@ public:
     void reorder(const BigVector<uint32_t>& order);
 
     // The order the last sort left, kept so that a change costs a few binary searches instead
-    // of a sort. orderKey() is what that sort noted with markOrdered(), -1 once the list was
+    // of a sort. orderKey() is what that sort noted with markOrdered(), none once the list was
     // loaded or reordered since. Only the lines appended or stored over another since then
     // can be out of place: removing a line keeps the order of the rest.
-    void markOrdered(int key);
-    int orderKey() const { return orderKey_; }
+    void markOrdered(SortKey key);
+    std::optional<SortKey> orderKey() const { return orderKey_; }
     // Takes the out-of-place lines out of the list and returns them, in the order they were
     // stored; insertSlot() then puts each back at its place.
     std::vector<Slot> takeOutOfPlace();
@@ -110,7 +111,7 @@ private:
     BigVector<Slot> order_;           // position -> slot
     BigVector<uint32_t> position_;    // slot -> position, kNoSlot when gone
     uint64_t version_ = 0;
-    int orderKey_ = -1;
+    std::optional<SortKey> orderKey_;
     std::vector<Slot> outOfPlace_;
     uint64_t arena_ = newArenaName();
     static uint64_t newArenaName();

@@ -206,11 +206,11 @@ BigVector<uint32_t> sortOrder(const LinkList& links, SortKey key, uint64_t tieSe
 
 void sortLinks(LinkList& links, SortKey key, uint64_t tieSeed) {
     links.reorder(sortOrder(links, key, tieSeed));
-    links.markOrdered(static_cast<int>(key));
+    links.markOrdered(key);
 }
 
 void placeChangedLines(LinkList& links, SortKey key, uint64_t tieSeed) {
-    if (links.orderKey() != static_cast<int>(key)) {
+    if (links.orderKey() != key) {
         sortLinks(links, key, tieSeed);
         return;
     }
@@ -240,7 +240,7 @@ void placeChangedLines(LinkList& links, SortKey key, uint64_t tieSeed) {
         const int at = byDate ? lo + static_cast<int>(rng() % static_cast<uint32_t>(hi - lo + 1)) : hi;
         links.insertSlot(at, s);
     }
-    links.markOrdered(static_cast<int>(key));
+    links.markOrdered(key);
 }
 
 SortLabels sortLabels(const LinkList& links, SortKey active) {

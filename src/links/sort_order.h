@@ -7,14 +7,9 @@
 #include <vector>
 
 #include "base/big_alloc.h"
+#include "links/sort_key.h"
 
 class LinkList;
-
-enum class SortKey { Path, Tag, Count, DateA, DateM };
-
-// "path", "tag", "count", "datea", "datem"; anything else is no key.
-std::optional<SortKey> sortKeyFromText(std::string_view text);
-const char* sortKeyText(SortKey key);
 
 // Stands in for an empty date and follows every date, so undated lines sort as if dated
 // just before 1 January 2020.

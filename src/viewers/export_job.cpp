@@ -31,9 +31,7 @@ void ExportJob::start(const std::string& source, ExportFormat format, int percen
     auto exporter = exporter_;
     runner_->start(
         [job, exporter, format, percent, quality] {
-            job->result = format == ExportFormat::Jpeg
-                              ? exporter->scaleToJpeg(job->source, percent, quality, &job->cancel)
-                              : exporter->scaleToPng(job->source, percent, &job->cancel);
+            job->result = exporter->scaleTo(format, job->source, percent, quality, &job->cancel);
             job->writing = false;
         },
         [job, done = std::move(done)] {

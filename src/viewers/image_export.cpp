@@ -120,18 +120,8 @@ std::string writeReplacing(const std::string& target, const std::function<std::s
     return error;
 }
 
-ExportResult ImageExporter::scaleToJpeg(const std::string& path, int percent, int quality,
-                                        const std::atomic<bool>* cancel) {
-    return run(path, percent, ExportFormat::Jpeg, quality, cancel);
-}
-
-ExportResult ImageExporter::scaleToPng(const std::string& path, int percent,
-                                       const std::atomic<bool>* cancel) {
-    return run(path, percent, ExportFormat::Png, 0, cancel);
-}
-
-ExportResult ImageExporter::run(const std::string& path, int percent, ExportFormat format,
-                                int quality, const std::atomic<bool>* cancel) {
+ExportResult ImageExporter::scaleTo(ExportFormat format, const std::string& path, int percent,
+                                    int quality, const std::atomic<bool>* cancel) {
     ExportResult result;
     result.output = exportName(path, format);
     auto cancelled = [&] { return cancel && cancel->load(); };

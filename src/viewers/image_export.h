@@ -54,14 +54,19 @@ struct ExportResult {
 // Keeps the decode and resampling buffers between exports.
 class ImageExporter {
 public:
+    // quality is the JPEG encoder's; a PNG copy ignores it.
+    ExportResult scaleTo(ExportFormat format, const std::string& path, int percent, int quality,
+                         const std::atomic<bool>* cancel = nullptr);
     ExportResult scaleToJpeg(const std::string& path, int percent, int quality,
-                             const std::atomic<bool>* cancel = nullptr);
+                             const std::atomic<bool>* cancel = nullptr) {
+        return scaleTo(ExportFormat::Jpeg, path, percent, quality, cancel);
+    }
     ExportResult scaleToPng(const std::string& path, int percent,
-                            const std::atomic<bool>* cancel = nullptr);
+                            const std::atomic<bool>* cancel = nullptr) {
+        return scaleTo(ExportFormat::Png, path, percent, 0, cancel);
+    }
 
 private:
-    ExportResult run(const std::string& path, int percent, ExportFormat format, int quality,
-                     const std::atomic<bool>* cancel);
     ImageDecoder decoder_;
     Resampler resampler_;
     QImage source_;

@@ -44,12 +44,12 @@ TEST_F(ChromeTest, TitleBarDragMovesTheWindowWithLeftAndMiddleButton) {
         const QPoint before = form->pos();
         form->PanelTop->setCaption("[x] Clipboard text: ");
         emit form->PanelTop->mouseDown(b, {}, QPoint(100, 10));
-        EXPECT_EQ(form->PanelTop->tag, 1);
+        EXPECT_TRUE(form->dragStart);
         EXPECT_TRUE(form->PanelTop->caption().isEmpty());
         emit form->PanelTop->mouseMove(b, {}, QPoint(130, 5));
         EXPECT_EQ(form->pos(), before + QPoint(30, -5));
         emit form->PanelTop->mouseUp(b, {}, QPoint(130, 5));
-        EXPECT_EQ(form->PanelTop->tag, 0);
+        EXPECT_FALSE(form->dragStart);
         // Without a drag, moving does nothing.
         emit form->PanelTop->mouseMove(Qt::NoButton, {}, QPoint(200, 50));
         EXPECT_EQ(form->pos(), before + QPoint(30, -5));
@@ -118,14 +118,14 @@ TEST_F(ChromeTest, HotCornerBringsTheWindowForwardAndActivationEndsIt) {
     EXPECT_EQ(form->focusWidget(), form->MemoSearch);
     EXPECT_EQ(form->MemoSearch->textCursor().selectedText(), form->MemoSearch->text());
     EXPECT_TRUE(form->PanelFiles->isHidden());
-    EXPECT_EQ(form->Tag, 1);
+    EXPECT_TRUE(form->inBackground);
 
     platform.active = true;
     platform.pointer = QPoint(960, 500);
     tick();
     EXPECT_FALSE(form->stayOnTop());
     EXPECT_EQ(form->PanelClose->caption(), "X");
-    EXPECT_EQ(form->Tag, 0);
+    EXPECT_FALSE(form->inBackground);
 }
 
 // Staying on top is asked of the desktop: the native window is never rebuilt for it and never

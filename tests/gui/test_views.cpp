@@ -137,17 +137,18 @@ TEST_F(FormTest, SortHeadersSortByTheirKey) {
     start();
     struct Case {
         Panel* SortHeader::*panel;
-        const char* key;
+        SortKey key;
     };
-    const Case cases[] = {{&SortHeader::PanelCompareFavPath, "path"},
-                          {&SortHeader::PanelCompareFavTag, "tag"},
-                          {&SortHeader::PanelCompareFavCount, "count"},
-                          {&SortHeader::PanelCompareFavDateM, "datem"},
-                          {&SortHeader::PanelCompareFavDateA, "datea"}};
+    const Case cases[] = {{&SortHeader::PanelCompareFavPath, SortKey::Path},
+                          {&SortHeader::PanelCompareFavTag, SortKey::Tag},
+                          {&SortHeader::PanelCompareFavCount, SortKey::Count},
+                          {&SortHeader::PanelCompareFavDateM, SortKey::DateM},
+                          {&SortHeader::PanelCompareFavDateA, SortKey::DateA}};
     for (const Case& c : cases) {
         press((*form->PanelSortMenu).*c.panel, Qt::RightButton);
         EXPECT_EQ(form->model.sortKey, c.key);
-        EXPECT_TRUE(((*form->PanelSortMenu).*c.panel)->caption().startsWith("=")) << c.key;
+        EXPECT_TRUE(((*form->PanelSortMenu).*c.panel)->caption().startsWith("="))
+            << sortKeyText(c.key);
     }
     press(form->PanelSortMenu->PanelCompareFavCount);
     EXPECT_EQ(form->model.links.line(0).substr(0, 22), "https://alpha.example^");

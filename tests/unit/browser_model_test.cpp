@@ -250,7 +250,7 @@ TEST_F(BrowserModelTest, SortByPathKeepsTheSelectedLink) {
     const std::string selected(m.links.line(m.selectedLink));
     ASSERT_EQ(selected, "search terms^tag1");
 
-    m.setSortKey("path");
+    m.setSortKey(SortKey::Path);
     m.sortLinks();
     EXPECT_EQ(m.links.line(m.selectedLink), selected);
     EXPECT_EQ(m.results[m.selectedRow], selected);
@@ -259,7 +259,7 @@ TEST_F(BrowserModelTest, SortByPathKeepsTheSelectedLink) {
     EXPECT_EQ(m.links.line(0), "#1E2227^-settings-Color-Main");
 
     // Any other key selects the first row.
-    m.setSortKey("tag");
+    m.setSortKey(SortKey::Tag);
     m.sortLinks();
     EXPECT_EQ(m.selectedRow, 0);
     EXPECT_EQ(m.selectedLink, 0);
@@ -269,18 +269,18 @@ TEST_F(BrowserModelTest, SortByPathKeepsTheSelectedLink) {
 TEST_F(BrowserModelTest, SortReappliesTheSearchText) {
     use(kLines);
     m.searchLinks("news");
-    m.setSortKey("path");
+    m.setSortKey(SortKey::Path);
     m.sortLinks();
     ASSERT_EQ(m.results.size(), 2);
     EXPECT_EQ(m.results[0], "a note about news^.text");
     EXPECT_EQ(m.results[1], kLines[0]);
 }
 
-TEST_F(BrowserModelTest, UnknownSortKeyBecomesDateAdded) {
+TEST_F(BrowserModelTest, NoSortKeyBecomesDateAdded) {
     use(kLines);
-    m.setSortKey("bogus");
+    m.sortKey.reset();
     m.sortLinks();
-    EXPECT_EQ(m.sortKey, "datea");
+    EXPECT_EQ(m.sortKey, SortKey::DateA);
     EXPECT_EQ(m.links.line(0), kLines[0]);  // 22.05.27 is the newest date
 }
 
@@ -302,17 +302,17 @@ TEST_F(BrowserModelTest, AChangeMovesOnlyTheChangedLine) {
                 out.push_back(l);
         return out;
     };
-    for (const char* order : {"datea", "count", "datem"}) {
+    for (const SortKey order : {SortKey::DateA, SortKey::Count, SortKey::DateM}) {
         use(lines);
         m.setSortKey(order);
         m.sortLinks();
         const std::vector<std::string> sorted = m.links.copyLines();
         ASSERT_TRUE(m.addWebLink("https://new.example"));
-        EXPECT_EQ(without({"https://new.example"}), sorted) << order;
+        EXPECT_EQ(without({"https://new.example"}), sorted) << sortKeyText(order);
 
         const std::vector<std::string> before = without({"https://p7.example"});
         ASSERT_TRUE(m.setCount(m.links.findByPath("https://p7.example"), "2"));
-        EXPECT_EQ(without({"https://p7.example"}), before) << order;
+        EXPECT_EQ(without({"https://p7.example"}), before) << sortKeyText(order);
     }
 }
 
@@ -322,7 +322,7 @@ TEST_F(BrowserModelTest, LoadSortsByDateAdded) {
         for (const auto& l : kLines) out << l << "\r\n";
     }
     ASSERT_TRUE(m.loadLinks());
-    EXPECT_EQ(m.sortKey, "datea");
+    EXPECT_EQ(m.sortKey, SortKey::DateA);
     ASSERT_EQ(m.links.size(), 8);
     EXPECT_EQ(m.links.line(0), kLines[0]);
     EXPECT_EQ(m.links.line(1), kLines[2]);

@@ -97,7 +97,8 @@ TEST_F(ExplorerTest, ListsFoldersFirstInNameOrder) {
     EXPECT_EQ(names(), (std::vector<std::string>{"alpha", "to-alpha", "Zeta", ".hidden", "a.txt",
                                                  "A", "b"}));
     EXPECT_EQ(m.files.entry(0).path, root + "/alpha");
-    EXPECT_EQ(m.files.entry(0).size, -1);
+    EXPECT_EQ(m.files.entry(0).kind, EntryKind::Folder);
+    EXPECT_EQ(m.files.entry(4).kind, EntryKind::File);
     EXPECT_EQ(m.files.entry(4).size, 12);
     EXPECT_EQ(m.filesFolder, root);
     EXPECT_EQ(m.dirCaption, root);
@@ -162,7 +163,7 @@ TEST(ExplorerThresholds, LargeGroupsKeepTheDirectoryOrder) {
         for (const auto& [name, isFolder] : disk.entries) (isFolder ? dirFolders : dirFiles).push_back(name);
         auto sorted = [](std::vector<std::string> v) {
             std::sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) {
-                return compareByName({"/m/" + a, 1, 1}, {"/m/" + b, 1, 1});
+                return compareByName({"/m/" + a, EntryKind::File, 1, 1}, {"/m/" + b, EntryKind::File, 1, 1});
             });
             return v;
         };
@@ -213,7 +214,7 @@ TEST_F(ExplorerTest, RootFolder) {
     ASSERT_GT(m.files.count(), 0);
     const int tmp = m.files.indexOf("/tmp");
     ASSERT_GE(tmp, 0);  // one separator, not two
-    EXPECT_EQ(m.files.entry(tmp).size, -1);
+    EXPECT_EQ(m.files.entry(tmp).kind, EntryKind::Folder);
     const int count = m.files.count();
     m.selectEntry(tmp);
     m.reload();
@@ -241,7 +242,7 @@ TEST_F(ExplorerTest, SelectionWrapsAndScrolls) {
     };
     for (const auto& c : cases) {
         m.files.clear();
-        for (int i = 0; i < c.count; ++i) m.files.append("/x/", numbered("f", i), i, i);
+        for (int i = 0; i < c.count; ++i) m.files.append("/x/", numbered("f", i), EntryKind::File, i, i);
         m.visibleRows = c.visible;
         m.filesTop = c.top;
         m.selectEntry(c.ask);
@@ -286,7 +287,7 @@ TEST_F(ExplorerTest, TimeSortAndFewerThanTwoEntries) {
     EXPECT_EQ(m.filesSelected, at("old"));
 
     m.files.clear();
-    m.files.append("/x/", "only", 1, 1);
+    m.files.append("/x/", "only", EntryKind::File, 1, 1);
     const int before = paints;
     m.sortBySize();
     EXPECT_EQ(paints, before);  // nothing at all
@@ -350,7 +351,7 @@ TEST_F(ExplorerTest, SearchNeedsMoreThanTenLines) {
     bookmark({root});
     links.remove(links.size() - 1);
     ASSERT_EQ(links.size(), 10);
-    m.files.append("/x/", "kept", 1, 1);
+    m.files.append("/x/", "kept", EntryKind::File, 1, 1);
     m.topCaption = "before";
     m.searchFiles("abc");
     EXPECT_EQ(m.files.count(), 1);
@@ -404,18 +405,28 @@ TEST_F(ExplorerTest, GoUpAndActivate) {
     EXPECT_EQ(m.filesFolder, "");
 }
 
-TEST_F(ExplorerTest, EntrySize) {
+TEST_F(ExplorerTest, EntryKindAndSize) {
     file("f", 1234);
     folder("d");
     link("f", "lf");
     link("d", "ld");
     link("missing", "broken");
-    EXPECT_EQ(m.entrySize(at("f")), 1234);
-    EXPECT_EQ(m.entrySize(at("lf")), 1234);
-    EXPECT_EQ(m.entrySize(at("d")), -1);
-    EXPECT_EQ(m.entrySize(at("ld")), -1);
-    EXPECT_EQ(m.entrySize(at("broken")), -2);
-    EXPECT_EQ(m.entrySize(at("nothing")), -2);
+    const struct {
+        const char* name;
+        EntryKind kind;
+        int64_t size;
+    } cases[] = {
+        {"f", EntryKind::File, 1234},        {"lf", EntryKind::File, 1234},
+        {"d", EntryKind::Folder, 0},         {"ld", EntryKind::Folder, 0},
+        {"broken", EntryKind::Missing, 0},   {"nothing", EntryKind::Missing, 0},
+    };
+    for (const auto& c : cases) {
+        const EntryInfo e = m.entryAt(at(c.name));
+        EXPECT_EQ(e.kind, c.kind) << c.name;
+        EXPECT_EQ(e.size, c.size) << c.name;
+        EXPECT_EQ(m.isFolder(at(c.name)), c.kind == EntryKind::Folder) << c.name;
+        EXPECT_EQ(m.exists(at(c.name)), c.kind != EntryKind::Missing) << c.name;
+    }
 }
 
 TEST_F(ExplorerTest, FolderTotalsCountsEveryDepth) {
@@ -567,7 +578,7 @@ TEST(ExplorerBytes, NonUtf8NameIsCarriedThroughListingAndBookmarking) {
     EXPECT_EQ(m.files.entry(0).path, oddFile);
     EXPECT_EQ(m.filesSelected, oddFile);
     EXPECT_EQ(m.renameText, "f\xe9.txt");
-    EXPECT_EQ(m.entrySize(m.filesSelected), 5);
+    EXPECT_EQ(m.entryAt(m.filesSelected).size, 5);
     EXPECT_TRUE(browser.fileHas(odd + "^.dir^0^" + ModelFixture::kNow + "^" + ModelFixture::kNow));
 
     ASSERT_TRUE(browser.m.addFile(m.filesSelected));

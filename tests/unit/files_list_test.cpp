@@ -18,10 +18,11 @@ std::vector<std::string> names(const FilesList& l) {
 TEST(FilesList, ReadEntryOutOfRangeGivesEmptyFields) {
     FilesList l;
     EXPECT_TRUE(l.entry(0).path.empty());
-    l.append("/d/", "x", 5, 7);
+    l.append("/d/", "x", EntryKind::File, 5, 7);
     for (int i : {-1, 1, 100}) {
         const FilesEntry e = l.entry(i);
         EXPECT_TRUE(e.path.empty());
+        EXPECT_EQ(e.kind, EntryKind::Missing);
         EXPECT_EQ(e.size, 0);
         EXPECT_EQ(e.time, 0);
     }
@@ -52,7 +53,7 @@ TEST(FilesList, NameOrder) {
         for (std::string n : c.given) {
             const bool folder = n.back() == '/';
             if (folder) n.pop_back();
-            l.append("/x/", n, folder ? -1 : 10, 100);
+            l.append("/x/", n, folder ? EntryKind::Folder : EntryKind::File, 10, 100);
         }
         const int folders = l.partitionFolders();
         l.sortByName(0, folders);
@@ -62,41 +63,44 @@ TEST(FilesList, NameOrder) {
 }
 
 TEST(FilesList, NameOrderComparesTheWholeEntryLine) {
-    // Same path: the size and time decide, as text.
-    const FilesEntry a{"/x/f", 10, 5}, b{"/x/f", 9, 5};
+    // Same path: the size and time decide, as text; a folder's size reads -1 there.
+    const FilesEntry a{"/x/f", EntryKind::File, 10, 5}, b{"/x/f", EntryKind::File, 9, 5};
+    const FilesEntry folder{"/x/f", EntryKind::Folder, 0, 5};
     EXPECT_EQ(entryLine(a), "/x/f?10?5");
+    EXPECT_EQ(entryLine(folder), "/x/f?-1?5");
+    EXPECT_TRUE(compareByName(folder, a));  // "-" < "1"
     EXPECT_TRUE(compareByName(a, b));  // "1" < "9"
     EXPECT_FALSE(compareByName(b, a));
     EXPECT_FALSE(compareByName(a, a));
     // Names that differ only in the case of a-z are equal keys.
-    const FilesEntry lower{"/x/ab", 1, 1}, upper{"/x/AB", 1, 1};
+    const FilesEntry lower{"/x/ab", EntryKind::File, 1, 1}, upper{"/x/AB", EntryKind::File, 1, 1};
     EXPECT_FALSE(compareByName(lower, upper));
     EXPECT_FALSE(compareByName(upper, lower));
 }
 
 TEST(FilesList, SizeOrderPutsFoldersLastAndComparesSixtyFourBits) {
     FilesList l;
-    l.append("/x/", "dir", -1, 1);
-    l.append("/x/", "small", 100, 1);
-    l.append("/x/", "empty", 0, 1);
-    l.append("/x/", "big", int64_t{3} << 30, 1);
+    l.append("/x/", "dir", EntryKind::Folder, 0, 1);
+    l.append("/x/", "small", EntryKind::File, 100, 1);
+    l.append("/x/", "empty", EntryKind::File, 0, 1);
+    l.append("/x/", "big", EntryKind::File, int64_t{3} << 30, 1);
     l.sortBySize();
     EXPECT_EQ(names(l), (std::vector<std::string>{"big", "small", "empty", "dir"}));
 }
 
 TEST(FilesList, TimeOrderNewestFirstFoldersMixed) {
     FilesList l;
-    l.append("/x/", "old", 5, 100);
-    l.append("/x/", "dir", -1, 300);
-    l.append("/x/", "new", 5, 200);
+    l.append("/x/", "old", EntryKind::File, 5, 100);
+    l.append("/x/", "dir", EntryKind::Folder, 0, 300);
+    l.append("/x/", "new", EntryKind::File, 5, 200);
     l.sortByTime();
     EXPECT_EQ(names(l), (std::vector<std::string>{"dir", "new", "old"}));
 }
 
 TEST(FilesList, AppendAllKeepsBothArenas) {
     FilesList a, b;
-    a.append("/a/", "one", 1, 1);
-    b.append("/b/", "two", 2, 2);
+    a.append("/a/", "one", EntryKind::File, 1, 1);
+    b.append("/b/", "two", EntryKind::File, 2, 2);
     a.appendAll(b);
     EXPECT_EQ(a.entry(1).path, "/b/two");
     EXPECT_EQ(a.indexOf("/b/two"), 1);

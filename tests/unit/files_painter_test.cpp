@@ -50,7 +50,8 @@ protected:
     }
     int64_t hoursAgo(int h) const { return now.toSecsSinceEpoch() - int64_t(h) * 3600; }
     void addFiles(int n) {
-        for (int i = 0; i < n; ++i) files.append("/d/f" + std::to_string(i), i, hoursAgo(1));
+        for (int i = 0; i < n; ++i)
+            files.append("/d/f" + std::to_string(i), EntryKind::File, i, hoursAgo(1));
     }
 
     const QDateTime now{QDate(2022, 5, 27), QTime(12, 0, 0)};
@@ -68,25 +69,26 @@ constexpr int kStrip = 945;   // W − T
 TEST_F(FilesPainterTest, RowsAreColouredByTypeWithSizeAndAge) {
     struct Case {
         const char* path;
+        EntryKind kind;
         int64_t size;
         int hoursAgo;
         QString text;
         Rgb colour;
     };
     const Case cases[] = {
-        {"/d/docs", -1, 36, "docs   |   1 days", s.colorFolder},
-        {"/d/song.mp3", 1'500'000, 23, "song.mp3   |   1.50 MB   |   0 days", s.colorAudio},
-        {"/d/photo.JPEG", 999, 49, "photo.JPEG   |   999.00 B   |   2 days", s.colorImage},
-        {"/d/clip.mkv", 0, 0, "clip.mkv   |   0.00 B   |   0 days", s.colorVideo},
-        {"/d/report.pdf", 1000, 0, "report.pdf   |   1000.00 B   |   0 days", s.colorDocument},
-        {"/d/a.tar.gz", 2500, 0, "a.tar.gz   |   2.50 KB   |   0 days", s.colorArchive},
-        {"/d/setup.deb", 1, 0, "setup.deb   |   1.00 B   |   0 days", s.colorOtherFile},
-        {"/d/Makefile", 1, 0, "Makefile   |   1.00 B   |   0 days", s.colorMainText},
-        {"/d/future.txt", 1, -36, "future.txt   |   1.00 B   |   1 days", s.colorDocument},
-        {"/d/bad\xff.xyz", 1, 0, QString::fromUtf8("bad\xef\xbf\xbd.xyz   |   1.00 B   |   0 days"),
+        {"/d/docs", EntryKind::Folder, 0, 36, "docs   |   1 days", s.colorFolder},
+        {"/d/song.mp3", EntryKind::File, 1'500'000, 23, "song.mp3   |   1.50 MB   |   0 days", s.colorAudio},
+        {"/d/photo.JPEG", EntryKind::File, 999, 49, "photo.JPEG   |   999.00 B   |   2 days", s.colorImage},
+        {"/d/clip.mkv", EntryKind::File, 0, 0, "clip.mkv   |   0.00 B   |   0 days", s.colorVideo},
+        {"/d/report.pdf", EntryKind::File, 1000, 0, "report.pdf   |   1000.00 B   |   0 days", s.colorDocument},
+        {"/d/a.tar.gz", EntryKind::File, 2500, 0, "a.tar.gz   |   2.50 KB   |   0 days", s.colorArchive},
+        {"/d/setup.deb", EntryKind::File, 1, 0, "setup.deb   |   1.00 B   |   0 days", s.colorOtherFile},
+        {"/d/Makefile", EntryKind::File, 1, 0, "Makefile   |   1.00 B   |   0 days", s.colorMainText},
+        {"/d/future.txt", EntryKind::File, 1, -36, "future.txt   |   1.00 B   |   1 days", s.colorDocument},
+        {"/d/bad\xff.xyz", EntryKind::File, 1, 0, QString::fromUtf8("bad\xef\xbf\xbd.xyz   |   1.00 B   |   0 days"),
          s.colorMainText},
     };
-    for (const Case& c : cases) files.append(c.path, c.size, hoursAgo(c.hoursAgo));
+    for (const Case& c : cases) files.append(c.path, c.kind, c.size, hoursAgo(c.hoursAgo));
     const FilesPaintOutput out = paint();
     const int rh = rowHeight();
     ASSERT_EQ(out.rowHeight, rh);

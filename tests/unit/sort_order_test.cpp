@@ -265,7 +265,7 @@ TEST(PlaceChangedLines, AgreesWithAFullSortAndMovesOnlyTheChangedLines) {
         for (int i = 0; i < 300; ++i) lines.push_back(randomLine(rng, i));
         LinkList l = listOf(lines);
         sortLinks(l, key, 5);
-        ASSERT_EQ(l.orderKey(), static_cast<int>(key));
+        ASSERT_EQ(l.orderKey(), key);
 
         std::vector<std::string> changed;
         for (int i = 0; i < 4; ++i) {
@@ -294,7 +294,7 @@ TEST(PlaceChangedLines, AgreesWithAFullSortAndMovesOnlyTheChangedLines) {
                 unchangedAfter.push_back(line);
         EXPECT_EQ(unchangedAfter, unchangedBefore);
         EXPECT_EQ(l.size(), 300 + 4 - 1);
-        EXPECT_EQ(l.orderKey(), static_cast<int>(key));
+        EXPECT_EQ(l.orderKey(), key);
         // The upper-cased copy and the positions follow the placement.
         for (int i = 0; i < l.size(); ++i) {
             EXPECT_EQ(l.upperLine(i), text::toUpper(l.line(i)));
