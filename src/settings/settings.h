@@ -30,10 +30,13 @@ struct Settings {
     std::string fontName;
     std::string hotCornerSetting;
     std::string notifySetting;
+    // Alt+I, Alt+O and drops onto the window; off unless links.txt says "yes".
+    std::string importExportSetting;
     std::string redirect1From, redirect1To, redirect2From, redirect2To;
 
     bool hotCornerOn() const { return hotCornerSetting == "yes"; }
     bool notifyOn() const { return notifySetting == "yes"; }
+    bool importExportOn() const { return importExportSetting == "yes"; }
 };
 
 namespace keys {
@@ -52,6 +55,7 @@ inline constexpr const char* kSizeMainWindow = "-settings-Size-Main-Window";
 inline constexpr const char* kFontName = "-settings-Font-Name";
 inline constexpr const char* kHotCorner = "-settings-Enable-Hot-Corner";
 inline constexpr const char* kNotifications = "-settings-Enable-Notifications";
+inline constexpr const char* kImportExport = "-settings-Enable-Import-Export";
 inline constexpr const char* kSizeTop = "-settings-Size-Top";
 inline constexpr const char* kRedirect1 = "-settings-Redirect1";
 inline constexpr const char* kRedirect2 = "-settings-Redirect2";
