@@ -20,12 +20,18 @@
 // One import under way: the file is read on a worker, the list is only touched when it is
 // done, so a cancelled or failed import changes nothing.
 struct TForm1::ImportWork {
-    std::unique_ptr<JobRunner> runner;
     ImportProgress progress;
     std::unique_ptr<ImportCollector> collector;
     CollectResult result;
     std::string path;
     std::function<void(int, const std::string&)> done;
+    // Last, so it goes first: its worker still reads the members above until it is joined.
+    std::unique_ptr<JobRunner> runner;
+
+    ~ImportWork() {
+        progress.cancel = true;
+        runner.reset();
+    }
 };
 
 namespace {
@@ -122,9 +128,12 @@ void TForm1::StartImport(const std::string& path,
     w->progress.cancel = false;
     w->collector = std::make_unique<ImportCollector>(model.now());
     TimerImportProgress->start(300);  // a quick import shows no progress at all
-    w->runner->start(
-        [w] { w->result = collectBookmarksFrom(w->path, *w->collector, &w->progress); },
-        [this, w] { finishImport(); });
+    // The window owns the work and outlives the worker: the runner is joined before the work
+    // goes, and a finish not yet delivered goes with the runner.
+    ImportWork* raw = w.get();
+    raw->runner->start(
+        [raw] { raw->result = collectBookmarksFrom(raw->path, *raw->collector, &raw->progress); },
+        [this] { finishImport(); });
 }
 
 void TForm1::finishImport() {

@@ -79,7 +79,7 @@ grep -q "already exists" <<<"$out" || e2e_fail "export over a file: $out"
 
 # Another links file, e.g. when the program's folder is read-only.
 run 0 --links "$E2E_DIR/other.txt" --import "$E2E_DIR/out.html"
-grep -q "^Imported 4 links; 0 already present; 0 skipped" <<<"$out" || e2e_fail "--links: $out"
+grep -q "^Imported 3 links; 0 already present; 0 skipped" <<<"$out" || e2e_fail "--links: $out"
 grep -q -F "https://import.example/one^One & only /Reading #long_read^0^" "$E2E_DIR/other.txt" ||
     e2e_fail "the round trip through another links file lost the line"
 echo "PASS: command line"

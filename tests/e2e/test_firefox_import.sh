@@ -56,7 +56,7 @@ HOME=$E2E_DIR/home MOZ_HEADLESS=1 "$firefox" --headless --no-remote --profile "$
     about:blank >"$E2E_DIR/firefox.log" 2>&1 &
 FF_PID=$!
 
-# What Firefox stored, read from a copy: the browser holds the database open.
+# What Firefox stored (it writes "<" and ">" in an address percent-encoded), read from a copy: the browser holds the database open.
 stored() {
     [ -f "$profile/places.sqlite" ] || return 1
     rm -f "$E2E_DIR/copy.sqlite" "$E2E_DIR/copy.sqlite-wal"
@@ -65,7 +65,14 @@ stored() {
     sqlite3 -separator ' | ' "$E2E_DIR/copy.sqlite" \
         "SELECT p.url, IFNULL(b.title, '') FROM moz_bookmarks b JOIN moz_places p ON b.fk = p.id
          WHERE b.type = 1 AND (p.url LIKE 'https://example.org/%' OR p.url LIKE 'file://%')
+           AND b.parent NOT IN (SELECT id FROM moz_bookmarks WHERE parent =
+                                (SELECT id FROM moz_bookmarks WHERE guid = 'tags________'))
          ORDER BY p.url" 2>/dev/null >"$E2E_DIR/stored.txt" || return 1
+    sqlite3 "$E2E_DIR/copy.sqlite" \
+        "SELECT t.title FROM moz_bookmarks e JOIN moz_bookmarks t ON e.parent = t.id
+         JOIN moz_places p ON e.fk = p.id WHERE p.url LIKE 'https://example.org/q%'
+         AND t.parent = (SELECT id FROM moz_bookmarks WHERE guid = 'tags________')" \
+        2>/dev/null >"$E2E_DIR/tags.txt" || return 1
     [ "$(wc -l <"$E2E_DIR/stored.txt")" -ge 5 ]
 }
 for _ in $(seq 1200); do
@@ -79,11 +86,12 @@ cat >"$E2E_DIR/expected.txt" <<'ROWS'
 file:///tmp/some%20folder | 
 https://example.org/issue | Issue #42 fixed
 https://example.org/plain | 
-https://example.org/q?a=1&b=<2> | Tom & "Jerry" <live>
+https://example.org/q?a=1&b=%3C2%3E | Tom & "Jerry" <live>
 https://example.org/unicode | Café Ünïcödé 😀
 ROWS
 sort "$E2E_DIR/stored.txt" >"$E2E_DIR/stored.sorted"
 sort "$E2E_DIR/expected.txt" >"$E2E_DIR/expected.sorted"
 diff "$E2E_DIR/expected.sorted" "$E2E_DIR/stored.sorted" >&2 ||
     e2e_fail "Firefox stored other addresses or titles"
+[ "$(cat "$E2E_DIR/tags.txt")" = "fun" ] || e2e_fail "Firefox did not take the tag: $(cat "$E2E_DIR/tags.txt")"
 echo "PASS: Firefox imports the export"

@@ -34,11 +34,17 @@ out=$(cd "$E2E_DIR" && timeout 60 "$app" --import b.html 2>&1) || e2e_fail "--im
 [ "$out" = "Imported 1 links; 1 already present; 0 skipped" ] || e2e_fail "--import said: $out"
 grep -q -F "https://imported.example/x^X^0^" "$E2E_DIR/app/links.txt" || e2e_fail "import missing"
 
-# A crash leaves the socket behind; the next window takes it over.
-kill -9 "$E2E_APP_PID"
+# A crash leaves the socket behind; the next window takes it over. The program itself is
+# killed, not the shell that started it.
+pid=$(xdotool getwindowpid "$E2E_WIN") || e2e_fail "no process for the window"
+kill -9 "$pid"
 wait "$E2E_APP_PID" 2>/dev/null
 E2E_APP_PID=
-e2e_wait_for 10 sh -c '[ "$(xdotool search --name "^Bookmarks$" 2>/dev/null | wc -l)" -eq 0 ]'
+for _ in $(seq 100); do
+    [ "$(windows)" -eq 0 ] && break
+    sleep 0.1
+done
+[ "$(windows)" -eq 0 ] || e2e_fail "the killed window is still there"
 (cd / && QT_QPA_PLATFORM=xcb "$app" >>"$E2E_DIR/program.log" 2>&1) &
 E2E_APP_PID=$!
 e2e_wait_for 30 sh -c '[ "$(xdotool search --name "^Bookmarks$" 2>/dev/null | wc -l)" -eq 1 ]' ||
