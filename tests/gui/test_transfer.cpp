@@ -152,7 +152,7 @@ TEST_F(TransferTest, AltOExportsAndNeverReplacesAFile) {
 
 TEST_F(TransferTest, TheKeysAreInTheHelpPanel) {
     press(form->PanelAbout);
-    const QString help = form->MemoMessage->toPlainText();
+    const QString help = form->PanelMessage->MemoMessage->toPlainText();
     EXPECT_TRUE(help.contains("Alt+I = import bookmarks"));
     EXPECT_TRUE(help.contains("Alt+O = export bookmarks"));
     EXPECT_LT(help.indexOf("F11 = resize window"), help.indexOf("Alt+I"));
@@ -249,7 +249,7 @@ TEST_F(BrowserTest, WithoutItsSettingLineAltIAltOAndDropsDoNothing) {
     EXPECT_FALSE(hasLink("https://dropped.example/"));
     EXPECT_EQ(readFile(linkPath()), before);
     press(form->PanelAbout);
-    EXPECT_FALSE(form->MemoMessage->toPlainText().contains("Alt+I"));
+    EXPECT_FALSE(form->PanelMessage->MemoMessage->toPlainText().contains("Alt+I"));
 }
 
 }  // namespace
