@@ -40,3 +40,7 @@ int benchTextSearch(const std::string& file, const std::string& kind, const std:
 // bench_image.cpp
 int generatePhoto(const std::string& file, int width, int height);
 int benchImage(const std::string& file);
+
+// bench_import.cpp
+int generateBookmarks(long long n, const std::string& file);
+int benchImport(const std::string& file);

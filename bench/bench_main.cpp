@@ -4,6 +4,8 @@
 //   murrowen-bench links FILE [QUERY..]  prints "NAME MILLISECONDS" per measure (median of 5)
 //   murrowen-bench load FILE             one load as at start: load_once and cpu_ms (ms),
 //                                        peak_rss_mb and rss_mb after it
+//   murrowen-bench genbookmarks N FILE  a bookmark HTML file of N links (bench_import.cpp)
+//   murrowen-bench import FILE           bookmark import and export measures (bench_import.cpp)
 //   murrowen-bench md5 FILE              prints "md5 MILLISECONDS": the explorer's digest of
 //                                        FILE, median of 5 after one warming read
 //   murrowen-bench tree N DIR            makes a realistic tree of N files below DIR
@@ -351,7 +353,9 @@ int usage() {
                  "       murrowen-bench text FILE\n"
                  "       murrowen-bench textsearch FILE count|icount|regex|first|list PATTERN\n"
                  "       murrowen-bench photo FILE [W H]\n"
-                 "       murrowen-bench image FILE\n");
+                 "       murrowen-bench image FILE\n"
+                 "       murrowen-bench genbookmarks N FILE\n"
+                 "       murrowen-bench import FILE\n");
     return 2;
 }
 
@@ -447,6 +451,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 3 && std::string(argv[1]) == "md5") return benchMd5(argv[2]);
+    if (argc >= 4 && std::string(argv[1]) == "genbookmarks")
+        return generateBookmarks(std::atoll(argv[2]), argv[3]);
+    if (argc == 3 && std::string(argv[1]) == "import") return benchImport(argv[2]);
     if (argc >= 4 && std::string(argv[1]) == "genlog")
         return generateLog(std::strtoull(argv[2], nullptr, 10), argv[3]);
     if (argc == 5 && std::string(argv[1]) == "textsearch") {

@@ -116,12 +116,20 @@ void HelpPanel::applyTheme() {
     PanelSite->setCaption(kProductTitle);
 }
 
-void HelpPanel::showHelp(QRect area) {
+const char* const HelpPanel::kTransferHelpLines[3] = {
+    "Alt+I = import bookmarks (a browser's bookmark file or profile)",
+    "Alt+O = export bookmarks to a file browsers import",
+    "Drop a link, a file, a folder or a bookmark file onto the window to add it",
+};
+
+void HelpPanel::showHelp(QRect area, bool transferKeys) {
     show();
     setGeometry(area);
     raise();
     QStringList lines;
     for (const char* l : kHelpLines) lines << QString::fromUtf8(l);
+    if (transferKeys)
+        for (int i = 0; i < 3; ++i) lines.insert(26 + i, QString::fromUtf8(kTransferHelpLines[i]));
     MemoMessage->setText(lines.join('\n'));
     MemoMessage->caretToStart();
 }

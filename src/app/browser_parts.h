@@ -67,10 +67,13 @@ class HelpPanel : public Panel {
     static constexpr const char* kProductTitle = "Murrowen 2022.05.27 (May)";
     static constexpr int kHelpLineCount = 58;
     static const char* const kHelpLines[kHelpLineCount];
+    // The keys of the import and export, shown after F11's line where links.txt switches
+    // them on.
+    static const char* const kTransferHelpLines[3];
 
     void applyTheme();
     // Shows the help over area, rebuilt, so whatever was typed into it is gone.
-    void showHelp(QRect area);
+    void showHelp(QRect area, bool transferKeys = false);
 
   private:
     PaneEnv& env_;

@@ -32,6 +32,7 @@ TForm1::TForm1(Platform& p, std::string linkFilePath, FileSystem& fs)
     connectHandlers();
     wireModel();
     wirePanes();
+    wireTransfer();
     FormCreate();
 
     // Key preview: the window sees each key press before the focused control.

@@ -6,7 +6,9 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/browser_parts.h"
 #include "app/explorer_pane.h"
@@ -18,6 +20,9 @@
 #include "app/widgets.h"
 #include "browser/browser_model.h"
 #include "browser/key_table.h"
+#include "explorer/file_job.h"
+
+class QMimeData;
 
 // The one main window. It owns the link browser and the chrome, builds their controls, runs
 // the start sequence and the timers, and turns events into model calls followed by
@@ -167,6 +172,25 @@ public:
     void LinkFileChanged();
     QTimer* linkFileSettle = nullptr;
 
+    // --- bookmarks in and out (form1_transfer.cpp) ---
+    void ImportBookmarks();  // Alt+I: a browser's bookmark file
+    void ExportBookmarks();  // Alt+O: a bookmark file browsers import
+    // Reads path on a worker, then adds what is new in one save; done, when given, gets the
+    // exit code and the notice. Esc stops it, and then nothing changes.
+    void StartImport(const std::string& path,
+                     std::function<void(int, const std::string&)> done = {});
+    bool importBusy() const;
+    void cancelImport();
+    // Tests run the import in the caller.
+    void useImportRunner(std::unique_ptr<JobRunner> runner);
+    QTimer* TimerImportProgress = nullptr;
+    // Addresses, files, folders and bookmark files dropped onto the window.
+    void FormDrop(const QMimeData& data);
+    // A second launch's words: none brings this window to the front, --add and --import run
+    // here; done gets the exit code and the line to print.
+    void HandOver(const std::vector<std::string>& words,
+                  std::function<void(int, const std::string&)> done);
+
     // Mirror the model's texts into the controls.
     void syncFromModel();
     // The search box is the truth for the search text; the model reads it from here.
@@ -195,6 +219,8 @@ private:
     // The theme, one step per part of the window.
     void applyChromeTheme();
     void applySearchTheme();
+    void wireTransfer();
+    void finishImport();
     void hover(Panel* p);
     void sortBy(SortKey key);
     void setWindowColor(Rgb c);
@@ -205,6 +231,8 @@ private:
     int linkAfterDialog(const std::optional<std::string>& line) const;
 
     PaneEnv env_;  // what the panes read of the window
+    struct ImportWork;  // the bookmark import under way
+    std::shared_ptr<ImportWork> import_;
     QFileSystemWatcher* linkFileWatcher_ = nullptr;
     QFont mainFont_;
     bool forwardingKey_ = false;

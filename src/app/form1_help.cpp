@@ -64,12 +64,14 @@ const char* const HelpPanel::kHelpLines[kHelpLineCount] = {
     "Murrowen comes with no warranty; use it at your own risk.",
 };
 
+
 void TForm1::PanelAboutMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
     if (!PanelMessage->isHidden()) {
         PanelMessage->hide();
         return;
     }
-    PanelMessage->showHelp(QRect(0, 0, width(), height() - PanelTop->height()));
+    PanelMessage->showHelp(QRect(0, 0, width(), height() - PanelTop->height()),
+                           model.settings.importExportOn());
 }
 
 void TForm1::PanelSiteMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {

@@ -19,12 +19,17 @@ PanelState TForm1::panelState() const {
     s.memoTagFocused = PanelInfo->MemoTag->hasFocus();
     s.selectedIsDir = model.selectedRecord().tag == ".dir";
     s.resultEmpty = model.results.empty();
+    s.importExportOn = model.settings.importExportOn();
     return s;
 }
 
 void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
     // While a file job runs, Esc stops it and closes nothing.
     if (key == Qt::Key_Escape && PanelFiles->cancelFileJob()) return;
+    if (key == Qt::Key_Escape && importBusy()) {
+        cancelImport();
+        return;
+    }
     const KeyCommand k = dispatchKey(key, mods.testFlag(Qt::AltModifier), panelState());
     ExplorerPane& files = *PanelFiles;
     switch (k.command) {
@@ -143,6 +148,12 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
             return;
         case Command::OpenViewer:
             OpenViewer();
+            return;
+        case Command::ImportBookmarks:
+            ImportBookmarks();
+            return;
+        case Command::ExportBookmarks:
+            ExportBookmarks();
             return;
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "settings/settings.h"
 
@@ -51,6 +52,12 @@ public:
     virtual std::optional<std::string> chooseFont(const std::string& family) = 0;
     virtual std::optional<std::string> chooseFolder() = 0;
     virtual std::optional<std::string> chooseFile() = 0;
+    // Where to write a new file, the chooser opened on suggestedName; it never asks to
+    // replace a file (the caller refuses to).
+    virtual std::optional<std::string> chooseSaveFile(const std::string& suggestedName) = 0;
+    // One of items, by its index.
+    virtual std::optional<int> chooseItem(const std::string& caption,
+                                          const std::vector<std::string>& items) = 0;
 
     virtual QDateTime now() = 0;
     virtual uint64_t random() = 0;

@@ -40,6 +40,10 @@ public:
     std::deque<std::optional<std::string>> fontAnswers;
     std::deque<std::optional<std::string>> folderAnswers;
     std::deque<std::optional<std::string>> fileAnswers;
+    std::deque<std::optional<std::string>> saveFileAnswers;
+    std::deque<std::optional<int>> itemAnswers;
+    std::vector<std::string> saveFileSuggestions;
+    std::vector<std::vector<std::string>> itemChoices;
 
     QRect workArea() override { return area; }
     int screenWidth() override { return fullWidth; }
@@ -60,6 +64,14 @@ public:
     std::optional<std::string> chooseFont(const std::string& family) override;
     std::optional<std::string> chooseFolder() override { return take(folderAnswers); }
     std::optional<std::string> chooseFile() override { return take(fileAnswers); }
+    std::optional<std::string> chooseSaveFile(const std::string& suggestedName) override {
+        saveFileSuggestions.push_back(suggestedName);
+        return take(saveFileAnswers);
+    }
+    std::optional<int> chooseItem(const std::string&, const std::vector<std::string>& items) override {
+        itemChoices.push_back(items);
+        return take(itemAnswers);
+    }
     QDateTime now() override { return clock; }
     uint64_t random() override;
     void seedRandom(uint64_t seed) override { seeds.push_back(seed); }

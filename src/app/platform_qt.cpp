@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -176,6 +177,29 @@ std::optional<std::string> QtPlatform::chooseFile() {
     const QString f = QFileDialog::getOpenFileName(QApplication::activeWindow());
     if (f.isEmpty()) return std::nullopt;
     return text::str(f);
+}
+
+std::optional<std::string> QtPlatform::chooseSaveFile(const std::string& suggestedName) {
+    // Replacing is refused afterwards; the chooser need not ask about it.
+    const QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
+                                                   QFile::decodeName(suggestedName.c_str()),
+                                                   QString(), nullptr,
+                                                   QFileDialog::DontConfirmOverwrite);
+    if (f.isEmpty()) return std::nullopt;
+    return QFile::encodeName(f).toStdString();
+}
+
+std::optional<int> QtPlatform::chooseItem(const std::string& caption,
+                                          const std::vector<std::string>& items) {
+    QStringList list;
+    for (const std::string& i : items) list << text::qs(i);
+    bool ok = false;
+    const QString picked = QInputDialog::getItem(QApplication::activeWindow(), text::qs(caption),
+                                                 QString(), list, 0, false, &ok);
+    if (!ok) return std::nullopt;
+    const qsizetype at = list.indexOf(picked);
+    if (at < 0) return std::nullopt;
+    return static_cast<int>(at);
 }
 
 void QtPlatform::setStayOnTop(QWidget& window, bool on) {

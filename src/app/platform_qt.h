@@ -36,6 +36,9 @@ public:
     std::optional<std::string> chooseFont(const std::string& family) override;
     std::optional<std::string> chooseFolder() override;
     std::optional<std::string> chooseFile() override;
+    std::optional<std::string> chooseSaveFile(const std::string& suggestedName) override;
+    std::optional<int> chooseItem(const std::string& caption,
+                                  const std::vector<std::string>& items) override;
     QDateTime now() override;
     uint64_t random() override;
     void seedRandom(uint64_t seed) override;

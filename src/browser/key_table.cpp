@@ -96,6 +96,8 @@ KeyCommand dispatchKey(int key, bool alt, const PanelState& s) {
         case Qt::Key_K: return cmd(Command::ExportPng);
         case Qt::Key_P: return cmd(Command::PopularTags);
         case Qt::Key_M: return cmd(Command::RandomImage);
+        case Qt::Key_I: return s.importExportOn ? cmd(Command::ImportBookmarks) : kNothing;
+        case Qt::Key_O: return s.importExportOn ? cmd(Command::ExportBookmarks) : kNothing;
         default: return kNothing;
     }
 }

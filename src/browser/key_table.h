@@ -18,6 +18,7 @@ struct PanelState {
     bool memoTagFocused = false;
     bool selectedIsDir = false;  // Tag of SelectedLink is exactly ".dir"
     bool resultEmpty = false;   // Enter, Alt+C, Alt+X, Alt+E and Alt+Q then do nothing
+    bool importExportOn = false;  // the settings line that gives Alt+I and Alt+O their work
 };
 
 enum class Command {
@@ -56,6 +57,8 @@ enum class Command {
     PopularTags,       // Alt+P (after CloseTopPopup)
     RandomImage,       // Alt+M
     OpenViewer,        // Ctrl with the explorer open
+    ImportBookmarks,   // Alt+I
+    ExportBookmarks,   // Alt+O
 };
 
 struct KeyCommand {

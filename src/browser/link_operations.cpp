@@ -98,6 +98,14 @@ bool BrowserModel::addItem(const std::string& path, const std::string& tag) {
     return true;
 }
 
+void BrowserModel::addLines(std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    for (const std::string& l : lines) links.append(l);
+    // Placing many lines one by one costs more than sorting the whole list again.
+    if (lines.size() > 256) links.markOrdered(-1);
+    saveLinks();
+}
+
 bool BrowserModel::addWebLink(const std::string& url) { return addItem(url, "tag1"); }
 
 bool BrowserModel::addNote(std::string_view searchBoxText) {

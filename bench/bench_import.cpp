@@ -1,0 +1,137 @@
+// Bookmarks in and out on large inputs.
+//
+//   murrowen-bench genbookmarks N FILE  writes a bookmark HTML file of N links in nested
+//                                       folders, with tags, dates and entities (fixed seed)
+//   murrowen-bench import FILE          prints "NAME MILLISECONDS" (median of 5):
+//     import_empty   FILE into an empty list: read, parse, map, find duplicates, append, sort
+//     save_imported  writing the links.txt that import gave
+//     import_1m      FILE into a list of 1,000,000 generated lines, the same steps
+//     save_1m_plus   writing that list afterwards
+//     export_1m      the 1,000,000-line list to bookmark HTML, written to a new file
+//     save_1m        writing the 1,000,000-line list as links.txt
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench_common.h"
+#include "links/link_file.h"
+#include "links/link_list.h"
+#include "links/sort_order.h"
+#include "transfer/bookmark_export.h"
+#include "transfer/bookmark_source.h"
+
+namespace {
+
+const char* const kWords[] = {"rust",  "linux",   "recipes", "news",   "music", "travel",
+                              "maps",  "science", "history", "design", "tools", "reading",
+                              "video", "code",    "garden",  "bikes",  "photo", "finance"};
+const char* const kTitles[] = {
+    "How to &amp; why",          "Caf&eacute; guide",           "Tom & Jerry", "Fast &lt;code&gt;",
+    "The &quot;best&quot; list", "Weekly digest &#8211; issue", "Notes",       "Über alles"};
+
+}  // namespace
+
+int generateBookmarks(long long n, const std::string& file) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    std::mt19937_64 rng(20220527);
+    auto pick = [&](auto& arr) { return arr[rng() % (sizeof arr / sizeof arr[0])]; };
+    out << "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<META HTTP-EQUIV=\"Content-Type\" "
+           "CONTENT=\"text/html; charset=UTF-8\">\n<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks</H1>\n"
+           "<DL><p>\n";
+    long long written = 0;
+    int depth = 0;
+    while (written < n) {
+        const uint64_t r = rng() % 100;
+        if (r < 3 && depth < 5) {
+            out << std::string(static_cast<size_t>(depth + 1) * 4, ' ') << "<DT><H3 ADD_DATE=\""
+                << 1500000000 + rng() % 200000000 << "\">" << pick(kWords) << " " << pick(kWords)
+                << "</H3>\n"
+                << std::string(static_cast<size_t>(depth + 1) * 4, ' ') << "<DL><p>\n";
+            ++depth;
+            continue;
+        }
+        if (r < 6 && depth > 0) {
+            --depth;
+            out << std::string(static_cast<size_t>(depth + 1) * 4, ' ') << "</DL><p>\n";
+            continue;
+        }
+        const uint64_t added = 1300000000 + rng() % 400000000;
+        out << std::string(static_cast<size_t>(depth + 1) * 4, ' ') << "<DT><A HREF=\"https://"
+            << pick(kWords) << rng() % 5000 << ".example.org/" << pick(kWords) << "/" << written
+            << "?q=" << pick(kWords) << "&amp;page=" << rng() % 100 << "\" ADD_DATE=\"" << added
+            << "\" LAST_MODIFIED=\"" << added + rng() % 1000000 << "\"";
+        if (rng() % 3 == 0) out << " TAGS=\"" << pick(kWords) << "," << pick(kWords) << "\"";
+        out << ">" << pick(kTitles) << " " << written << "</A>\n";
+        if (rng() % 20 == 0) out << "<DD>A description of link " << written << "\n";
+        ++written;
+    }
+    while (depth-- > 0) out << "</DL><p>\n";
+    out << "</DL><p>\n";
+    return out.good() ? 0 : 1;
+}
+
+int benchImport(const std::string& file) {
+    const std::string dir = file + ".bench";
+    std::string mk = "mkdir -p '" + dir + "'";
+    if (std::system(mk.c_str()) != 0) return 1;
+    const std::string links = dir + "/links.txt";
+    const std::string exported = dir + "/export.html";
+    const std::vector<std::string> million = generatedLinkLines(1'000'000);
+
+    auto importInto = [&](LinkList& list) {
+        ImportCollector c("22.05.27 12:00:00");
+        if (collectBookmarksFrom(file, c).status != CollectResult::Done) {
+            std::fprintf(stderr, "%s is no bookmark file\n", file.c_str());
+            std::exit(1);
+        }
+        c.dropPresent(list);
+        for (const std::string& l : c.lines()) list.append(l);
+        sortLinks(list, SortKey::DateA, 12345);
+    };
+    auto save = [&](const LinkList& list) {
+        const BigString content = list.content();
+        const std::string err =
+            saveLinksFile(links, std::string_view(content.data(), content.size()));
+        if (!err.empty()) {
+            std::fprintf(stderr, "%s\n", err.c_str());
+            std::exit(1);
+        }
+    };
+
+    auto list = std::make_unique<LinkList>();
+    std::vector<Measure> m;
+    m.push_back(
+        {"import_empty", [&] { list = std::make_unique<LinkList>(); }, [&] { importInto(*list); }});
+    m.push_back({"save_imported", [] {}, [&] { save(*list); }});
+    m.push_back({"import_1m",
+                 [&] {
+                     list = std::make_unique<LinkList>();
+                     list->assign(million);
+                     sortLinks(*list, SortKey::DateA, 12345);
+                 },
+                 [&] { importInto(*list); }});
+    m.push_back({"save_1m_plus", [] {}, [&] { save(*list); }});
+    m.push_back({"export_1m",
+                 [&] {
+                     list = std::make_unique<LinkList>();
+                     list->assign(million);
+                     ::unlink(exported.c_str());
+                 },
+                 [&] {
+                     ExportCounts counts;
+                     const BigString html = exportBookmarkHtml(*list, counts);
+                     const std::string err =
+                         writeNewFile(exported, std::string_view(html.data(), html.size()));
+                     if (!err.empty()) std::exit(1);
+                 }});
+    m.push_back({"save_1m", [] {}, [&] { save(*list); }});
+    runMeasures(m);
+    ::unlink(exported.c_str());
+    return 0;
+}

@@ -1,0 +1,238 @@
+// Bookmarks in and out: Alt+I imports a browser's bookmark file, Alt+O exports one, drops
+// onto the window add what they carry, and a second launch hands its command over. The work
+// itself lives in transfer/ and browser/; here it is only started and shown.
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <cstdlib>
+#include <memory>
+
+#include "app/form1.h"
+#include "browser/command_line.h"
+#include "browser/drop_intake.h"
+#include "explorer/file_job.h"
+#include "transfer/bookmark_export.h"
+#include "transfer/bookmark_source.h"
+#include "transfer/browser_profiles.h"
+#include "transfer/link_tag.h"
+
+// One import under way: the file is read on a worker, the list is only touched when it is
+// done, so a cancelled or failed import changes nothing.
+struct TForm1::ImportWork {
+    ImportProgress progress;
+    std::unique_ptr<ImportCollector> collector;
+    CollectResult result;
+    std::string path;
+    std::function<void(int, const std::string&)> done;
+    // Last, so it goes first: its worker still reads the members above until it is joined.
+    std::unique_ptr<JobRunner> runner;
+
+    ~ImportWork() {
+        progress.cancel = true;
+        runner.reset();
+    }
+};
+
+namespace {
+
+constexpr const char* kBookmarkFileChoice = "A bookmark file...";
+
+// Catches drags over any widget of the window: the text boxes would otherwise take a dropped
+// address as typed text.
+class DropCatcher : public QObject {
+  public:
+    explicit DropCatcher(TForm1& form) : QObject(&form), form_(form) {}
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        const QEvent::Type t = e->type();
+        if (t != QEvent::DragEnter && t != QEvent::DragMove && t != QEvent::Drop) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->window() != &form_) return false;
+        auto* d = static_cast<QDropEvent*>(e);
+        if (!form_.model.settings.importExportOn() || !d->mimeData() ||
+            !mayHoldItems(*d->mimeData())) {
+            d->ignore();
+            return true;
+        }
+        d->acceptProposedAction();
+        if (t == QEvent::Drop) form_.FormDrop(*d->mimeData());
+        return true;
+    }
+
+  private:
+    TForm1& form_;
+};
+
+}  // namespace
+
+void TForm1::useImportRunner(std::unique_ptr<JobRunner> runner) {
+    import_->runner = std::move(runner);
+}
+
+void TForm1::wireTransfer() {
+    import_ = std::make_shared<ImportWork>();
+    import_->runner = std::make_unique<ThreadJobRunner>();
+    TimerImportProgress = new QTimer(this);
+    TimerImportProgress->setObjectName("TimerImportProgress");
+    connect(TimerImportProgress, &QTimer::timeout, this, [this] {
+        if (!importBusy()) return;
+        const int64_t total = import_->progress.total, done = import_->progress.done;
+        const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 0;
+        NoticeBanner(ImageSearch,
+                     "Importing bookmarks: " + std::to_string(percent) + "% (Esc stops)");
+        TimerImportProgress->setInterval(100);
+    });
+    setAcceptDrops(true);
+    qApp->installEventFilter(new DropCatcher(*this));
+}
+
+bool TForm1::importBusy() const { return import_ && import_->collector != nullptr; }
+
+void TForm1::cancelImport() {
+    if (importBusy()) import_->progress.cancel = true;
+}
+
+void TForm1::ImportBookmarks() {
+    if (importBusy()) return;
+    // The browsers of this user first; a bookmark file from anywhere is the first choice.
+    const char* home = std::getenv("HOME");
+    const std::vector<BrowserProfile> profiles =
+        home ? findBrowserProfiles(home) : std::vector<BrowserProfile>();
+    if (!profiles.empty()) {
+        std::vector<std::string> items{kBookmarkFileChoice};
+        for (const BrowserProfile& p : profiles) items.push_back(p.label);
+        const std::optional<int> picked = platform.chooseItem("Import bookmarks from", items);
+        if (!picked || *picked < 0 || *picked > static_cast<int>(profiles.size())) return;
+        if (*picked > 0) {
+            StartImport(profiles[static_cast<size_t>(*picked - 1)].file);
+            return;
+        }
+    }
+    const std::optional<std::string> file = platform.chooseFile();
+    if (file) StartImport(*file);
+}
+
+void TForm1::StartImport(const std::string& path,
+                         std::function<void(int, const std::string&)> done) {
+    if (importBusy()) {
+        if (done) done(1, "An import is already under way");
+        return;
+    }
+    std::shared_ptr<ImportWork> w = import_;
+    w->path = path;
+    w->done = std::move(done);
+    w->progress.done = 0;
+    w->progress.total = 0;
+    w->progress.cancel = false;
+    w->collector = std::make_unique<ImportCollector>(model.now());
+    TimerImportProgress->start(300);  // a quick import shows no progress at all
+    // The window owns the work and outlives the worker: the runner is joined before the work
+    // goes, and a finish not yet delivered goes with the runner.
+    ImportWork* raw = w.get();
+    raw->runner->start(
+        [raw] { raw->result = collectBookmarksFrom(raw->path, *raw->collector, &raw->progress); },
+        [this] { finishImport(); });
+}
+
+void TForm1::finishImport() {
+    TimerImportProgress->stop();
+    ImportWork& w = *import_;
+    std::unique_ptr<ImportCollector> collector = std::move(w.collector);
+    std::string notice;
+    int code = 1;
+    switch (w.result.status) {
+        case CollectResult::Unreadable:
+            notice = w.result.error;
+            break;
+        case CollectResult::NotBookmarks:
+            notice = kNotBookmarksNotice;
+            break;
+        case CollectResult::Cancelled:
+            notice = kImportCancelledNotice;
+            break;
+        case CollectResult::Done: {
+            syncSearchToModel();
+            collector->dropPresent(model.links);
+            model.lastError.clear();
+            model.addLines(collector->lines());
+            syncFromModel();
+            code = model.lastError.empty() ? 0 : 1;
+            notice = code == 0 ? importNotice(collector->counts())
+                               : "links.txt was not written: " + model.lastError;
+            break;
+        }
+    }
+    PaintLinkList();
+    NoticeBanner(ImageSearch, notice);
+    if (w.done) {
+        auto done = std::move(w.done);
+        w.done = nullptr;
+        done(code, notice);
+    }
+}
+
+void TForm1::ExportBookmarks() {
+    const std::optional<std::string> file = platform.chooseSaveFile("bookmarks.html");
+    if (!file) return;
+    ExportCounts counts;
+    const BigString html = exportBookmarkHtml(model.links, counts);
+    const std::string why = writeNewFile(*file, std::string_view(html.data(), html.size()));
+    PaintLinkList();
+    NoticeBanner(ImageSearch, why.empty() ? exportNotice(counts) : why);
+}
+
+void TForm1::FormDrop(const QMimeData& data) {
+    const std::vector<DroppedItem> items = droppedItems(data, realDropDisk());
+    for (const DroppedItem& item : items) {
+        syncSearchToModel();
+        switch (item.kind) {
+            case DroppedItem::Address:
+                // As a captured address: once, with the title the browser gave when it did.
+                if (model.links.findByPath(item.text) < 0)
+                    model.addItem(item.text, linktag::composeTag(item.title, {}, {}));
+                break;
+            case DroppedItem::File:
+                model.addFile(item.text);
+                break;
+            case DroppedItem::Folder:
+                model.addFolder(item.text);
+                break;
+            case DroppedItem::BookmarkFile:
+                StartImport(item.text);
+                break;
+        }
+        syncFromModel();
+    }
+}
+
+void TForm1::HandOver(const std::vector<std::string>& words,
+                      std::function<void(int, const std::string&)> done) {
+    if (words.empty()) {
+        // A second launch: this window comes to the front instead.
+        if (isMinimized()) showNormal();
+        show();
+        raise();
+        activateWindow();
+        done(0, "Murrowen is already running; its window is in front");
+        return;
+    }
+    const CommandLine cmd = parseCommandLine(words);
+    if (!cmd.usageError.empty()) {
+        done(2, cmd.usageError);
+        return;
+    }
+    if (cmd.action == CommandLine::Action::Import) {
+        StartImport(cmd.file, std::move(done));
+        return;
+    }
+    if (cmd.action != CommandLine::Action::Add) {
+        done(2, "Not a command for a running window");
+        return;
+    }
+    syncSearchToModel();
+    const CommandResult r = runCommand(cmd, model);
+    syncFromModel();
+    done(r.exitCode, r.message);
+}

@@ -1,0 +1,258 @@
+#include "transfer/bookmark_export.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "links/fav_record.h"
+#include "transfer/bookmark_import.h"
+#include "transfer/link_dates.h"
+#include "transfer/link_tag.h"
+
+namespace {
+
+bool isWeb(std::string_view p) {
+    auto starts = [&](std::string_view pre) {
+        if (p.size() < pre.size()) return false;
+        for (size_t i = 0; i < pre.size(); ++i)
+            if ((p[i] >= 'a' && p[i] <= 'z' ? p[i] - 32 : p[i]) != pre[i]) return false;
+        return true;
+    };
+    return p.find('^') == std::string_view::npos &&
+           (starts("HTTP://") || starts("HTTPS://") || starts("FTP://"));
+}
+
+template <class Out>
+void escape(std::string_view s, Out& out) {
+    size_t from = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char* rep = nullptr;
+        switch (s[i]) {
+            case '&':
+                rep = "&amp;";
+                break;
+            case '<':
+                rep = "&lt;";
+                break;
+            case '>':
+                rep = "&gt;";
+                break;
+            case '"':
+                rep = "&quot;";
+                break;
+            default:
+                continue;
+        }
+        out.append(s.data() + from, i - from);
+        out.append(rep, std::strlen(rep));
+        from = i + 1;
+    }
+    out.append(s.data() + from, s.size() - from);
+}
+
+struct Folder {
+    std::string name;
+    std::vector<std::unique_ptr<Folder>> children;
+    std::unordered_map<std::string, Folder*> byName;
+    std::vector<int> links;  // list positions
+    // What comes out first: a link or a folder, in the order met.
+    std::vector<std::pair<bool, size_t>> order;  // (isFolder, index)
+
+    Folder* child(const std::string& n) {
+        const auto it = byName.find(n);
+        if (it != byName.end()) return it->second;
+        children.push_back(std::make_unique<Folder>());
+        Folder* f = children.back().get();
+        f->name = n;
+        byName.emplace(n, f);
+        order.emplace_back(true, children.size() - 1);
+        return f;
+    }
+    void addLink(int i) {
+        links.push_back(i);
+        order.emplace_back(false, links.size() - 1);
+    }
+};
+
+// What one exported line says.
+struct Entry {
+    std::string address;
+    linktag::TagParts parts;
+};
+
+class Writer {
+  public:
+    Writer(const LinkList& links, BigString& out) : links_(links), out_(out) {}
+
+    bool entryOf(int i, Entry& e) {
+        const std::string_view line = links_.line(i);
+        const std::string_view path = fieldOf(line, 0);
+        const std::string_view tag = fieldOf(line, 1);
+        if (path.empty()) return false;
+        if (tag == ".dir") {
+            e.address = fileUrlOf(path);
+            e.parts = {};
+            return true;
+        }
+        e.parts = linktag::splitTag(tag);
+        if (isWeb(path))
+            e.address = std::string(path);
+        else if (path.starts_with('/'))
+            e.address = fileUrlOf(path);
+        else
+            return false;
+        return true;
+    }
+
+    void write(const Folder& f, int depth) {
+        for (const auto& [isFolder, k] : f.order) {
+            if (isFolder) {
+                const Folder& c = *f.children[k];
+                indent(depth);
+                out_.append("<DT><H3>");
+                escape(c.name, out_);
+                out_.append("</H3>\n");
+                indent(depth);
+                out_.append("<DL><p>\n");
+                write(c, depth + 1);
+                indent(depth);
+                out_.append("</DL><p>\n");
+            } else {
+                writeLink(f.links[k], depth);
+            }
+        }
+    }
+
+  private:
+    void indent(int depth) { out_.append(static_cast<size_t>(depth + 1) * 4, ' '); }
+
+    void date(const char* name, std::string_view stamp) {
+        const std::optional<int64_t> e = dates_.epochOf(stamp);
+        if (!e) return;
+        out_.append(name);
+        out_.append("=\"");
+        const std::string n = std::to_string(*e);
+        out_.append(n.data(), n.size());
+        out_.append("\"");
+    }
+
+    void writeLink(int i, int depth) {
+        Entry e;
+        entryOf(i, e);
+        const std::string_view line = links_.line(i);
+        indent(depth);
+        out_.append("<DT><A HREF=\"");
+        escape(e.address, out_);
+        out_.append("\"");
+        date(" ADD_DATE", fieldOf(line, 3));
+        date(" LAST_VISIT", fieldOf(line, 4));
+        date(" LAST_MODIFIED", fieldOf(line, 4));
+        if (!e.parts.tags.empty()) {
+            out_.append(" TAGS=\"");
+            for (size_t t = 0; t < e.parts.tags.size(); ++t) {
+                if (t) out_.append(",");
+                escape(e.parts.tags[t], out_);
+            }
+            out_.append("\"");
+        }
+        out_.append(">");
+        escape(e.parts.title, out_);
+        out_.append("</A>\n");
+    }
+
+    const LinkList& links_;
+    BigString& out_;
+    LinkDates dates_;
+};
+
+}  // namespace
+
+std::string fileUrlOf(std::string_view path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "file://";
+    out.reserve(7 + path.size() * 3);
+    for (const char ch : path) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+                           c == '/';
+        if (plain) {
+            out += ch;
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+BigString exportBookmarkHtml(const LinkList& links, ExportCounts& counts) {
+    BigString out;
+    out.append(
+        "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+        "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+        "<TITLE>Bookmarks</TITLE>\n"
+        "<H1>Bookmarks</H1>\n"
+        "<DL><p>\n");
+    Writer w(links, out);
+    Folder root;
+    Entry e;
+    for (int i = 0; i < links.size(); ++i) {
+        const std::string_view line = links.line(i);
+        const std::string_view tag = fieldOf(line, 1);
+        if (line.empty() || tag == ".text" || tag.starts_with("-settings-") ||
+            tag.starts_with("-translation-"))
+            continue;
+        if (!w.entryOf(i, e)) {
+            ++counts.skipped;
+            continue;
+        }
+        Folder* f = &root;
+        for (const std::string& name : e.parts.folders) f = f->child(name);
+        f->addLink(i);
+        ++counts.exported;
+    }
+    w.write(root, 0);
+    out.append("</DL><p>\n");
+    return out;
+}
+
+std::string exportNotice(const ExportCounts& c) {
+    std::string s = "Exported " + groupedNumber(c.exported) + " links";
+    if (c.skipped) s += "; " + groupedNumber(c.skipped) + " skipped";
+    return s;
+}
+
+std::string writeNewFile(const std::string& path, std::string_view content) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == EEXIST) return "The file already exists";
+        return std::strerror(errno);
+    }
+    size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const std::string why = std::strerror(n < 0 ? errno : EIO);
+            ::close(fd);
+            ::unlink(path.c_str());
+            return why;
+        }
+        done += static_cast<size_t>(n);
+    }
+    const bool synced = ::fsync(fd) == 0;
+    const int syncError = errno;
+    if (::close(fd) != 0 || !synced) {
+        const std::string why = std::strerror(synced ? errno : syncError);
+        ::unlink(path.c_str());
+        return why;
+    }
+    return {};
+}

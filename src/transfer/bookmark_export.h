@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/big_alloc.h"
+#include "links/link_list.h"
+
+struct ExportCounts {
+    int64_t exported = 0;
+    int64_t skipped = 0;  // an ordinary line whose Path is neither a web address nor a path
+};
+
+// The bookmark HTML file browsers import, from the list's link lines in list order: web links
+// with title, folders and tags read back out of the Tag (link_tag.h), ".dir" lines and links
+// to local paths as file:// addresses with every byte outside the plain ASCII set
+// percent-encoded. Settings, translation and note lines, and empty lines, are no bookmarks and
+// are left out. ADD_DATE comes from DateA, LAST_VISIT and LAST_MODIFIED from DateM. Every
+// text is escaped. Folders come out in the order they are first met, each once.
+BigString exportBookmarkHtml(const LinkList& links, ExportCounts& counts);
+
+// "file://" and the path, percent-encoded byte for byte.
+std::string fileUrlOf(std::string_view path);
+
+// "Exported 1,204 links" and, when some were left out, "; 3 skipped".
+std::string exportNotice(const ExportCounts& c);
+
+// Writes content to a file that must not exist yet: a user's file is never replaced. "" on
+// success, else why not; a file half written is removed.
+std::string writeNewFile(const std::string& path, std::string_view content);

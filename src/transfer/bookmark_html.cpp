@@ -1,0 +1,421 @@
+#include "transfer/bookmark_html.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAlnum(char c) { return isAlpha(c) || (c >= '0' && c <= '9'); }
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+bool containsNoCase(std::string_view hay, std::string_view needle) {
+    if (needle.size() > hay.size()) return false;
+    for (size_t i = 0; i + needle.size() <= hay.size(); ++i)
+        if (equalsNoCase(hay.substr(i, needle.size()), needle)) return true;
+    return false;
+}
+
+void appendUtf8(char32_t cp, std::string& out) {
+    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+struct NamedEntity {
+    const char* name;
+    char32_t cp;
+    bool bare;  // also read without its ";", as browsers do for these old ones
+};
+
+// The entities bookmark titles carry in practice; a rarer one stays as written.
+constexpr NamedEntity kEntities[] = {
+    {"amp", '&', true},        {"lt", '<', true},        {"gt", '>', true},
+    {"quot", '"', true},       {"apos", '\'', false},    {"nbsp", 0xA0, true},
+    {"copy", 0xA9, true},      {"reg", 0xAE, true},      {"trade", 0x2122, false},
+    {"hellip", 0x2026, false}, {"mdash", 0x2014, false}, {"ndash", 0x2013, false},
+    {"lsquo", 0x2018, false},  {"rsquo", 0x2019, false}, {"ldquo", 0x201C, false},
+    {"rdquo", 0x201D, false},  {"sbquo", 0x201A, false}, {"bdquo", 0x201E, false},
+    {"laquo", 0xAB, false},    {"raquo", 0xBB, false},   {"bull", 0x2022, false},
+    {"middot", 0xB7, false},   {"euro", 0x20AC, false},  {"pound", 0xA3, false},
+    {"yen", 0xA5, false},      {"cent", 0xA2, false},    {"sect", 0xA7, false},
+    {"deg", 0xB0, false},      {"plusmn", 0xB1, false},  {"times", 0xD7, false},
+    {"divide", 0xF7, false},   {"para", 0xB6, false},    {"shy", 0xAD, false},
+    {"iexcl", 0xA1, false},    {"iquest", 0xBF, false},  {"auml", 0xE4, false},
+    {"ouml", 0xF6, false},     {"uuml", 0xFC, false},    {"Auml", 0xC4, false},
+    {"Ouml", 0xD6, false},     {"Uuml", 0xDC, false},    {"szlig", 0xDF, false},
+    {"eacute", 0xE9, false},   {"egrave", 0xE8, false},  {"ecirc", 0xEA, false},
+    {"aacute", 0xE1, false},   {"agrave", 0xE0, false},  {"acirc", 0xE2, false},
+    {"ccedil", 0xE7, false},   {"ntilde", 0xF1, false},  {"oacute", 0xF3, false},
+    {"ograve", 0xF2, false},   {"ocirc", 0xF4, false},   {"uacute", 0xFA, false},
+    {"ugrave", 0xF9, false},   {"iacute", 0xED, false},  {"oslash", 0xF8, false},
+    {"aring", 0xE5, false},    {"aelig", 0xE6, false},   {"Eacute", 0xC9, false},
+    {"Aring", 0xC5, false},    {"Oslash", 0xD8, false},  {"AElig", 0xC6, false},
+    {"Ccedil", 0xC7, false},   {"Ntilde", 0xD1, false},
+};
+
+// The entity at s (which starts after the "&"): its code point and length, the ";" included.
+std::optional<std::pair<char32_t, size_t>> entityAt(std::string_view s) {
+    if (!s.empty() && s[0] == '#') {
+        size_t i = 1;
+        const bool hex = i < s.size() && (s[i] == 'x' || s[i] == 'X');
+        if (hex) ++i;
+        const size_t digitsFrom = i;
+        uint32_t cp = 0;
+        for (; i < s.size(); ++i) {
+            const char c = s[i];
+            int d;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (hex && lower(c) >= 'a' && lower(c) <= 'f')
+                d = lower(c) - 'a' + 10;
+            else
+                break;
+            // Anything past the last code point is no character; keep reading its digits.
+            cp = cp > 0x10FFFF ? 0x110000 : cp * (hex ? 16 : 10) + static_cast<uint32_t>(d);
+        }
+        if (i == digitsFrom) return std::nullopt;
+        if (i < s.size() && s[i] == ';') ++i;
+        return std::make_pair(static_cast<char32_t>(cp), i);
+    }
+    size_t n = 0;
+    while (n < s.size() && n < 12 && isAlnum(s[n])) ++n;
+    if (n == 0) return std::nullopt;
+    const std::string_view name = s.substr(0, n);
+    const bool semicolon = n < s.size() && s[n] == ';';
+    for (const NamedEntity& e : kEntities) {
+        if (name != e.name) continue;
+        if (semicolon) return std::make_pair(e.cp, n + 1);
+        if (e.bare) return std::make_pair(e.cp, n);
+    }
+    return std::nullopt;
+}
+
+// Runs of white space (line ends included) become one space, none at either end: how
+// browsers show a title written over several lines.
+std::string collapseSpace(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    bool pendingSpace = false;
+    for (const char c : s) {
+        if (isSpace(c)) {
+            pendingSpace = !out.empty();
+            continue;
+        }
+        if (pendingSpace) out += ' ';
+        pendingSpace = false;
+        out += c;
+    }
+    return out;
+}
+
+// Seconds since 1970 from an ADD_DATE-style number; a few writers use milli- or microseconds.
+int64_t epochOf(std::string_view v) {
+    int64_t n = 0;
+    size_t i = 0;
+    while (i < v.size() && isSpace(v[i])) ++i;
+    const size_t from = i;
+    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) {
+        if (n > INT64_MAX / 100) return 0;
+        n = n * 10 + (v[i] - '0');
+    }
+    if (i == from) return 0;
+    if (n > 100'000'000'000'000) return n / 1'000'000;
+    if (n > 100'000'000'000) return n / 1000;
+    return n;
+}
+
+enum class Capture { None, LinkTitle, FolderName };
+
+class Reader {
+  public:
+    Reader(std::string_view s, const std::function<bool(ImportedBookmark&)>& onLink,
+           const std::function<void(size_t)>& progress)
+        : s_(s), onLink_(onLink), progress_(progress) {}
+
+    BookmarkHtmlResult run() {
+        if (s_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
+        size_t nextProgress = size_t{1} << 20;
+        while (pos_ < s_.size() && !result_.cancelled) {
+            const char* lt =
+                static_cast<const char*>(std::memchr(s_.data() + pos_, '<', s_.size() - pos_));
+            const size_t at = lt ? static_cast<size_t>(lt - s_.data()) : s_.size();
+            keepText(pos_, at);
+            pos_ = at;
+            if (pos_ >= s_.size()) break;
+            if (!readMarkup()) {
+                // A "<" that starts no tag we know is text.
+                keepText(pos_, pos_ + 1);
+                ++pos_;
+            }
+            if (progress_ && pos_ >= nextProgress) {
+                progress_(pos_);
+                nextProgress = pos_ + (size_t{1} << 20);
+            }
+        }
+        endCapture();
+        result_.isBookmarkFile = doctype_ || (sawList_ && (result_.links > 0 || folders_ > 0));
+        return result_;
+    }
+
+  private:
+    // Text between tags counts only inside a link or a folder name; it is kept as a range
+    // while nothing interrupts it, so a 10 MB title is one copy.
+    void keepText(size_t from, size_t to) {
+        if (capture_ == Capture::None || from >= to) return;
+        if (textEnd_ == from && textEnd_ != 0) {
+            textEnd_ = to;
+            return;
+        }
+        flushText();
+        textFrom_ = from;
+        textEnd_ = to;
+    }
+    void flushText() {
+        if (textEnd_ > textFrom_) captured_.append(s_.substr(textFrom_, textEnd_ - textFrom_));
+        textFrom_ = textEnd_ = 0;
+    }
+
+    // Reads the markup at pos_ ("<" there). False when it is no tag we know.
+    bool readMarkup() {
+        const std::string_view rest = s_.substr(pos_ + 1);
+        if (rest.starts_with("!--")) {
+            const size_t end = s_.find("-->", pos_ + 4);
+            pos_ = end == std::string_view::npos ? s_.size() : end + 3;
+            return true;
+        }
+        if (!rest.empty() && rest[0] == '!') {
+            const size_t end = s_.find('>', pos_);
+            const size_t stop = end == std::string_view::npos ? s_.size() : end;
+            if (containsNoCase(s_.substr(pos_, std::min<size_t>(stop - pos_, 256)),
+                               "NETSCAPE-Bookmark-file"))
+                doctype_ = true;
+            pos_ = stop == s_.size() ? stop : stop + 1;
+            return true;
+        }
+        const bool closing = !rest.empty() && rest[0] == '/';
+        size_t i = pos_ + 1 + (closing ? 1 : 0);
+        const size_t nameFrom = i;
+        while (i < s_.size() && isAlnum(s_[i])) ++i;
+        if (i == nameFrom || !isAlpha(s_[nameFrom])) return false;
+        const std::string_view name = s_.substr(nameFrom, i - nameFrom);
+        const Tag tag = tagOf(name);
+        if (tag == Tag::Unknown) return false;
+        // Inside a title only the tags that shape the list end it; "<p>" there is text.
+        if (capture_ != Capture::None && !structural(tag)) return false;
+        attributes_.clear();
+        i = readAttributes(i, closing);
+        pos_ = i;
+        act(tag, closing);
+        return true;
+    }
+
+    enum class Tag { Unknown, A, H1, H3, DL, DT, DD, HR, P, Meta, Title };
+    static Tag tagOf(std::string_view n) {
+        if (equalsNoCase(n, "a")) return Tag::A;
+        if (equalsNoCase(n, "h3")) return Tag::H3;
+        if (equalsNoCase(n, "dl")) return Tag::DL;
+        if (equalsNoCase(n, "dt")) return Tag::DT;
+        if (equalsNoCase(n, "dd")) return Tag::DD;
+        if (equalsNoCase(n, "hr")) return Tag::HR;
+        if (equalsNoCase(n, "h1")) return Tag::H1;
+        if (equalsNoCase(n, "p")) return Tag::P;
+        if (equalsNoCase(n, "meta")) return Tag::Meta;
+        if (equalsNoCase(n, "title")) return Tag::Title;
+        return Tag::Unknown;
+    }
+    static bool structural(Tag t) {
+        return t == Tag::A || t == Tag::H1 || t == Tag::H3 || t == Tag::DL || t == Tag::DT ||
+               t == Tag::DD || t == Tag::HR;
+    }
+
+    // Attributes up to the closing ">"; returns the position after it. A quote that is never
+    // closed on its line ends at the tag's ">" instead, so one broken value spoils one link.
+    size_t readAttributes(size_t i, bool closing) {
+        const size_t n = s_.size();
+        while (i < n) {
+            while (i < n && (isSpace(s_[i]) || s_[i] == '/')) ++i;
+            if (i >= n) return n;
+            if (s_[i] == '>') return i + 1;
+            const size_t nameFrom = i;
+            while (i < n && !isSpace(s_[i]) && s_[i] != '=' && s_[i] != '>') ++i;
+            const std::string_view name = s_.substr(nameFrom, i - nameFrom);
+            size_t j = i;
+            while (j < n && isSpace(s_[j])) ++j;
+            if (j >= n || s_[j] != '=') {
+                if (!closing) attributes_.push_back({name, {}});
+                continue;
+            }
+            ++j;
+            while (j < n && isSpace(s_[j])) ++j;
+            std::string_view value;
+            if (j < n && (s_[j] == '"' || s_[j] == '\'')) {
+                const char q = s_[j];
+                const size_t from = j + 1;
+                size_t end = s_.find(q, from);
+                const size_t eol = s_.find('\n', from);
+                if (end == std::string_view::npos || (eol != std::string_view::npos && eol < end)) {
+                    end = s_.find('>', from);
+                    if (end == std::string_view::npos) end = n;
+                    value = s_.substr(from, end - from);
+                    i = end;
+                } else {
+                    value = s_.substr(from, end - from);
+                    i = end + 1;
+                }
+            } else {
+                const size_t from = j;
+                while (j < n && !isSpace(s_[j]) && s_[j] != '>') ++j;
+                value = s_.substr(from, j - from);
+                i = j;
+            }
+            if (!closing) attributes_.push_back({name, value});
+        }
+        return n;
+    }
+
+    std::string_view attribute(std::string_view name) const {
+        for (const auto& [k, v] : attributes_)
+            if (equalsNoCase(k, name)) return v;
+        return {};
+    }
+
+    void act(Tag tag, bool closing) {
+        switch (tag) {
+            case Tag::A:
+                endCapture();
+                if (closing) return;
+                pendingFolder_.reset();
+                startLink();
+                return;
+            case Tag::H3:
+                endCapture();
+                if (!closing) capture_ = Capture::FolderName;
+                return;
+            case Tag::DL:
+                endCapture();
+                if (closing) {
+                    if (!stack_.empty()) stack_.pop_back();
+                } else {
+                    sawList_ = true;
+                    stack_.push_back(std::move(pendingFolder_));
+                }
+                pendingFolder_.reset();
+                return;
+            case Tag::DT:
+            case Tag::DD:
+            case Tag::HR:
+            case Tag::H1:
+                endCapture();
+                return;
+            default:
+                return;
+        }
+    }
+
+    void startLink() {
+        link_ = ImportedBookmark();
+        link_.address = decodeEntities(attribute("href"));
+        link_.added = epochOf(attribute("add_date"));
+        link_.visited = epochOf(attribute("last_visit"));
+        link_.modified = epochOf(attribute("last_modified"));
+        const std::string tags = decodeEntities(attribute("tags"));
+        size_t from = 0;
+        while (from <= tags.size()) {
+            size_t comma = tags.find(',', from);
+            if (comma == std::string::npos) comma = tags.size();
+            std::string t = collapseSpace(std::string_view(tags).substr(from, comma - from));
+            if (!t.empty()) link_.tags.push_back(std::move(t));
+            from = comma + 1;
+        }
+        for (const std::optional<std::string>& f : stack_)
+            if (f && !f->empty()) link_.folders.push_back(*f);
+        capture_ = Capture::LinkTitle;
+    }
+
+    // The end of a title or a folder name: at its closing tag, or at whatever tag shows it
+    // was left open.
+    void endCapture() {
+        if (capture_ == Capture::None) return;
+        flushText();
+        std::string text = decodeEntities(collapseSpace(captured_));
+        captured_.clear();
+        const Capture was = capture_;
+        capture_ = Capture::None;
+        if (was == Capture::FolderName) {
+            ++folders_;
+            pendingFolder_ = std::move(text);
+            return;
+        }
+        link_.title = std::move(text);
+        ++result_.links;
+        if (!onLink_(link_)) result_.cancelled = true;
+    }
+
+    std::string_view s_;
+    const std::function<bool(ImportedBookmark&)>& onLink_;
+    const std::function<void(size_t)>& progress_;
+    size_t pos_ = 0;
+    BookmarkHtmlResult result_;
+    bool doctype_ = false;
+    bool sawList_ = false;
+    int64_t folders_ = 0;
+    Capture capture_ = Capture::None;
+    std::string captured_;
+    size_t textFrom_ = 0, textEnd_ = 0;
+    std::vector<std::pair<std::string_view, std::string_view>> attributes_;
+    ImportedBookmark link_;
+    // One entry per open <DL>: the folder it belongs to, or none (the outermost list).
+    std::vector<std::optional<std::string>> stack_;
+    std::optional<std::string> pendingFolder_;  // an <H3> waiting for its <DL>
+};
+
+}  // namespace
+
+std::string decodeEntities(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        const char* amp = static_cast<const char*>(std::memchr(s.data() + i, '&', s.size() - i));
+        const size_t at = amp ? static_cast<size_t>(amp - s.data()) : s.size();
+        out.append(s.substr(i, at - i));
+        if (at >= s.size()) break;
+        if (const auto e = entityAt(s.substr(at + 1))) {
+            appendUtf8(e->first, out);
+            i = at + 1 + e->second;
+        } else {
+            out += '&';
+            i = at + 1;
+        }
+    }
+    return out;
+}
+
+BookmarkHtmlResult parseBookmarkHtml(std::string_view content,
+                                     const std::function<bool(ImportedBookmark&)>& onLink,
+                                     const std::function<void(size_t)>& progress) {
+    return Reader(content, onLink, progress).run();
+}

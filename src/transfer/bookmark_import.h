@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "links/link_list.h"
+#include "transfer/bookmark_html.h"
+#include "transfer/link_dates.h"
+
+struct ImportCounts {
+    int64_t imported = 0;
+    int64_t present = 0;  // already in the list, or earlier in the same import
+    int64_t skipped = 0;  // not a web address or a local file, or beyond all reason long
+    bool operator==(const ImportCounts&) const = default;
+};
+
+// "Imported 1,204 links; 37 already present; 3 skipped"
+std::string importNotice(const ImportCounts& c);
+// 1204 -> "1,204"
+std::string groupedNumber(int64_t n);
+
+// Turns imported bookmarks into new link lines, nothing else: the list is only read. A web
+// address (http, https, ftp) becomes an ordinary link whose Tag holds title, folders and tags
+// (link_tag.h); a file:// address becomes a ".dir" line for its local path, as a file or
+// folder bookmark is kept; anything else (javascript:, place:, data:, about:, ...) is skipped
+// and counted. An address the list already holds (compared as FindByPath compares) or one met
+// before in the same import is added once.
+//
+// Collecting needs no list, so it can run on a worker while the window goes on; dropPresent()
+// then compares with the list as it is at that moment (on the thread that owns it), at one
+// hash per line: the list's Paths are hashed once.
+class ImportCollector {
+  public:
+    // now: the timestamp of bookmarks whose source gave no date.
+    explicit ImportCollector(std::string now);
+
+    void add(const ImportedBookmark& b);
+    // Drops the lines whose Path the list holds already, counting them as present.
+    void dropPresent(const LinkList& links);
+
+    std::vector<std::string>& lines() { return lines_; }
+    const ImportCounts& counts() const { return counts_; }
+
+  private:
+    std::string now_;
+    LinkDates dates_;
+    std::unordered_set<std::string> seen_;  // upper-cased Paths of this import
+    std::vector<std::string> lines_;
+    std::vector<std::string> keys_;  // per line, its upper-cased Path
+    ImportCounts counts_;
+};
+
+// The Path a bookmark's address stands for, and whether it is a web link (else a ".dir"
+// path); empty when the address is to be skipped.
+struct ImportTarget {
+    std::string path;
+    bool web = false;
+};
+ImportTarget importTarget(std::string_view address);
+
+// The local path of a file:// address, percent-decoded to bytes; "" when it is none.
+std::string pathOfFileUrl(std::string_view url);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How a bookmark's title, folders and tags live in the one Tag field of a link line, and back.
+//
+//   Rust Book /Toolbar /Programming #rust #learning
+//
+// The title first, as the list shows it; then one word per folder, outermost first, starting
+// with "/"; then one word per tag, starting with "#". Spaces inside a folder or tag name become
+// "_" (and "_" becomes a space again on the way out), so each one is a single word: the search
+// finds "/programming" and "#rust", and the popular tags count them. A bookmark with neither
+// title nor folder nor tag gets "tag1", the Tag of a captured address. Reading a Tag back takes
+// the trailing "#" words as tags and the "/" words before them as folders; the rest is the
+// title, so any Tag (a hand-written "news rust" too) goes out and comes back unchanged.
+namespace linktag {
+
+inline constexpr size_t kMaxTitleBytes = 1024;
+inline constexpr size_t kMaxNameBytes = 256;  // one folder or tag name
+inline constexpr size_t kMaxTagBytes = 4096;
+inline constexpr size_t kMaxAddressBytes = 64 * 1024;
+inline constexpr const char* kDefaultTag = "tag1";
+
+// A text fit for a field: every control character (line breaks included) becomes a space,
+// runs of spaces become one, none at either end, "^" (the field separator) becomes "ˆ", and
+// the text is cut to max bytes, never inside a character.
+std::string fieldText(std::string_view s, size_t max);
+
+std::string composeTag(std::string_view title, const std::vector<std::string>& folders,
+                       const std::vector<std::string>& tags);
+
+struct TagParts {
+    std::string title;
+    std::vector<std::string> folders;
+    std::vector<std::string> tags;
+};
+TagParts splitTag(std::string_view tag);
+
+}  // namespace linktag

@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "link_file_lines.h"
+#include "links/fav_record.h"
+#include "links/link_list.h"
+#include "temp_folder.h"
+#include "text/text.h"
+#include "transfer/bookmark_export.h"
+#include "transfer/bookmark_html.h"
+#include "transfer/bookmark_import.h"
+#include "transfer/link_dates.h"
+#include "transfer/link_tag.h"
+
+namespace {
+
+const std::string kNow = "22.05.27 14:03:09";
+
+std::string stampOf(int64_t e) { return text::timestamp(QDateTime::fromSecsSinceEpoch(e)); }
+
+TEST(LinkTag, ComposesTitleFoldersAndTags) {
+    struct Case {
+        const char* name;
+        std::string title;
+        std::vector<std::string> folders, tags;
+        std::string tag;
+    };
+    const std::vector<Case> cases = {
+        {"all three",
+         "Rust Book",
+         {"Toolbar", "Dev tools"},
+         {"rust", "to read"},
+         "Rust Book /Toolbar /Dev_tools #rust #to_read"},
+        {"title only", "Just a title", {}, {}, "Just a title"},
+        {"nothing gives the captured Tag", "", {}, {}, "tag1"},
+        {"folders without a title", "", {"A"}, {}, "/A"},
+        {"line breaks, tabs and controls become single spaces",
+         "a\r\nb\tc\x01\x7F d",
+         {},
+         {},
+         "a b c d"},
+        {"C1 controls and line separators too",
+         "a\xC2\x85"
+         "b\xE2\x80\xA8"
+         "c",
+         {},
+         {},
+         "a b c"},
+        {"the field separator is replaced",
+         "2^10 ^",
+         {"x^y"},
+         {},
+         "2\xCB\x86"
+         "10 \xCB\x86 /x\xCB\x86y"},
+        {"a title that would make a settings line is guarded",
+         "-settings-Font-Size",
+         {},
+         {},
+         " -settings-Font-Size"},
+        {"a title that would make a folder line is guarded", ".dir", {}, {}, " .dir"},
+        {"empty folder and tag names are dropped", "T", {"", "  "}, {""}, "T"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(linktag::composeTag(c.title, c.folders, c.tags), c.tag);
+    }
+}
+
+TEST(LinkTag, CapsAbsurdLengthsWithoutCuttingACharacter) {
+    const std::string hugeTitle(10 << 20, 'x');
+    EXPECT_EQ(linktag::composeTag(hugeTitle, {}, {}).size(), linktag::kMaxTitleBytes);
+    std::string accents;
+    for (int i = 0; i < 2000; ++i) accents += "\xC3\xA9";  // 2 bytes each
+    const std::string t = linktag::composeTag(std::string("x") + accents, {}, {});
+    EXPECT_LE(t.size(), linktag::kMaxTitleBytes);
+    EXPECT_EQ(text::utf8Prefix(t, t.size()).size(), t.size());
+    std::vector<std::string> many(1000, std::string(200, 'f'));
+    EXPECT_LE(linktag::composeTag("t", many, many).size(), linktag::kMaxTagBytes);
+}
+
+TEST(LinkTag, SplitsEveryTagBackSoItComposesTheSame) {
+    struct Case {
+        std::string tag, title;
+        std::vector<std::string> folders, tags;
+    };
+    const std::vector<Case> cases = {
+        {"Rust Book /Toolbar /Dev_tools #rust #to_read",
+         "Rust Book",
+         {"Toolbar", "Dev tools"},
+         {"rust", "to read"}},
+        {"tag1", "", {}, {}},
+        {"news rust", "news rust", {}, {}},
+        {"/A", "", {"A"}, {}},
+        {"#only", "", {}, {"only"}},
+        {"Issue #42", "Issue", {}, {"42"}},
+        {"a #b /c", "a #b", {"c"}, {}},
+        {" -settings-x", "-settings-x", {}, {}},
+        {"C# / notes", "C# / notes", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const linktag::TagParts p = linktag::splitTag(c.tag);
+        EXPECT_EQ(p.title, c.title);
+        EXPECT_EQ(p.folders, c.folders);
+        EXPECT_EQ(p.tags, c.tags);
+        EXPECT_EQ(linktag::composeTag(p.title, p.folders, p.tags), c.tag);
+    }
+}
+
+TEST(LinkDates, StampAndEpochAgreeWithQt) {
+    LinkDates d;
+    for (const int64_t e : {int64_t{946684800}, int64_t{1600000000}, int64_t{1711846799},
+                            int64_t{1711850400}, int64_t{4102444799}}) {
+        SCOPED_TRACE(e);
+        EXPECT_EQ(d.stamp(e), stampOf(e));
+        const std::optional<int64_t> back = d.epochOf(stampOf(e));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(d.stamp(*back), stampOf(e));
+    }
+    for (const char* bad : {"", "22.05.27", "22.13.01 00:00:00", "22-05-27 14:03:09",
+                            "22.05.27 24:00:00", "2a.05.27 14:03:09"})
+        EXPECT_FALSE(d.epochOf(bad)) << bad;
+}
+
+TEST(ImportTarget, WebAddressesFilesAndTheRest) {
+    struct Case {
+        std::string address, path;
+        bool web;
+    };
+    const std::vector<Case> cases = {
+        {"https://a.example/", "https://a.example/", true},
+        {"HTTP://A.example/x", "HTTP://A.example/x", true},
+        {"ftp://f.example/", "ftp://f.example/", true},
+        {"  https://spaced.example/  ", "https://spaced.example/", true},
+        {"https://a.example/\n/b", "https://a.example//b", true},
+        {"https://a.example/?x=^", "https://a.example/?x=%5E", true},
+        {"file:///home/u/My%20Docs/", "/home/u/My Docs", false},
+        {"file://localhost/etc/hosts", "/etc/hosts", false},
+        {"file:///tmp/%FF%FE", "/tmp/\xFF\xFE", false},
+        {"file://otherhost/share", "", false},
+        {"file:///a%0Ab", "", false},
+        {"file:///", "", false},
+        {"javascript:alert(1)", "", false},
+        {"place:sort=8&maxResults=10", "", false},
+        {"data:text/html,hi", "", false},
+        {"about:blank", "", false},
+        {"mailto:x@example.com", "", false},
+        {"https://a.\x01example/", "", false},
+        {"", "", false},
+        {"https://" + std::string(linktag::kMaxAddressBytes, 'a'), "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.substr(0, 60));
+        const ImportTarget t = importTarget(c.address);
+        EXPECT_EQ(t.path, c.path);
+        if (!c.path.empty()) {
+            EXPECT_EQ(t.web, c.web);
+        }
+    }
+}
+
+ImportedBookmark bm(std::string address, std::string title = "",
+                    std::vector<std::string> folders = {}, int64_t added = 0, int64_t visited = 0,
+                    int64_t modified = 0) {
+    ImportedBookmark b;
+    b.address = std::move(address);
+    b.title = std::move(title);
+    b.folders = std::move(folders);
+    b.added = added;
+    b.visited = visited;
+    b.modified = modified;
+    return b;
+}
+
+TEST(ImportCollector, BuildsLinesCountsDuplicatesAndSkips) {
+    LinkList list;
+    list.assign({"https://Present.example/^mine^3^21.01.01 10:00:00^21.01.01 10:00:00",
+                 "/home/u/docs^.dir^0^21.01.01 10:00:00^21.01.01 10:00:00",
+                 "#1E2227^-settings-Color-Main"});
+    ImportCollector c(kNow);
+    c.add(bm("https://new.example/", "New", {"Bar"}, 1600000000, 1600000100, 1600000200));
+    c.add(bm("https://present.example/", "Again"));          // in the list, other case
+    c.add(bm("https://NEW.example/", "Twice in the file"));  // earlier in this import
+    c.add(bm("javascript:void(0)", "Script"));
+    c.add(bm("place:folder=TOOLBAR", "Smart"));
+    c.add(bm("file:///home/u/docs", "Docs"));  // in the list as a folder
+    c.add(bm("file:///home/u/new%20file.txt", "Ignored title", {"F"}, 1600000000));
+    c.add(bm("https://modified.example/", "", {}, 1600000000, 0, 1600000200));
+    c.add(bm("https://undated.example/"));
+    c.dropPresent(list);
+    EXPECT_EQ(c.counts(), (ImportCounts{4, 3, 2}));
+    const std::vector<std::string> expected = {
+        "https://new.example/^New /Bar^0^" + stampOf(1600000000) + "^" + stampOf(1600000100),
+        "/home/u/new file.txt^.dir^0^" + stampOf(1600000000) + "^" + stampOf(1600000000),
+        "https://modified.example/^tag1^0^" + stampOf(1600000000) + "^" + stampOf(1600000200),
+        "https://undated.example/^tag1^0^" + kNow + "^" + kNow,
+    };
+    EXPECT_EQ(c.lines(), expected);
+}
+
+TEST(ImportCollector, TheNoticeGroupsItsNumbers) {
+    EXPECT_EQ(importNotice({1204, 37, 3}), "Imported 1,204 links; 37 already present; 3 skipped");
+    EXPECT_EQ(importNotice({0, 0, 0}), "Imported 0 links; 0 already present; 0 skipped");
+    EXPECT_EQ(groupedNumber(1234567), "1,234,567");
+    EXPECT_EQ(groupedNumber(100), "100");
+    EXPECT_EQ(groupedNumber(1000), "1,000");
+}
+
+std::vector<std::string> importInto(LinkList& list, const std::string& html) {
+    ImportCollector c(kNow);
+    const BookmarkHtmlResult r = parseBookmarkHtml(html, [&](ImportedBookmark& b) {
+        c.add(b);
+        return true;
+    });
+    EXPECT_TRUE(r.isBookmarkFile);
+    c.dropPresent(list);
+    return c.lines();
+}
+
+TEST(BookmarkExport, WritesWhatBrowsersRead) {
+    LinkList list;
+    list.assign({
+        "#1E2227^-settings-Color-Main",
+        "Path^-translation-sort-by-path",
+        "a note^.text^0^22.01.01 10:00:00^22.01.01 10:00:00",
+        "",
+        "https://a.example/?x=1&y=<2>^Tom & \"Jerry\" /Toolbar /Dev #cartoon^4^22.01.01 "
+        "10:00:00^22.02.02 11:00:00",
+        "/home/u/Mé Docs^.dir^0^22.01.01 10:00:00^22.01.01 10:00:00",
+        "relative/thing^tag1^0^^",
+        "https://b.example/^tag1^0^^",
+    });
+    ExportCounts counts;
+    const BigString html = exportBookmarkHtml(list, counts);
+    EXPECT_EQ(counts.exported, 3);
+    EXPECT_EQ(counts.skipped, 1);
+    EXPECT_EQ(exportNotice(counts), "Exported 3 links; 1 skipped");
+    const std::string s(html.data(), html.size());
+    EXPECT_TRUE(s.starts_with("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"));
+    LinkDates d;
+    const std::string added = std::to_string(*d.epochOf("22.01.01 10:00:00"));
+    const std::string used = std::to_string(*d.epochOf("22.02.02 11:00:00"));
+    EXPECT_NE(s.find("    <DT><H3>Toolbar</H3>\n    <DL><p>\n        <DT><H3>Dev</H3>\n"),
+              std::string::npos);
+    EXPECT_NE(s.find("<DT><A HREF=\"https://a.example/?x=1&amp;y=&lt;2&gt;\" ADD_DATE=\"" + added +
+                     "\" LAST_VISIT=\"" + used + "\" LAST_MODIFIED=\"" + used +
+                     "\" TAGS=\"cartoon\">Tom &amp; &quot;Jerry&quot;</A>"),
+              std::string::npos);
+    EXPECT_NE(s.find("<A HREF=\"file:///home/u/M%C3%A9%20Docs\""), std::string::npos);
+    EXPECT_NE(s.find("<A HREF=\"https://b.example/\">"), std::string::npos);
+    for (const char* absent : {"settings", "translation", "a note", "relative"})
+        EXPECT_EQ(s.find(absent), std::string::npos) << absent;
+}
+
+TEST(BookmarkExport, ARoundTripGivesBackTheSameLines) {
+    const std::vector<std::string> lines = {
+        "https://a.example/?x=1&y=<2>^Tom & \"Jerry\" /Toolbar /Dev_tools #cartoon #to_watch^0^"
+        "22.01.01 10:00:00^22.02.02 11:00:00",
+        "https://b.example/^tag1^0^21.03.04 05:06:07^21.03.04 05:06:07",
+        "https://c.example/^news rust^0^20.12.31 23:59:59^21.01.01 00:00:00",
+        "https://d.example/^Issue #42 /Work^0^19.06.15 12:00:00^19.06.15 12:00:00",
+        "https://e.example/^ -settings-Font-Size^0^19.06.15 12:00:00^19.06.15 12:00:00",
+        "https://f.example/^Caf\xC3\xA9 \xF0\x9F\x98\x80 &amp; /Toolbar^0^19.06.15 "
+        "12:00:00^19.06.15 "
+        "12:00:00",
+        "/home/u/M\xC3\xA9 Docs^.dir^0^22.01.01 10:00:00^22.01.01 10:00:00",
+        "/tmp/\xFF\xFE odd^.dir^0^22.01.01 10:00:00^22.01.01 10:00:00",
+        "ftp://g.example/pub^/Toolbar^0^18.01.01 00:00:00^18.01.01 00:00:00",
+    };
+    LinkList source;
+    source.assign(lines);
+    ExportCounts counts;
+    const BigString html = exportBookmarkHtml(source, counts);
+    EXPECT_EQ(counts.exported, static_cast<int64_t>(lines.size()));
+    LinkList empty;
+    std::vector<std::string> back = importInto(empty, std::string(html.data(), html.size()));
+    std::vector<std::string> want = lines;
+    std::sort(back.begin(), back.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(back, want);
+    // Into the list it came from, everything is already present.
+    ImportCollector again(kNow);
+    parseBookmarkHtml(std::string(html.data(), html.size()), [&](ImportedBookmark& b) {
+        again.add(b);
+        return true;
+    });
+    again.dropPresent(source);
+    EXPECT_EQ(again.counts(), (ImportCounts{0, static_cast<int64_t>(lines.size()), 0}));
+}
+
+TEST(BookmarkExport, FileUrlsEncodeEveryByteOutsideThePlainSet) {
+    EXPECT_EQ(fileUrlOf("/a b/c%d/é?#"), "file:///a%20b/c%25d/%C3%A9%3F%23");
+    EXPECT_EQ(pathOfFileUrl(fileUrlOf("/x/\x01\xFF y")), "/x/\x01\xFF y");
+}
+
+TEST(BookmarkExport, NeverReplacesAFile) {
+    TempFolder dir;
+    const std::string path = dir.path() + "/out.html";
+    EXPECT_EQ(writeNewFile(path, "first"), "");
+    EXPECT_EQ(readBytes(path), "first");
+    EXPECT_EQ(writeNewFile(path, "second"), "The file already exists");
+    EXPECT_EQ(readBytes(path), "first");
+    EXPECT_NE(writeNewFile(dir.path() + "/missing/out.html", "x"), "");
+}
+
+}  // namespace
