@@ -102,7 +102,7 @@ void BrowserModel::addLines(std::vector<std::string>& lines) {
     if (lines.empty()) return;
     for (const std::string& l : lines) links.append(l);
     // Placing many lines one by one costs more than sorting the whole list again.
-    if (lines.size() > 256) links.markOrdered(-1);
+    if (lines.size() > 256) links.forgetOrder();
     saveLinks();
 }
 

@@ -53,6 +53,8 @@ public:
     // loaded or reordered since. Only the lines appended or stored over another since then
     // can be out of place: removing a line keeps the order of the rest.
     void markOrdered(SortKey key);
+    // After a bulk change: the next change sorts the whole list again.
+    void forgetOrder() { orderKey_.reset(); }
     std::optional<SortKey> orderKey() const { return orderKey_; }
     // Takes the out-of-place lines out of the list and returns them, in the order they were
     // stored; insertSlot() then puts each back at its place.
