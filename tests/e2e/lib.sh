@@ -263,3 +263,20 @@ e2e_quit_within() {
     done
     echo "exited $((($(date +%s%N) - start) / 1000000)) ms after its window was closed"
 }
+
+# Starts the program with one folder bookmark, $base/SUB, that holds a named pipe NAME; sets
+# base and folder. Skips where python3 is missing or no pipe can be made.
+e2e_start_with_pipe() {
+    local program=$1 sub=$2 name=$3 links
+    command -v python3 >/dev/null || { echo "SKIP: python3 is not installed" >&2; exit $E2E_SKIP; }
+    base=$(mktemp -d /tmp/murrowen-pipes.XXXXXX)
+    trap 'rm -rf "$base"; e2e_cleanup' EXIT
+    folder="$base/$sub"
+    mkdir -p "$folder"
+    mkfifo "$folder/$name" || { echo "SKIP: cannot make a named pipe here" >&2; exit $E2E_SKIP; }
+    links=$(e2e_fixture)
+    echo "$folder^.dir^0^22.01.04 10:00:00^22.01.04 10:00:00" >>"$links"
+    e2e_start "$program" "$links"
+    rm -f "$links"
+    trap 'rm -rf "$base"; e2e_cleanup' EXIT
+}

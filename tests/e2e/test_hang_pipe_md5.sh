@@ -4,17 +4,7 @@
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
-command -v python3 >/dev/null || { echo "SKIP: python3 is not installed" >&2; exit $E2E_SKIP; }
-base=$(mktemp -d /tmp/murrowen-pipes.XXXXXX)
-trap 'rm -rf "$base"; e2e_cleanup' EXIT
-folder="$base/pipe-files"
-mkdir -p "$folder"
-mkfifo "$folder/pipe.bin" || { echo "SKIP: cannot make a named pipe here" >&2; exit $E2E_SKIP; }
-
-links=$(e2e_fixture)
-echo "$folder^.dir^0^22.01.04 10:00:00^22.01.04 10:00:00" >>"$links"
-e2e_start "$1" "$links"
-rm -f "$links"
+e2e_start_with_pipe "$1" pipe-files pipe.bin
 trap 'exec 5>&-; rm -rf "$base"; e2e_cleanup' EXIT
 # The silent writer: this shell holds the pipe open and never writes.
 exec 5<>"$folder/pipe.bin"
