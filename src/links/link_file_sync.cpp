@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "links/fav_record.h"
 #include "links/file_pieces.h"
+#include "text/text.h"
 
 namespace {
 
@@ -73,13 +75,17 @@ LinkFileSync::Changes LinkFileSync::changesSinceBase(const LinkList& links) cons
     if (links.arena() != baseArena_) {
         // Nothing of this list was ever read or written: all of it is ours to add.
         for (int i = 0; i < links.size(); ++i) c.added.push_back(links.line(i));
+        markNewPaths(links, c);
         return c;
     }
     for (int i = 0; i < links.size(); ++i)
         if (links.slotAt(i) >= baseSlotCount_) c.added.push_back(links.line(i));
     for (LinkList::Slot s : base_)
         if (links.positionOf(s) < 0) c.removed.push_back(links.slotText(s));
-    if (c.added.empty() || c.removed.empty()) return c;
+    if (c.added.empty() || c.removed.empty()) {
+        markNewPaths(links, c);
+        return c;
+    }
 
     // A line rewritten with the very same text is no change.
     std::unordered_map<std::string_view, int> removedCount, cancelled;
@@ -104,7 +110,23 @@ LinkFileSync::Changes LinkFileSync::changesSinceBase(const LinkList& links) cons
     }
     c.added = std::move(added);
     c.removed = std::move(removed);
+    markNewPaths(links, c);
     return c;
+}
+
+void LinkFileSync::markNewPaths(const LinkList& links, Changes& c) const {
+    c.pathIsNew.assign(c.added.size(), true);
+    if (c.added.empty() || links.arena() != baseArena_) return;
+    std::unordered_multimap<std::string, size_t> byPath;
+    for (size_t k = 0; k < c.added.size(); ++k) byPath.emplace(text::toUpper(fieldOf(c.added[k], 0)), k);
+    std::string path;
+    for (LinkList::Slot s : base_) {
+        // The upper-cased copy keeps every "^", so its first field is the upper-cased Path.
+        const std::string_view upper = fieldOf(links.slotUpper(s), 0);
+        path.assign(upper.data(), upper.size());
+        auto [from, to] = byPath.equal_range(path);
+        for (auto it = from; it != to; ++it) c.pathIsNew[it->second] = false;
+    }
 }
 
 bool writeLinkContent(const LinkList& links, const PutPiece& put) {
@@ -118,7 +140,8 @@ namespace {
 // Lines is LinkList or FileLines: all a merge reads of theirs is its lines.
 template <class Lines>
 BigString mergeOnto(const Lines& theirs, const LinkFileSync::Changes& changes) {
-    const auto& [added, removed] = changes;
+    const std::vector<std::string_view>& added = changes.added;
+    const std::vector<std::string_view>& removed = changes.removed;
     // Where theirs holds the texts we touched; first occurrence at the back.
     std::unordered_map<std::string_view, std::vector<int>> where;
     for (std::string_view t : removed) where[t];
@@ -159,18 +182,43 @@ BigString mergeOnto(const Lines& theirs, const LinkFileSync::Changes& changes) {
         else if (rewritten)
             appended.push_back(added[*rewritten]);  // they changed or removed it; keep ours
     }
+    // The duplicate rule: a link or folder line of ours whose Path was new to us is not
+    // added where the merged file holds that Path already, theirs or one appended before.
+    auto underRule = [&](size_t k) {
+        if (k >= changes.pathIsNew.size() || !changes.pathIsNew[k]) return false;
+        const std::string_view tag = fieldOf(added[k], 1);
+        return !(tag == ".text" || tag.starts_with('-'));
+    };
+    std::unordered_set<std::string> heldPaths;  // upper-cased
+    {
+        std::unordered_set<std::string> wanted;
+        for (size_t k = 0; k < added.size(); ++k)
+            if (!addedUsed[k] && underRule(k)) wanted.insert(text::toUpper(fieldOf(added[k], 0)));
+        // Their file is read for the Paths only when we have such a line at all.
+        std::string upper;
+        for (int i = 0; !wanted.empty() && i < theirs.size(); ++i) {
+            upper.clear();
+            text::appendUpper(fieldOf(theirs.line(i), 0), upper);
+            if (wanted.count(upper)) heldPaths.insert(upper);
+        }
+    }
+    auto dropsAsDuplicate = [&](size_t k) {
+        return underRule(k) && !heldPaths.insert(text::toUpper(fieldOf(added[k], 0))).second;
+    };
     for (size_t k = 0; k < added.size(); ++k) {
         if (addedUsed[k]) continue;
         if (takePosition(added[k]) >= 0) continue;  // the same line is there already
+        if (dropsAsDuplicate(k)) continue;
         appended.push_back(added[k]);
     }
 
-    auto forEachOut = [&](auto&& emit) {
+    // Not named emit: Qt defines that as an empty macro, which would silently drop every line.
+    auto forEachOut = [&](auto&& put) {
         for (int i = 0; i < theirs.size(); ++i) {
             const int f = fate[static_cast<size_t>(i)];
-            if (f != kGone) emit(f == kKeep ? theirs.line(i) : added[static_cast<size_t>(f)]);
+            if (f != kGone) put(f == kKeep ? theirs.line(i) : added[static_cast<size_t>(f)]);
         }
-        for (std::string_view a : appended) emit(a);
+        for (std::string_view a : appended) put(a);
     };
     // Sized first: growing by doubling would hold two copies of the whole file at once.
     size_t total = 0;

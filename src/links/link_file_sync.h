@@ -41,6 +41,8 @@ public:
     struct Changes {
         std::vector<std::string_view> added;    // added, or the new text of a rewritten line
         std::vector<std::string_view> removed;  // removed, or the old text of a rewritten line
+        // Per added line: no line we had read or written holds its Path.
+        std::vector<bool> pathIsNew;
         bool empty() const { return added.empty() && removed.empty(); }
     };
     Changes changesSinceBase(const LinkList& links) const;
@@ -48,12 +50,17 @@ public:
     // Applies changes onto the lines of theirs (the file as it is now) and returns the new
     // file content. A removed line goes where theirs still has it; a rewritten line (removed
     // and added with the same Path) takes its old place; added lines go to the end, unless
-    // theirs holds the very same line already.
+    // theirs holds the very same line already. The duplicate rule holds across writers too: a
+    // link or folder line whose Path was new to us is not added when the merged file holds
+    // that Path already (two copies capturing one address). Notes and settings lines, which
+    // never had that rule, and Paths we knew are added as they are.
     static BigString merge(const LinkList& theirs, const Changes& changes);
 
 private:
     Outcome write(const std::string& path, const LinkList& links);
     void rebase(const LinkList& links);
+    // Fills c.pathIsNew: which added lines have a Path that no line of the base had.
+    void markNewPaths(const LinkList& links, Changes& c) const;
 
     std::string loadError_;
     FileStamp stamp_;  // of the file as we last read or wrote it

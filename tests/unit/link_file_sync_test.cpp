@@ -80,6 +80,31 @@ TEST_F(LinkFileSyncTest, OursAreAppliedOntoWhatTheOtherWriterSaved) {
          [](LinkList& l) { l.reorder({2, 1, 0}); l.append("a^t^0^^"); },
          {"x^t^0^^", "y^t^0^^", "z^t^0^^"},
          {"x^t^0^^", "y^t^0^^", "z^t^0^^", "a^t^0^^"}},
+        // Two copies capture one address: the duplicate rule keeps it once, in any case.
+        {"both capture the same address",
+         [](LinkList& l) { l.append("https://u.example^tag1^0^22.01.01 10:00:00^22.01.01 10:00:00"); },
+         {"x^t^0^^", "y^t^0^^", "z^t^0^^", "https://u.example^tag1^0^22.01.01 10:00:05^22.01.01 10:00:05"},
+         {"x^t^0^^", "y^t^0^^", "z^t^0^^", "https://u.example^tag1^0^22.01.01 10:00:05^22.01.01 10:00:05"}},
+        {"both capture it, in other cases",
+         [](LinkList& l) { l.append("HTTPS://U.EXAMPLE^tag1^0^^"); },
+         {"x^t^0^^", "y^t^0^^", "z^t^0^^", "https://u.example^tag1^0^^"},
+         {"x^t^0^^", "y^t^0^^", "z^t^0^^", "https://u.example^tag1^0^^"}},
+        {"both bookmark the same folder", [](LinkList& l) { l.append("/home/a^.dir^0^1^1"); },
+         {"x^t^0^^", "/home/a^.dir^0^2^2", "y^t^0^^", "z^t^0^^"},
+         {"x^t^0^^", "/home/a^.dir^0^2^2", "y^t^0^^", "z^t^0^^"}},
+        // Notes and settings lines never had the rule; nor has a Path the user edited onto
+        // one we knew already.
+        {"both note the same text", [](LinkList& l) { l.append("milk^.text^0^1^1"); },
+         {"x^t^0^^", "y^t^0^^", "z^t^0^^", "milk^.text^0^2^2"},
+         {"x^t^0^^", "y^t^0^^", "z^t^0^^", "milk^.text^0^2^2", "milk^.text^0^1^1"}},
+        {"a settings value equal to their new Path",
+         [](LinkList& l) { l.replace(indexOf(l, "z^t^0^^"), "b^-settings-Key^^^"); },
+         {"x^t^0^^", "y^t^0^^", "z^t^0^^", "b^t^0^^"},
+         {"x^t^0^^", "y^t^0^^", "b^t^0^^", "b^-settings-Key^^^"}},
+        {"a Path edited onto one we knew",
+         [](LinkList& l) { l.replace(indexOf(l, "y^t^0^^"), "x^t^1^^"); },
+         {"x^t^0^^", "y^t^0^^", "z^t^0^^", "b^t^0^^"},
+         {"x^t^0^^", "z^t^0^^", "b^t^0^^", "x^t^1^^"}},
         {"a line rewritten twice", [](LinkList& l) {
              l.replace(indexOf(l, "y^t^0^^"), "y^t^1^^");
              l.replace(indexOf(l, "y^t^1^^"), "y^t^2^^");
@@ -176,6 +201,26 @@ TEST_F(LinkFileSyncTest, TwoCopiesThreeCapturesEachLoseNothing) {
     // The copy that saved last shows everything.
     EXPECT_EQ(b.m.links.size(), 7);
     EXPECT_GE(b.m.links.findByPath("https://a3.example"), 0);
+    EXPECT_TRUE(a.errors.empty());
+    EXPECT_TRUE(b.errors.empty());
+}
+
+TEST_F(LinkFileSyncTest, TwoCopiesCapturingTheSameAddressesStoreEachOnce) {
+    writeInPlace(file(), {"https://start.example^tag1^0^^"});
+    Copy a(file()), b(file(), 30);
+    for (int k = 1; k <= 3; ++k) {
+        a.m.addWebLink("https://same" + std::to_string(k) + ".example");
+        b.m.addWebLink("https://same" + std::to_string(k) + ".example");
+    }
+    const LoadedLines on = loadLines(file());
+    ASSERT_EQ(on.lines.size(), 4u) << readBytes(file());
+    for (int k = 1; k <= 3; ++k) {
+        const std::string url = "https://same" + std::to_string(k) + ".example^";
+        int times = 0;
+        for (const auto& l : on.lines) times += l.starts_with(url);
+        EXPECT_EQ(times, 1) << url;
+    }
+    EXPECT_EQ(b.m.links.size(), 4);
     EXPECT_TRUE(a.errors.empty());
     EXPECT_TRUE(b.errors.empty());
 }
