@@ -1,5 +1,6 @@
 #include "viewers/png_writer.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace {
-
-constexpr size_t kWindow = 32768;
 
 void put32(std::string& out, uint32_t v) {
     const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
@@ -63,7 +62,8 @@ void filterRows(const QImage& image, int y0, int y1, std::vector<uint8_t>& out) 
         uint8_t* pae = avg + n;
         long sums[5] = {0, 0, 0, 0, 0};
         for (size_t i = 0; i < n; ++i) {
-            const int x = cur[i], a = i >= 3 ? cur[i - 3] : 0, b = prev[i], c = i >= 3 ? prev[i - 3] : 0;
+            const int x = cur[i], a = i >= 3 ? cur[i - 3] : 0, b = prev[i],
+                      c = i >= 3 ? prev[i - 3] : 0;
             none[i] = static_cast<uint8_t>(x);
             sub[i] = static_cast<uint8_t>(x - a);
             up[i] = static_cast<uint8_t>(x - b);
@@ -86,66 +86,87 @@ void filterRows(const QImage& image, int y0, int y1, std::vector<uint8_t>& out) 
 struct Piece {
     int y0 = 0, y1 = 0;
     std::string deflated;
-    uLong adler = 1;
+    uint32_t adler = 1;
     size_t length = 0;
     bool done = false;
 };
 
+// libdeflate writes whole streams: the last block of each carries the final flag and ends
+// mid-byte. To chain pieces into one stream, find that block by walking the piece with
+// zlib's block-at-a-time inflate, clear its flag, and close the piece with an empty stored
+// block, which ends on a byte boundary (what a sync flush would have written).
+bool chainable(std::string& deflated) {
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK) return false;
+    z.next_in = reinterpret_cast<Bytef*>(deflated.data());
+    z.avail_in = uInt(deflated.size());
+    thread_local std::vector<uint8_t> scratch(size_t{1} << 16);
+    size_t finalHeaderBit = 0;  // the first block starts at bit 0
+    int unused = -1;
+    for (;;) {
+        z.next_out = scratch.data();
+        z.avail_out = uInt(scratch.size());
+        const int rc = inflate(&z, Z_BLOCK);
+        if (rc != Z_OK) break;  // the stream ends at a block boundary first; anything else is bad
+        if (!(z.data_type & 128)) continue;  // stopped for room, mid-block
+        // Right after an end-of-block code. Flag 64: that was the final block, and the low bits
+        // are the padding after it; else the next block's header starts here.
+        const int bits = z.data_type & 63;
+        if (z.data_type & 64) {
+            unused = bits;
+            break;
+        }
+        finalHeaderBit = size_t(z.total_in) * 8 - size_t(bits);
+    }
+    inflateEnd(&z);
+    if (unused < 0) return false;
+    deflated[finalHeaderBit / 8] =
+        char(uint8_t(deflated[finalHeaderBit / 8]) & ~(1u << (finalHeaderBit % 8)));
+    // The stored block's three header bits are zeros, as is the padding after the end code.
+    if (unused < 3) deflated.push_back('\0');
+    deflated.append("\0\0\xff\xff", 4);
+    return true;
+}
+
 bool compressPiece(const QImage& image, Piece& piece, bool last, int level,
                    const std::atomic<bool>* cancel) {
-    std::vector<uint8_t> data;
+    if (cancel && cancel->load(std::memory_order_relaxed)) return false;
+    thread_local std::vector<uint8_t> data;
     filterRows(image, piece.y0, piece.y1, data);
     piece.length = data.size();
-    piece.adler = adler32(1, data.data(), uInt(data.size()));
-    z_stream z{};
-    // Filtered rows: fewer short matches, more Huffman coding, as libpng does by default.
-    if (deflateInit2(&z, level, Z_DEFLATED, -15, 9, Z_FILTERED) != Z_OK) return false;
-    if (piece.y0 > 0) {
-        // The previous rows, filtered the same way, as the window this piece may refer to.
-        const size_t rowLen = static_cast<size_t>(image.width()) * 3 + 1;
-        const int rows = static_cast<int>(std::min<size_t>((kWindow + rowLen - 1) / rowLen, size_t(piece.y0)));
-        std::vector<uint8_t> before;
-        filterRows(image, piece.y0 - rows, piece.y0, before);
-        const size_t keep = std::min(before.size(), kWindow);
-        deflateSetDictionary(&z, before.data() + before.size() - keep, uInt(keep));
+    piece.adler = libdeflate_adler32(1, data.data(), data.size());
+    struct Compressor {
+        libdeflate_compressor* c = nullptr;
+        int level = 0;
+        ~Compressor() { libdeflate_free_compressor(c); }
+    };
+    thread_local Compressor comp;
+    if (!comp.c || comp.level != level) {
+        libdeflate_free_compressor(comp.c);
+        comp.c = libdeflate_alloc_compressor(level);
+        comp.level = level;
     }
-    piece.deflated.resize(deflateBound(&z, uLong(data.size())) + 16);
-    z.next_out = reinterpret_cast<Bytef*>(piece.deflated.data());
-    z.avail_out = uInt(piece.deflated.size());
-    constexpr size_t kStep = 256 * 1024;
-    bool ok = true;
-    for (size_t at = 0;;) {
-        if (cancel && cancel->load(std::memory_order_relaxed)) {
-            ok = false;
-            break;
-        }
-        const size_t step = std::min(kStep, data.size() - at);
-        z.next_in = data.data() + at;
-        z.avail_in = uInt(step);
-        at += step;
-        const bool end = at == data.size();
-        const int flush = end ? (last ? Z_FINISH : Z_SYNC_FLUSH) : Z_NO_FLUSH;
-        const int rc = deflate(&z, flush);
-        if (rc == Z_STREAM_ERROR || z.avail_in != 0) {
-            ok = false;
-            break;
-        }
-        if (end) break;
-    }
-    piece.deflated.resize(piece.deflated.size() - z.avail_out);
-    deflateEnd(&z);
-    piece.done = ok;
-    return ok;
+    if (!comp.c) return false;
+    piece.deflated.resize(libdeflate_deflate_compress_bound(comp.c, data.size()) + 8);
+    const size_t n = libdeflate_deflate_compress(comp.c, data.data(), data.size(),
+                                                 piece.deflated.data(), piece.deflated.size());
+    if (n == 0) return false;
+    piece.deflated.resize(n);
+    if (!last && !chainable(piece.deflated)) return false;
+    piece.done = true;
+    return true;
 }
 
 }  // namespace
 
 std::string encodePng(const QImage& in, int level, const std::atomic<bool>* cancel) {
-    const QImage image = in.format() == QImage::Format_RGB32 ? in : in.convertToFormat(QImage::Format_RGB32);
+    const QImage image =
+        in.format() == QImage::Format_RGB32 ? in : in.convertToFormat(QImage::Format_RGB32);
     const int w = image.width(), h = image.height();
     if (w <= 0 || h <= 0) return {};
 
-    // Pieces of about a megabyte of rows, a few per core, so both stay busy to the end.
+    // Pieces of about a megabyte of rows, a few per core, so both stay busy to the end and
+    // Esc is seen between pieces (libdeflate compresses a piece in one call).
     const size_t rowLen = static_cast<size_t>(w) * 3 + 1;
     const int rowsPerPiece = static_cast<int>(std::max<size_t>(1, (size_t{1} << 20) / rowLen));
     std::vector<Piece> pieces;
@@ -171,7 +192,8 @@ std::string encodePng(const QImage& in, int level, const std::atomic<bool>* canc
     if (other) other->join();
     // A piece left by a helper that stopped early is finished here.
     for (size_t i = 0; i < pieces.size(); ++i)
-        if (!pieces[i].done && !compressPiece(image, pieces[i], i + 1 == pieces.size(), level, cancel))
+        if (!pieces[i].done &&
+            !compressPiece(image, pieces[i], i + 1 == pieces.size(), level, cancel))
             return {};
 
     std::string stream;
@@ -185,7 +207,7 @@ std::string encodePng(const QImage& in, int level, const std::atomic<bool>* canc
     uLong adler = 1;
     for (const Piece& p : pieces) {
         stream += p.deflated;
-        adler = adler32_combine(adler, p.adler, z_off_t(p.length));
+        adler = adler32_combine(adler, uLong(p.adler), z_off_t(p.length));
     }
     put32(stream, static_cast<uint32_t>(adler));
 

@@ -5,10 +5,10 @@
 #include <string>
 
 // A PNG writer for the export: 8-bit true colour without alpha, every row filtered the usual
-// adaptive way (the filter with the smallest sum of magnitudes), zlib at level 9. Level 9 on
-// a photo is slow, so the rows are compressed in pieces on both cores; each piece starts
-// with the previous 32 KB as its dictionary and ends on a byte boundary, so together they
-// form one ordinary zlib stream that loses next to nothing against a single pass.
+// adaptive way (the filter with the smallest sum of magnitudes), deflated by libdeflate at
+// level 9: about a third of zlib's time for the same size. The rows are compressed in pieces
+// on both cores; each piece ends on a byte boundary, so together they form one ordinary zlib
+// stream that loses next to nothing against a single pass.
 //
 // Qt's own writer does not serve here: it runs on one core, taking about as long as the
 // slowest common tools.

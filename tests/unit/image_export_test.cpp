@@ -158,10 +158,42 @@ TEST_F(ExportTest, PngIsEightBitRgbAtTheHighestLevel) {
             ASSERT_EQ(back.pixel(x, y), x < 100 ? qRgb(255, 255, 255) : src.pixel(x, y) | 0xff000000u) << x << "," << y;
 }
 
+// Pieces are joined by clearing the final flag of each piece's last block: whatever block
+// kinds the compressor picks and wherever a piece's bits end, the stream must decode whole.
+TEST(PngWriter, PiecesJoinWhateverBlocksTheyEndWith) {
+    struct Case {
+        const char* name;
+        int w, h;
+        int noise;  // 0: smooth; 256: incompressible, stored blocks
+    };
+    const Case cases[] = {
+        {"one pixel", 1, 1, 0},           {"smooth, many pieces", 1500, 900, 0},
+        {"mild noise", 1500, 900, 6},     {"incompressible", 1000, 1100, 256},
+        {"tall and narrow", 7, 60000, 3}, {"a flat colour", 2000, 700, 1},
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage img(c.w, c.h, QImage::Format_RGB32);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const int n = c.noise ? int(next() >> 8) % c.noise : 0;
+                img.setPixel(x, y,
+                             qRgb((x / 3 + n) & 255, (y / 2 + n) & 255, (x + y + 2 * n) & 255));
+            }
+        const std::string png = encodePng(img, 9);
+        QImage back;
+        ASSERT_TRUE(back.loadFromData(QByteArray::fromStdString(png), "png"));
+        EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), img);
+    }
+}
+
 TEST(PngWriter, PiecesMakeOneValidStreamAndCompressLikeOnePass) {
     QImage img(1200, 900, QImage::Format_RGB32);
     for (int y = 0; y < 900; ++y)
-        for (int x = 0; x < 1200; ++x) img.setPixel(x, y, qRgb((x / 7) % 256, (y / 5) % 256, ((x + y) / 11) % 256));
+        for (int x = 0; x < 1200; ++x)
+            img.setPixel(x, y, qRgb((x / 7) % 256, (y / 5) % 256, ((x + y) / 11) % 256));
     const std::string ours = encodePng(img, 9);
     QImage back;
     ASSERT_TRUE(back.loadFromData(QByteArray::fromStdString(ours), "png"));
