@@ -3,27 +3,21 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
+#include <QIcon>
+#include <QTimer>
 #include <climits>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <thread>
 
 #include "app/form1.h"
 #include "app/platform_qt.h"
 #include "app/single_instance.h"
+#include "base/user_files.h"
 #include "browser/command_line.h"
 
 namespace {
-
-// The folder of the executable as bytes, whatever the working folder.
-std::string programFolder() {
-    char buf[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    std::string exe(buf, static_cast<size_t>(n));
-    const size_t slash = exe.rfind('/');
-    return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
-}
 
 int report(const CommandResult& r) {
     if (r.exitCode == 0)
@@ -31,6 +25,34 @@ int report(const CommandResult& r) {
     else
         std::fprintf(stderr, "murrowen: %s\n", r.message.c_str());
     return r.exitCode;
+}
+
+// The executable's own path as bytes, whatever the working folder.
+std::string programPath() {
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n <= 0 ? std::string() : std::string(buf, static_cast<size_t>(n));
+}
+
+std::string programFolder() {
+    const std::string exe = programPath();
+    const size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
+}
+
+std::string resourceBytes(const char* name) {
+    QFile f(QString::fromLatin1(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+int menuEntryCommand(int argc, char** argv, bool install) {
+    QCoreApplication app(argc, argv);
+    const std::string home = userDataHome();
+    const MenuEntryResult r =
+        install ? installMenuEntry(home, programPath(), resourceBytes(":/murrowen.desktop"),
+                                   resourceBytes(":/murrowen.svg"))
+                : removeMenuEntry(home);
+    return report({r.ok ? 0 : 1, r.message});
 }
 
 // The words a running instance is handed for a command: its file made absolute, since the
@@ -88,8 +110,14 @@ int main(int argc, char** argv) {
         std::printf("%s\n", kVersionText);
         return 0;
     }
-    const std::string linkFile =
-        cmd.linksFile.empty() ? programFolder() + "/links.txt" : absolutePath(cmd.linksFile);
+    if (cmd.action == CommandLine::Action::InstallMenuEntry ||
+        cmd.action == CommandLine::Action::RemoveMenuEntry)
+        return menuEntryCommand(argc, argv, cmd.action == CommandLine::Action::InstallMenuEntry);
+    // Beside the program, unless that folder is read-only (an install, a mounted image).
+    LinksLocation where{absolutePath(cmd.linksFile), {}};
+    if (cmd.linksFile.empty()) where = chooseLinksLocation(programFolder(), userDataHome());
+    const std::string& linkFile = where.path;
+    if (!where.note.empty()) std::fprintf(stderr, "murrowen: %s\n", where.note.c_str());
     if (cmd.action != CommandLine::Action::Window)
         return runWithoutWindow(argc, argv, cmd, linkFile);
 
@@ -115,6 +143,8 @@ int main(int argc, char** argv) {
     // window needs it before it can show: the second core reads it while Qt connects to the
     // display, and Qt later finds it loaded.
     std::thread fonts([] { FcInit(); });
+    // Docks and Wayland find the menu entry, and its icon, by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("murrowen"));
     QApplication app(argc, argv);
     fonts.join();
     QtPlatform platform;
@@ -127,6 +157,12 @@ int main(int argc, char** argv) {
         });
     server.listen();
     Form1.show();
+    // After the first paint: drawing the icon loads the SVG engine, which the list need not
+    // wait for.
+    QTimer::singleShot(0, &app, [&Form1, note = where.note] {
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/murrowen.svg")));
+        if (!note.empty()) Form1.ShowTrayNotice(note);
+    });
     const int code = app.exec();
     boundExitWait(code, 3);
     return code;

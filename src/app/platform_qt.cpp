@@ -108,7 +108,9 @@ void QtPlatform::trayBalloon(const std::string& text, int ms) {
     if (!QSystemTrayIcon::isSystemTrayAvailable() && !QSystemTrayIcon::supportsMessages()) return;
     if (!tray_) {
         tray_ = std::make_unique<QSystemTrayIcon>();
-        tray_->setIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView));
+        const QIcon own = QApplication::windowIcon();
+        tray_->setIcon(own.isNull() ? QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView)
+                                    : own);
     }
     // Qt shows messages only for a visible icon; it is shown just for the balloon's lifetime.
     tray_->show();

@@ -28,6 +28,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             setAction(CommandLine::Action::Help, a);
         } else if (a == "--version") {
             setAction(CommandLine::Action::Version, a);
+        } else if (a == "--install-menu-entry") {
+            setAction(CommandLine::Action::InstallMenuEntry, a);
+        } else if (a == "--remove-menu-entry") {
+            setAction(CommandLine::Action::RemoveMenuEntry, a);
         } else if (a == "--links") {
             c.linksFile = value("a file");
         } else if (a == "--add") {
@@ -56,6 +60,8 @@ std::string usageText() {
            "  --import FILE    import a bookmark HTML file, a Chromium Bookmarks file or a\n"
            "                   Firefox places.sqlite\n"
            "  --export FILE    write the links as a bookmark HTML file (never over a file)\n"
+           "  --install-menu-entry  add Murrowen to the desktop's menu, starting this program\n"
+           "  --remove-menu-entry   remove that menu entry again\n"
            "  --links FILE     use this links file instead of the one beside the program\n"
            "  --help, --version\n"
            "Exit status: 0 done, 1 failed (the reason is printed), 2 wrong usage.\n";

@@ -6,10 +6,11 @@
 class BrowserModel;
 
 // The program's command line, for scripts and launchers:
-//   murrowen [--links FILE] [--add URL [TAG] | --import FILE | --export FILE | --help | --version]
+//   murrowen [--links FILE] [--add URL [TAG] | --import FILE | --export FILE | --help | --version
+//             | --install-menu-entry | --remove-menu-entry]
 // Arguments are bytes, as the system hands them over; file names never pass through QString.
 struct CommandLine {
-    enum class Action { Window, Add, Import, Export, Help, Version };
+    enum class Action { Window, Add, Import, Export, Help, Version, InstallMenuEntry, RemoveMenuEntry };
     Action action = Action::Window;
     std::string linksFile;   // "" for the links.txt beside the program
     std::string url, tag;    // --add
