@@ -34,6 +34,7 @@ bench: build
 	bash scripts/bench $(BUILD)/murrowen-bench $(BUILD)/bench-links.txt news wiki tag1
 	bash scripts/bench-text $(BUILD)/murrowen-bench $(BUILD)/bench-log.txt
 	bash scripts/bench-image $(BUILD)/murrowen-bench $(BUILD)/bench-photo.jpg
+	bash scripts/bench-import $(BUILD)/murrowen-bench $(BUILD)/bench-bookmarks.html
 	bash scripts/bench-start $(BUILD) $(BUILD)/bench-links.txt
 
 format:

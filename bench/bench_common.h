@@ -43,4 +43,5 @@ int benchImage(const std::string& file);
 
 // bench_import.cpp
 int generateBookmarks(long long n, const std::string& file);
-int benchImport(const std::string& file);
+// only names one measure to run alone (for a profiler); empty runs them all.
+int benchImport(const std::string& file, const std::string& only = {});

@@ -2,7 +2,7 @@
 //
 //   murrowen-bench genbookmarks N FILE  writes a bookmark HTML file of N links in nested
 //                                       folders, with tags, dates and entities (fixed seed)
-//   murrowen-bench import FILE          prints "NAME MILLISECONDS" (median of 5):
+//   murrowen-bench import FILE [NAME]   prints "NAME MILLISECONDS" (median of 5):
 //     import_empty   FILE into an empty list: read, parse, map, find duplicates, append, sort
 //     save_imported  writing the links.txt that import gave
 //     import_1m      FILE into a list of 1,000,000 generated lines, the same steps
@@ -76,7 +76,7 @@ int generateBookmarks(long long n, const std::string& file) {
     return out.good() ? 0 : 1;
 }
 
-int benchImport(const std::string& file) {
+int benchImport(const std::string& file, const std::string& only) {
     const std::string dir = file + ".bench";
     std::string mk = "mkdir -p '" + dir + "'";
     if (std::system(mk.c_str()) != 0) return 1;
@@ -131,6 +131,7 @@ int benchImport(const std::string& file) {
                      if (!err.empty()) std::exit(1);
                  }});
     m.push_back({"save_1m", [] {}, [&] { save(*list); }});
+    if (!only.empty()) std::erase_if(m, [&](const Measure& x) { return x.name != only; });
     runMeasures(m);
     ::unlink(exported.c_str());
     return 0;

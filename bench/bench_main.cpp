@@ -5,7 +5,7 @@
 //   murrowen-bench load FILE             one load as at start: load_once and cpu_ms (ms),
 //                                        peak_rss_mb and rss_mb after it
 //   murrowen-bench genbookmarks N FILE  a bookmark HTML file of N links (bench_import.cpp)
-//   murrowen-bench import FILE           bookmark import and export measures (bench_import.cpp)
+//   murrowen-bench import FILE [NAME]    bookmark import and export measures (bench_import.cpp)
 //   murrowen-bench md5 FILE              prints "md5 MILLISECONDS": the explorer's digest of
 //                                        FILE, median of 5 after one warming read
 //   murrowen-bench tree N DIR            makes a realistic tree of N files below DIR
@@ -355,7 +355,7 @@ int usage() {
                  "       murrowen-bench photo FILE [W H]\n"
                  "       murrowen-bench image FILE\n"
                  "       murrowen-bench genbookmarks N FILE\n"
-                 "       murrowen-bench import FILE\n");
+                 "       murrowen-bench import FILE [MEASURE]\n");
     return 2;
 }
 
@@ -453,7 +453,8 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "md5") return benchMd5(argv[2]);
     if (argc >= 4 && std::string(argv[1]) == "genbookmarks")
         return generateBookmarks(std::atoll(argv[2]), argv[3]);
-    if (argc == 3 && std::string(argv[1]) == "import") return benchImport(argv[2]);
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "import")
+        return benchImport(argv[2], argc == 4 ? argv[3] : "");
     if (argc >= 4 && std::string(argv[1]) == "genlog")
         return generateLog(std::strtoull(argv[2], nullptr, 10), argv[3]);
     if (argc == 5 && std::string(argv[1]) == "textsearch") {

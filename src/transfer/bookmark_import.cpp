@@ -1,5 +1,8 @@
 #include "transfer/bookmark_import.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "links/fav_record.h"
 #include "text/text.h"
 #include "transfer/link_tag.h"
@@ -89,26 +92,61 @@ ImportTarget importTarget(std::string_view address) {
 
 ImportCollector::ImportCollector(std::string now) : now_(std::move(now)) {}
 
+namespace {
+
+uint64_t keyHash(std::string_view k) { return std::hash<std::string_view>()(k); }
+
+}  // namespace
+
+std::optional<uint32_t> ImportCollector::lookup(std::string_view k, uint64_t h) const {
+    if (table_.empty()) return std::nullopt;
+    const size_t mask = table_.size() - 1;
+    for (size_t at = h & mask;; at = (at + 1) & mask) {
+        const uint32_t v = table_[at];
+        if (v == 0) return std::nullopt;
+        if (keyHash_[v - 1] == h && key(v - 1) == k) return v - 1;
+    }
+}
+
+void ImportCollector::insert(uint64_t h, uint32_t line) {
+    const size_t mask = table_.size() - 1;
+    size_t at = h & mask;
+    while (table_[at] != 0) at = (at + 1) & mask;
+    table_[at] = line + 1;
+}
+
+void ImportCollector::grow() {
+    // Kept at most half full, so a probe ends after a step or two.
+    table_.assign(std::max<size_t>(1024, table_.size() * 2), 0);
+    for (uint32_t i = 0; i < keyHash_.size(); ++i) insert(keyHash_[i], i);
+}
+
 void ImportCollector::dropPresent(const LinkList& links) {
     if (lines_.empty()) return;
-    std::unordered_set<std::string_view> known;
-    known.reserve(static_cast<size_t>(links.size()));
-    for (int i = 0; i < links.size(); ++i) known.insert(fieldOf(links.upperLine(i), 0));
+    std::vector<bool> present(lines_.size(), false);
+    // In arena order, which reads the upper-cased copies front to back; replaced and deleted
+    // lines are passed over.
+    for (LinkList::Slot slot = 0; slot < links.slotCount(); ++slot) {
+        if (links.positionOf(slot) < 0) continue;
+        const std::string_view path = fieldOf(links.slotUpper(slot), 0);
+        if (const std::optional<uint32_t> at = lookup(path, keyHash(path))) present[*at] = true;
+    }
     size_t kept = 0;
     for (size_t i = 0; i < lines_.size(); ++i) {
-        if (known.count(keys_[i])) {
+        if (present[i]) {
             ++counts_.present;
             --counts_.imported;
             continue;
         }
-        if (kept != i) {
-            lines_[kept] = std::move(lines_[i]);
-            keys_[kept] = std::move(keys_[i]);
-        }
+        if (kept != i) lines_[kept] = std::move(lines_[i]);
         ++kept;
     }
     lines_.resize(kept);
-    keys_.resize(kept);
+    // The keys describe the lines as they were; nothing looks them up after this.
+    keys_.clear();
+    keyFrom_.assign(1, 0);
+    keyHash_.clear();
+    table_.clear();
 }
 
 void ImportCollector::add(const ImportedBookmark& b) {
@@ -117,20 +155,38 @@ void ImportCollector::add(const ImportedBookmark& b) {
         ++counts_.skipped;
         return;
     }
-    std::string key = text::toUpper(t.path);
-    if (!seen_.insert(key).second) {
+    upper_.clear();
+    text::appendUpper(t.path, upper_);
+    const uint64_t h = keyHash(upper_);
+    if (lookup(upper_, h)) {
         ++counts_.present;
         return;
     }
-    const std::string added = b.added > 0 ? dates_.stamp(b.added) : now_;
-    const int64_t changed = b.visited > 0 ? b.visited : b.modified;
-    const std::string touched = changed > 0 ? dates_.stamp(changed) : added;
     const std::string tag = t.web ? linktag::composeTag(b.title, b.folders, b.tags) : ".dir";
     std::string line;
     line.reserve(t.path.size() + tag.size() + 40);
-    line.append(t.path).append("^").append(tag).append("^0^").append(added).append("^").append(
-        touched);
+    line.append(t.path).append("^").append(tag).append("^0^");
+    const size_t addedAt = line.size();
+    if (b.added > 0)
+        dates_.appendStamp(b.added, line);
+    else
+        line.append(now_);
+    line += '^';
+    const int64_t changed = b.visited > 0 ? b.visited : b.modified;
+    if (changed > 0) {
+        dates_.appendStamp(changed, line);
+    } else {
+        const std::string added = line.substr(addedAt, line.size() - 1 - addedAt);
+        line.append(added);
+    }
+    const uint32_t index = static_cast<uint32_t>(lines_.size());
     lines_.push_back(std::move(line));
-    keys_.push_back(std::move(key));
+    keys_.append(upper_);
+    keyFrom_.push_back(static_cast<uint32_t>(keys_.size()));
+    keyHash_.push_back(h);
+    if (keyHash_.size() * 2 > table_.size())
+        grow();
+    else
+        insert(h, index);
     ++counts_.imported;
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <optional>
 #include <vector>
 
 #include "links/link_list.h"
@@ -38,18 +38,33 @@ class ImportCollector {
     explicit ImportCollector(std::string now);
 
     void add(const ImportedBookmark& b);
-    // Drops the lines whose Path the list holds already, counting them as present.
+    // Drops the lines whose Path the list holds already, counting them as present. The list's
+    // Paths are looked up in this import's keys, not the other way round: a table of the new
+    // keys stays in the cache, one of a million Paths would not.
     void dropPresent(const LinkList& links);
 
     std::vector<std::string>& lines() { return lines_; }
     const ImportCounts& counts() const { return counts_; }
 
   private:
+    std::string_view key(uint32_t line) const {
+        return std::string_view(keys_).substr(keyFrom_[line], keyFrom_[line + 1] - keyFrom_[line]);
+    }
+    // The line whose key is k, or none; insert adds line under k when none has it.
+    std::optional<uint32_t> lookup(std::string_view k, uint64_t h) const;
+    void insert(uint64_t h, uint32_t line);
+    void grow();
+
     std::string now_;
     LinkDates dates_;
-    std::unordered_set<std::string> seen_;  // upper-cased Paths of this import
     std::vector<std::string> lines_;
-    std::vector<std::string> keys_;  // per line, its upper-cased Path
+    // Per line its upper-cased Path, end to end (one allocation for all), and an open
+    // addressing table of line numbers + 1 by the hash of that key (0: empty).
+    std::string keys_;
+    std::vector<uint32_t> keyFrom_{0};
+    std::vector<uint64_t> keyHash_;
+    std::vector<uint32_t> table_;
+    std::string upper_;  // scratch of add()
     ImportCounts counts_;
 };
 

@@ -1,6 +1,8 @@
 #include "transfer/link_dates.h"
 
-#include <QDateTime>
+#include <time.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,24 +38,71 @@ void two(std::string& out, int64_t v) {
 
 }  // namespace
 
+namespace {
+
+// localtime_r reads the zone once per process (tzset in the constructor takes up a changed TZ);
+// Qt's local time calls tzset, and so stats /etc/localtime, on every conversion.
+int zoneOffset(int64_t e) {
+    const time_t t = static_cast<time_t>(e);
+    struct tm tm {};
+    if (!::localtime_r(&t, &tm)) return 0;
+    return static_cast<int>(tm.tm_gmtoff);
+}
+
+}  // namespace
+
+LinkDates::LinkDates() { ::tzset(); }
+
 int LinkDates::offsetAt(int64_t e) {
-    const int64_t quarter = floorDiv(e, 900);
-    const auto it = offsets_.find(quarter);
-    if (it != offsets_.end()) return it->second;
-    const int off = QDateTime::fromSecsSinceEpoch(quarter * 900).offsetFromUtc();
-    offsets_.emplace(quarter, off);
-    return off;
+    const int64_t day = floorDiv(e, 86400);
+    // Dates centuries apart are not worth a table that wide: asked directly.
+    constexpr int64_t kMaxDays = 1 << 17;
+    if (!days_.empty() && std::max(day, firstDay_ + static_cast<int64_t>(days_.size())) -
+                                  std::min(day, firstDay_) > kMaxDays)
+        return zoneOffset(e);
+    if (days_.empty()) firstDay_ = day;
+    if (day < firstDay_) {
+        const size_t more = static_cast<size_t>(firstDay_ - day);
+        days_.insert(days_.begin(), more, Slot{});
+        firstDay_ = day;
+    }
+    const size_t k = static_cast<size_t>(day - firstDay_);
+    if (k >= days_.size()) days_.resize(k + 1);
+    Slot& slot = days_[k];
+    if (!slot.known) {
+        const int64_t from = day * 86400, last = from + 86399;
+        Day d{last + 1, zoneOffset(from), zoneOffset(last)};
+        if (d.before != d.after) {
+            // One change within the day: the first second that has the later offset.
+            int64_t lo = from, hi = last;
+            while (lo < hi) {
+                const int64_t mid = lo + (hi - lo) / 2;
+                if (zoneOffset(mid) == d.after)
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            d.switchAt = lo;
+        }
+        slot = {d, true};
+    }
+    return e < slot.day.switchAt ? slot.day.before : slot.day.after;
 }
 
 std::string LinkDates::stamp(int64_t e) {
+    std::string out;
+    out.reserve(17);
+    appendStamp(e, out);
+    return out;
+}
+
+void LinkDates::appendStamp(int64_t e, std::string& out) {
     const int64_t local = e + offsetAt(e);
     const int64_t days = floorDiv(local, 86400);
     const int64_t secs = local - days * 86400;
     int64_t y;
     unsigned m, d;
     civilFromDays(days, y, m, d);
-    std::string out;
-    out.reserve(17);
     two(out, ((y % 100) + 100) % 100);
     out += '.';
     two(out, m);
@@ -65,7 +114,6 @@ std::string LinkDates::stamp(int64_t e) {
     two(out, secs / 60 % 60);
     out += ':';
     two(out, secs % 60);
-    return out;
 }
 
 std::optional<int64_t> LinkDates::epochOf(std::string_view s) {

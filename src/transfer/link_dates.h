@@ -4,18 +4,33 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 // The dates of links.txt ("yy.mm.dd hh:mm:ss", local time) to and from seconds since 1970, for
 // a million lines at a time. The calendar is done by arithmetic; only the local zone's offset
-// comes from Qt, once per quarter of an hour met (offsets change only at such marks).
+// comes from the C library, twice per day met (UTC days): a day whose two ends agree has one
+// offset throughout, and in a day where they differ the moment of the change is searched
+// once. No zone changes its offset twice within a day.
 class LinkDates {
   public:
+    LinkDates();
     std::string stamp(int64_t epochSeconds);
+    void appendStamp(int64_t epochSeconds, std::string& out);
     // nullopt for a text that is no such date. Two-digit years are 2000 to 2099.
     std::optional<int64_t> epochOf(std::string_view stamp);
 
   private:
+    struct Day {
+        int64_t switchAt;  // the first second with the later offset; past the day when none
+        int before, after;  // seconds east of UTC
+    };
     int offsetAt(int64_t epochSeconds);
-    std::unordered_map<int64_t, int> offsets_;  // quarter-hour number -> seconds east of UTC
+    // Days from firstDay_ on, filled as they are met (known false until then): bookmarks span
+    // a few thousand days, and a direct look-up beats hashing a million times.
+    struct Slot {
+        Day day;
+        bool known = false;
+    };
+    int64_t firstDay_ = 0;
+    std::vector<Slot> days_;
 };

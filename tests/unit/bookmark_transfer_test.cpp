@@ -9,6 +9,7 @@
 #include "links/fav_record.h"
 #include "links/link_list.h"
 #include "temp_folder.h"
+#include "time_zone.h"
 #include "text/text.h"
 #include "transfer/bookmark_export.h"
 #include "transfer/bookmark_html.h"
@@ -124,6 +125,35 @@ TEST(LinkDates, StampAndEpochAgreeWithQt) {
     for (const char* bad : {"", "22.05.27", "22.13.01 00:00:00", "22-05-27 14:03:09",
                             "22.05.27 24:00:00", "2a.05.27 14:03:09"})
         EXPECT_FALSE(d.epochOf(bad)) << bad;
+}
+
+// Around the changes of a zone with summer time, and in zones whose offset is not whole
+// hours: every second near a change must get the offset Qt's local time gives it.
+TEST(LinkDates, FollowTheLocalZoneAcrossItsChanges) {
+    struct Case {
+        const char* tz;
+        int64_t around;  // a change of offset, or any moment of a fixed zone
+    };
+    const std::vector<Case> cases = {
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 1711846800},  // 2024-03-31 01:00 UTC: summer time begins
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 1729990800},  // 2024-10-27 01:00 UTC: it ends
+        {"EST5EDT,M3.2.0,M11.1.0", 1710054000},      // 2024-03-10 07:00 UTC
+        {"<+0545>-5:45", 1700000000},
+        {"<-0330>3:30", 1700000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tz);
+        const LocalZone zone(c.tz);
+        LinkDates d;
+        for (const int64_t delta : {-86400, -3601, -1, 0, 1, 1799, 3600, 86399}) {
+            const int64_t e = c.around + delta;
+            SCOPED_TRACE(e);
+            EXPECT_EQ(d.stamp(e), stampOf(e));
+            const std::optional<int64_t> back = d.epochOf(stampOf(e));
+            ASSERT_TRUE(back);
+            EXPECT_EQ(d.stamp(*back), stampOf(e));
+        }
+    }
 }
 
 TEST(ImportTarget, WebAddressesFilesAndTheRest) {
