@@ -183,6 +183,11 @@ public:
     void cancelImport();
     // Tests run the import in the caller.
     void useImportRunner(std::unique_ptr<JobRunner> runner);
+    // The export writes on a worker from a copy of the lines; Esc stops it before the file is
+    // made, and an existing file is never replaced.
+    bool exportBusy() const;
+    void cancelExport();
+    void useExportRunner(std::unique_ptr<JobRunner> runner);
     QTimer* TimerImportProgress = nullptr;
     // Addresses, files, folders and bookmark files dropped onto the window.
     void FormDrop(const QMimeData& data);
@@ -221,6 +226,7 @@ private:
     void applySearchTheme();
     void wireTransfer();
     void finishImport();
+    void finishExport();
     void hover(Panel* p);
     void sortBy(SortKey key);
     void setWindowColor(Rgb c);
@@ -233,6 +239,8 @@ private:
     PaneEnv env_;  // what the panes read of the window
     struct ImportWork;  // the bookmark import under way
     std::shared_ptr<ImportWork> import_;
+    struct ExportWork;  // the bookmark export under way
+    std::shared_ptr<ExportWork> export_;
     QFileSystemWatcher* linkFileWatcher_ = nullptr;
     QFont mainFont_;
     bool forwardingKey_ = false;

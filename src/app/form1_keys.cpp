@@ -30,6 +30,10 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
         cancelImport();
         return;
     }
+    if (key == Qt::Key_Escape && exportBusy()) {
+        cancelExport();
+        return;
+    }
     const KeyCommand k = dispatchKey(key, mods.testFlag(Qt::AltModifier), panelState());
     ExplorerPane& files = *PanelFiles;
     switch (k.command) {

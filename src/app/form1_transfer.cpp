@@ -34,6 +34,27 @@ struct TForm1::ImportWork {
     }
 };
 
+// One export under way: the lines are copied when it starts, the HTML is made and written on
+// a worker. What the worker touches it holds by a shared pointer, so a worker left behind
+// (see ThreadJobRunner) still has it after the window is gone.
+struct TForm1::ExportWork {
+    struct Job {
+        ExportProgress progress;
+        BigString content;
+        std::string path;
+        ExportCounts counts;
+        std::string outcome;  // the notice
+    };
+    std::shared_ptr<Job> job;
+    bool busy = false;
+    std::unique_ptr<JobRunner> runner;
+
+    ~ExportWork() {
+        if (job) job->progress.cancel = true;
+        runner.reset();
+    }
+};
+
 namespace {
 
 constexpr const char* kBookmarkFileChoice = "A bookmark file...";
@@ -71,18 +92,29 @@ void TForm1::useImportRunner(std::unique_ptr<JobRunner> runner) {
     import_->runner = std::move(runner);
 }
 
+void TForm1::useExportRunner(std::unique_ptr<JobRunner> runner) {
+    export_->runner = std::move(runner);
+}
+
 void TForm1::wireTransfer() {
     import_ = std::make_shared<ImportWork>();
     import_->runner = std::make_unique<ThreadJobRunner>();
+    export_ = std::make_shared<ExportWork>();
+    export_->runner = std::make_unique<ThreadJobRunner>();
     TimerImportProgress = new QTimer(this);
     TimerImportProgress->setObjectName("TimerImportProgress");
     connect(TimerImportProgress, &QTimer::timeout, this, [this] {
-        if (!importBusy()) return;
-        const int64_t total = import_->progress.total, done = import_->progress.done;
-        const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 0;
-        NoticeBanner(ImageSearch,
-                     "Importing bookmarks: " + std::to_string(percent) + "% (Esc stops)");
-        TimerImportProgress->setInterval(100);
+        auto show = [this](const char* what, int64_t done, int64_t total) {
+            const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 0;
+            NoticeBanner(ImageSearch,
+                         std::string(what) + std::to_string(percent) + "% (Esc stops)");
+            TimerImportProgress->setInterval(100);
+        };
+        if (importBusy())
+            show("Importing bookmarks: ", import_->progress.done, import_->progress.total);
+        else if (exportBusy())
+            show("Exporting bookmarks: ", export_->job->progress.done,
+                 export_->job->progress.total);
     });
     setAcceptDrops(true);
     qApp->installEventFilter(new DropCatcher(*this));
@@ -137,7 +169,7 @@ void TForm1::StartImport(const std::string& path,
 }
 
 void TForm1::finishImport() {
-    TimerImportProgress->stop();
+    if (!exportBusy()) TimerImportProgress->stop();
     ImportWork& w = *import_;
     std::unique_ptr<ImportCollector> collector = std::move(w.collector);
     std::string notice;
@@ -173,14 +205,47 @@ void TForm1::finishImport() {
     }
 }
 
+bool TForm1::exportBusy() const { return export_ && export_->busy; }
+
+void TForm1::cancelExport() {
+    if (exportBusy()) export_->job->progress.cancel = true;
+}
+
 void TForm1::ExportBookmarks() {
+    if (exportBusy()) return;
     const std::optional<std::string> file = platform.chooseSaveFile("bookmarks.html");
     if (!file) return;
-    ExportCounts counts;
-    const BigString html = exportBookmarkHtml(model.links, counts);
-    const std::string why = writeNewFile(*file, std::string_view(html.data(), html.size()));
+    auto job = std::make_shared<ExportWork::Job>();
+    job->path = *file;
+    // The one copy made here is of the bytes links.txt holds, a memory copy; the rest is the
+    // worker's.
+    job->content = model.links.content();
+    export_->job = job;
+    export_->busy = true;
+    if (!TimerImportProgress->isActive()) TimerImportProgress->start(300);
+    export_->runner->start(
+        [job] {
+            const std::optional<BigString> html = exportBookmarkHtml(
+                std::string_view(job->content.data(), job->content.size()), job->counts,
+                &job->progress);
+            job->content = BigString();
+            if (!html) {
+                job->outcome = kExportCancelledNotice;
+                return;
+            }
+            // The file is made only now, and only when no file has the name (O_EXCL).
+            const std::string why =
+                writeNewFile(job->path, std::string_view(html->data(), html->size()));
+            job->outcome = why.empty() ? exportNotice(job->counts) : why;
+        },
+        [this] { finishExport(); });
+}
+
+void TForm1::finishExport() {
+    export_->busy = false;
+    if (!importBusy()) TimerImportProgress->stop();
     PaintLinkList();
-    NoticeBanner(ImageSearch, why.empty() ? exportNotice(counts) : why);
+    NoticeBanner(ImageSearch, export_->job->outcome);
 }
 
 void TForm1::FormDrop(const QMimeData& data) {

@@ -87,10 +87,12 @@ struct Entry {
 
 class Writer {
   public:
-    Writer(const LinkList& links, BigString& out) : links_(links), out_(out) {}
+    Writer(const std::vector<std::string_view>& lines, BigString& out, ExportProgress* progress)
+        : lines_(lines), out_(out), progress_(progress) {}
+    bool stopped() const { return stopped_; }
 
     bool entryOf(int i, Entry& e) {
-        const std::string_view line = links_.line(i);
+        const std::string_view line = lines_[static_cast<size_t>(i)];
         const std::string_view path = fieldOf(line, 0);
         const std::string_view tag = fieldOf(line, 1);
         if (path.empty()) return false;
@@ -142,9 +144,14 @@ class Writer {
     }
 
     void writeLink(int i, int depth) {
+        if (stopped_) return;
+        if (progress_ && (++written_ & 4095) == 0) {
+            stopped_ = progress_->cancel;
+            progress_->done = static_cast<int64_t>(lines_.size()) + written_;
+        }
         Entry e;
         entryOf(i, e);
-        const std::string_view line = links_.line(i);
+        const std::string_view line = lines_[static_cast<size_t>(i)];
         indent(depth);
         out_.append("<DT><A HREF=\"");
         escape(e.address, out_);
@@ -165,8 +172,11 @@ class Writer {
         out_.append("</A>\n");
     }
 
-    const LinkList& links_;
+    const std::vector<std::string_view>& lines_;
     BigString& out_;
+    ExportProgress* progress_;
+    int64_t written_ = 0;
+    bool stopped_ = false;
     LinkDates dates_;
 };
 
@@ -192,7 +202,11 @@ std::string fileUrlOf(std::string_view path) {
     return out;
 }
 
-BigString exportBookmarkHtml(const LinkList& links, ExportCounts& counts) {
+namespace {
+
+std::optional<BigString> exportLines(const std::vector<std::string_view>& lines,
+                                     ExportCounts& counts, ExportProgress* progress) {
+    if (progress) progress->total = static_cast<int64_t>(lines.size());
     BigString out;
     out.append(
         "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
@@ -200,27 +214,59 @@ BigString exportBookmarkHtml(const LinkList& links, ExportCounts& counts) {
         "<TITLE>Bookmarks</TITLE>\n"
         "<H1>Bookmarks</H1>\n"
         "<DL><p>\n");
-    Writer w(links, out);
+    Writer w(lines, out, progress);
     Folder root;
     Entry e;
-    for (int i = 0; i < links.size(); ++i) {
-        const std::string_view line = links.line(i);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (progress && (i & 4095) == 0) {
+            if (progress->cancel) return std::nullopt;
+            progress->done = static_cast<int64_t>(i);
+        }
+        const std::string_view line = lines[i];
         const std::string_view tag = fieldOf(line, 1);
         if (line.empty() || tag == ".text" || tag.starts_with("-settings-") ||
             tag.starts_with("-translation-"))
             continue;
-        if (!w.entryOf(i, e)) {
+        if (!w.entryOf(static_cast<int>(i), e)) {
             ++counts.skipped;
             continue;
         }
         Folder* f = &root;
         for (const std::string& name : e.parts.folders) f = f->child(name);
-        f->addLink(i);
+        f->addLink(static_cast<int>(i));
         ++counts.exported;
     }
+    if (progress) {
+        if (progress->cancel) return std::nullopt;
+        // The second pass writes each exported link.
+        progress->total = static_cast<int64_t>(lines.size()) + counts.exported;
+    }
     w.write(root, 0);
+    if (w.stopped()) return std::nullopt;
     out.append("</DL><p>\n");
     return out;
+}
+
+}  // namespace
+
+BigString exportBookmarkHtml(const LinkList& links, ExportCounts& counts) {
+    std::vector<std::string_view> lines;
+    lines.reserve(static_cast<size_t>(links.size()));
+    for (int i = 0; i < links.size(); ++i) lines.push_back(links.line(i));
+    return *exportLines(lines, counts, nullptr);
+}
+
+std::optional<BigString> exportBookmarkHtml(std::string_view content, ExportCounts& counts,
+                                            ExportProgress* progress) {
+    std::vector<std::string_view> lines;
+    size_t from = 0;
+    while (from < content.size()) {
+        size_t lf = content.find('\n', from);
+        if (lf == std::string_view::npos) lf = content.size();
+        lines.push_back(content.substr(from, lf - from));
+        from = lf + 1;
+    }
+    return exportLines(lines, counts, progress);
 }
 
 std::string exportNotice(const ExportCounts& c) {

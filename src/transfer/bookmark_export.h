@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,21 @@ struct ExportCounts {
 // are left out. ADD_DATE comes from DateA, LAST_VISIT and LAST_MODIFIED from DateM. Every
 // text is escaped. Folders come out in the order they are first met, each once.
 BigString exportBookmarkHtml(const LinkList& links, ExportCounts& counts);
+
+// Told how far an export on a worker has come (lines looked at, of total), and asked to stop.
+struct ExportProgress {
+    std::atomic<int64_t> done{0};
+    std::atomic<int64_t> total{0};
+    std::atomic<bool> cancel{false};
+};
+
+// The same from the lines of links.txt as LinkList::content() gives them (each ended by LF):
+// a copy taken on the window's thread is exported on a worker while the list goes on
+// changing. Nothing once cancelled.
+std::optional<BigString> exportBookmarkHtml(std::string_view content, ExportCounts& counts,
+                                            ExportProgress* progress = nullptr);
+
+inline constexpr const char* kExportCancelledNotice = "Export cancelled; nothing written";
 
 // "file://" and the path, percent-encoded byte for byte.
 std::string fileUrlOf(std::string_view path);

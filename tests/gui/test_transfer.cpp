@@ -46,6 +46,7 @@ class TransferTest : public BrowserTest {
         setenv("HOME", home_.c_str(), 1);
         start();
         form->useImportRunner(std::make_unique<InlineJobRunner>());
+        form->useExportRunner(std::make_unique<InlineJobRunner>());
     }
     void TearDown() override { setenv("HOME", oldHome_.c_str(), 1); }
 
@@ -148,6 +149,44 @@ TEST_F(TransferTest, AltOExportsAndNeverReplacesAFile) {
     writeFile(path("out.html"), "mine");
     key(Qt::Key_O, Qt::AltModifier);
     EXPECT_EQ(readFile(path("out.html")), "mine");
+}
+
+TEST_F(TransferTest, AnExportRunsOffTheWindowAndEscStopsItBeforeTheFileIsMade) {
+    // A runner that holds the work, as a long export would, until the test lets it run.
+    struct HeldRunner : JobRunner {
+        std::function<void()> work, finish;
+        void start(std::function<void()> w, std::function<void()> f) override {
+            work = std::move(w);
+            finish = std::move(f);
+        }
+    };
+    auto held = std::make_unique<HeldRunner>();
+    HeldRunner* runner = held.get();
+    form->useExportRunner(std::move(held));
+    platform.saveFileAnswers.push_back(path("stopped.html"));
+    key(Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(form->exportBusy());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("stopped.html"))));
+    // A link added while the export waits is not in it: the lines were taken at the start.
+    form->changeLinks([&] { form->model.addItem("https://later.example/", "tag1"); });
+    key(Qt::Key_O, Qt::AltModifier);  // one export at a time: no second chooser
+    EXPECT_TRUE(platform.saveFileAnswers.empty());
+    key(Qt::Key_Escape);
+    runner->work();
+    runner->finish();
+    EXPECT_FALSE(form->exportBusy());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("stopped.html"))));
+
+    // Let through, the copy taken at the start is what is written.
+    platform.saveFileAnswers.push_back(path("done.html"));
+    key(Qt::Key_O, Qt::AltModifier);
+    form->changeLinks([&] { form->model.addItem("https://later2.example/", "tag1"); });
+    runner->work();
+    runner->finish();
+    const std::string html = readFile(path("done.html"));
+    EXPECT_NE(html.find("https://alpha.example"), std::string::npos);
+    EXPECT_NE(html.find("https://later.example/"), std::string::npos);
+    EXPECT_EQ(html.find("later2.example"), std::string::npos);
 }
 
 TEST_F(TransferTest, TheKeysAreInTheHelpPanel) {

@@ -322,6 +322,52 @@ TEST(BookmarkExport, ARoundTripGivesBackTheSameLines) {
     EXPECT_EQ(again.counts(), (ImportCounts{0, static_cast<int64_t>(lines.size()), 0}));
 }
 
+TEST(BookmarkExport, FromACopyOfTheLinesAsFromTheListAndStopsWhenAsked) {
+    LinkList list;
+    std::vector<std::string> lines = {"#1E2227^-settings-Color-Main",
+                                      "a note^.text^0^22.01.01 10:00:00^22.01.01 10:00:00"};
+    for (int i = 0; i < 10000; ++i)
+        lines.push_back("https://x" + std::to_string(i) + ".example/^Page " + std::to_string(i) +
+                        (i % 3 ? " /Work" : "") + "^0^22.01.01 10:00:00^22.01.01 10:00:00");
+    list.assign(lines);
+    ExportCounts fromList, fromCopy;
+    const BigString want = exportBookmarkHtml(list, fromList);
+    const BigString content = list.content();
+    ExportProgress progress;
+    const std::optional<BigString> got = exportBookmarkHtml(
+        std::string_view(content.data(), content.size()), fromCopy, &progress);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(std::string(got->data(), got->size()), std::string(want.data(), want.size()));
+    EXPECT_EQ(fromCopy.exported, 10000);
+    EXPECT_EQ(progress.total, 10002 + 10000);
+    EXPECT_GT(progress.done, 10002);
+    ExportProgress stop;
+    stop.cancel = true;
+    ExportCounts none;
+    EXPECT_FALSE(exportBookmarkHtml(std::string_view(content.data(), content.size()), none, &stop));
+}
+
+TEST(ImportCollector, OnlyLinesStillInTheListArePresent) {
+    LinkList list;
+    list.assign({"https://kept.example/^a^0^^", "https://gone.example/^b^0^^",
+                 "https://replaced.example/^c^0^^"});
+    list.remove(1);
+    list.replace(1, "https://new.example/^c^0^^");
+    ImportCollector c(kNow);
+    for (const char* a : {"https://KEPT.example/", "https://gone.example/",
+                          "https://replaced.example/", "https://new.example/",
+                          "https://gone.example/"}) {
+        ImportedBookmark b;
+        b.address = a;
+        c.add(b);
+    }
+    c.dropPresent(list);
+    EXPECT_EQ(c.counts(), (ImportCounts{2, 3, 0}));
+    ASSERT_EQ(c.lines().size(), 2u);
+    EXPECT_TRUE(c.lines()[0].starts_with("https://gone.example/^"));
+    EXPECT_TRUE(c.lines()[1].starts_with("https://replaced.example/^"));
+}
+
 TEST(BookmarkExport, FileUrlsEncodeEveryByteOutsideThePlainSet) {
     EXPECT_EQ(fileUrlOf("/a b/c%d/é?#"), "file:///a%20b/c%25d/%C3%A9%3F%23");
     EXPECT_EQ(pathOfFileUrl(fileUrlOf("/x/\x01\xFF y")), "/x/\x01\xFF y");
