@@ -35,8 +35,12 @@ void TextViewerPane::OpenTextViewer(const std::string& path) {
     show();
     raise();
     MemoTextViewer->openFile(path);
-    const std::string& reason = MemoTextViewer->view().error();
-    PanelTextViewerTop->setCaption(text::qs(reason.empty() ? path : path + "  (" + reason + ")"));
+    const TextView& view = MemoTextViewer->view();
+    std::string note = view.error();
+    // A file read as something other than UTF-8 says so.
+    if (note.empty() && view.source() && view.source()->encoding() != TextEncoding::Utf8)
+        note = encodingName(view.source()->encoding());
+    PanelTextViewerTop->setCaption(text::qs(note.empty() ? path : path + "  (" + note + ")"));
 }
 
 void TextViewerPane::CloseTextViewer() {

@@ -74,9 +74,12 @@ void forEachBreak(const char* d, size_t n, F&& at, L&& lf) {
 LineIndex::LineIndex(std::shared_ptr<const TextSource> source, size_t blockBytes, size_t readBytes,
                      uint64_t splitFrom)
     : source_(std::move(source)),
-      blockBytes_(std::max<size_t>(blockBytes, 8)),
-      readBytes_(std::max<size_t>(readBytes, 1)),
-      splitFrom_(splitFrom),
+      encoding_(source_->encoding()),
+      unit_(unitBytes(encoding_)),
+      blockBytes_(std::max<size_t>(blockBytes, 8) & ~(unit_ - 1)),
+      readBytes_((std::max<size_t>(readBytes, 2) + unit_ - 1) & ~(unit_ - 1)),
+      // A UTF-16 file is scanned by one worker: a half must begin on a unit.
+      splitFrom_(unit_ == 2 ? UINT64_MAX : splitFrom),
       total_(source_->size()) {
     // At most one block per byte; chunks grow with the file so the table stays small.
     const uint64_t most = std::max<uint64_t>(total_, 1);
@@ -185,8 +188,13 @@ void LineIndex::publish(bool complete) {
 void LineIndex::splitLongLine(uint64_t limit) {
     while (limit > lineFrom_ && limit - lineFrom_ > blockBytes_) {
         uint64_t c = lineFrom_ + blockBytes_;
-        // Never split a character: step over up to three continuation bytes.
-        for (int k = 0; k < 3 && c < limit && (byteAt(c) & 0xC0) == 0x80; ++k) ++c;
+        // Never split a character: step over up to three continuation bytes, or the second
+        // half of a UTF-16 surrogate pair.
+        if (unit_ == 2) {
+            if (c + 2 <= limit && (unitAtOffset(c) & 0xFC00) == 0xDC00) c += 2;
+        } else if (encoding_ == TextEncoding::Utf8) {
+            for (int k = 0; k < 3 && c < limit && (byteAt(c) & 0xC0) == 0x80; ++k) ++c;
+        }
         if (c >= limit) return;
         pushContinued(c);
         lineFrom_ = c;
@@ -211,6 +219,10 @@ bool LineIndex::scanWindow() {
     pos_ += got;
     if (got == 0) return false;  // the file shrank
 
+    if (unit_ == 2) {
+        scanUnits(d, got);
+        return got == want;
+    }
     auto lineBreak = [&](uint64_t terminator, uint64_t next) {
         if (terminator - lineFrom_ > blockBytes_) splitLongLine(terminator);
         if (next < total_) push(next);
@@ -244,10 +256,39 @@ bool LineIndex::scanWindow() {
     return got == want;
 }
 
+void LineIndex::scanUnits(const char* d, size_t got) {
+    auto lineBreak = [&](uint64_t terminator, uint64_t next) {
+        if (terminator - lineFrom_ > blockBytes_) splitLongLine(terminator);
+        if (next < total_) push(next);
+        lineFrom_ = next;
+    };
+    // Windows begin on a unit (read sizes are even); an odd byte can only end the file.
+    if (pendingCr_) {
+        pendingCr_ = false;
+        if (got < 2 || unitAt(d, encoding_) != '\n') lineBreak(base_ - 2, base_);
+    }
+    for (size_t i = 0; i + 2 <= got; i += 2) {
+        const char16_t u = unitAt(d + i, encoding_);
+        if (u != '\n' && u != '\r') continue;
+        const uint64_t p = base_ + i;
+        if (u == '\n') {
+            const bool crlf = p >= lineFrom_ + 2 && unitAtOffset(p - 2) == '\r';
+            lineBreak(crlf ? p - 2 : p, p + 2);
+        } else if (i + 4 <= got) {
+            if (unitAt(d + i + 2, encoding_) != '\n') lineBreak(p, p + 2);
+        } else if (p + 2 >= end_) {
+            lineBreak(p, p + 2);
+        } else {
+            pendingCr_ = true;
+        }
+    }
+    if (pos_ >= lineFrom_ + 4) splitLongLine(pos_ - 4);
+}
+
 void LineIndex::finish() {
     if (pendingCr_) {
         pendingCr_ = false;
-        splitLongLine(pos_ - 1);
+        splitLongLine(pos_ - unit_);
     } else {
         splitLongLine(pos_);
     }

@@ -90,10 +90,15 @@ private:
     void pushContinued(uint64_t value);
     // Reads and scans one window; false at the end of the file or when cancelled.
     bool scanWindow();
+    // The same for UTF-16, where a line end is a whole unit at an even offset.
+    void scanUnits(const char* d, size_t got);
     void finish();
     // Continuation starts for the current line up to (not including) offset limit.
     void splitLongLine(uint64_t limit);
     unsigned char byteAt(uint64_t offset) const { return buf_[kTail + (offset - base_)]; }
+    char16_t unitAtOffset(uint64_t offset) const {
+        return unitAt(buf_.data() + kTail + (offset - base_), encoding_);
+    }
     void publish(bool complete);
     // The second half's index: it starts at a line start and pushes nothing there.
     struct SecondHalf {
@@ -107,6 +112,8 @@ private:
     void append(LineIndex& other);
 
     std::shared_ptr<const TextSource> source_;
+    const TextEncoding encoding_;
+    const size_t unit_;  // bytes of a code unit: block starts fall on multiples of it
     const size_t blockBytes_;
     const size_t readBytes_;
     const uint64_t splitFrom_;

@@ -20,10 +20,12 @@ std::vector<MatchList::Row> MatchList::rows(const TextSearch& search, TextView& 
         Row r;
         r.lineStart = search.lineStart(i);
         r.lineNumber = view.lineNumberAt(r.lineStart).value_or(0);
-        std::string bytes = view.source()->read(r.lineStart, kRowBytes);
-        const size_t end = bytes.find_first_of("\r\n");
+        const TextSource& source = *view.source();
+        std::string bytes =
+            source.read(std::max(r.lineStart, source.textStart()), kRowBytes);
+        const size_t end = firstLineEnd(bytes, source.encoding());
         if (end != std::string::npos) bytes.resize(end);
-        r.text = showBytes(bytes).text;
+        r.text = showBytes(bytes, source.encoding()).text;
         out.push_back(std::move(r));
     }
     return out;

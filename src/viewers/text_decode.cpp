@@ -1,6 +1,7 @@
 #include "viewers/text_decode.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -50,12 +51,56 @@ int ShownText::positionOf(uint32_t byte) const {
     return static_cast<int>(it - byteOf.begin());
 }
 
-ShownText showBytes(std::string_view bytes) {
+namespace {
+
+// Control characters as their pictures, as UTF-8 text shows them.
+char16_t visible(char16_t u) {
+    if (u < 0x20 && u != '\t') return static_cast<char16_t>(0x2400 + u);
+    if (u == 0x7F) return 0x2421;
+    return u;
+}
+
+void showOther(std::string_view bytes, TextEncoding e, ShownText& out) {
+    const size_t n = bytes.size();
+    auto put = [&](char16_t u, size_t at) {
+        out.text.append(QChar(u));
+        out.byteOf.push_back(static_cast<uint32_t>(at));
+    };
+    if (e == TextEncoding::Windows1252) {
+        for (size_t i = 0; i < n; ++i)
+            put(visible(windows1252(static_cast<unsigned char>(bytes[i]))), i);
+        return;
+    }
+    size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const char16_t u = unitAt(bytes.data() + i, e);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 4 <= n) {
+            const char16_t l = unitAt(bytes.data() + i + 2, e);
+            if (l >= 0xDC00 && l <= 0xDFFF) {
+                put(u, i);
+                put(l, i);
+                i += 2;
+                continue;
+            }
+        }
+        put(u >= 0xD800 && u <= 0xDFFF ? kReplacement : visible(u), i);
+    }
+    if (i < n) put(kReplacement, i);
+}
+
+}  // namespace
+
+ShownText showBytes(std::string_view bytes, TextEncoding e) {
     ShownText out;
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t n = bytes.size();
     out.text.reserve(static_cast<qsizetype>(n));
     out.byteOf.reserve(n + 1);
+    if (e != TextEncoding::Utf8) {
+        showOther(bytes, e, out);
+        out.byteOf.push_back(static_cast<uint32_t>(n));
+        return out;
+    }
     auto put = [&](char16_t u, size_t at) {
         out.text.append(QChar(u));
         out.byteOf.push_back(static_cast<uint32_t>(at));
@@ -93,8 +138,36 @@ ShownText showBytes(std::string_view bytes) {
     return out;
 }
 
-size_t terminatorLength(std::string_view line) {
+size_t terminatorLength(std::string_view line, TextEncoding e) {
+    if (unitBytes(e) == 2) {
+        const size_t n = line.size() & ~size_t{1};
+        auto unitEndingAt = [&](size_t end) { return unitAt(line.data() + end - 2, e); };
+        if (n < 2 || line.size() != n) return 0;
+        const char16_t last = unitEndingAt(n);
+        if (last == '\n') return n >= 4 && unitEndingAt(n - 2) == '\r' ? 4 : 2;
+        return last == '\r' ? 2 : 0;
+    }
     if (line.empty()) return 0;
     if (line.back() == '\n') return line.size() >= 2 && line[line.size() - 2] == '\r' ? 2 : 1;
     return line.back() == '\r' ? 1 : 0;
+}
+
+size_t firstLineEnd(std::string_view bytes, TextEncoding e) {
+    if (unitBytes(e) == 1) return bytes.find_first_of("\r\n");
+    for (size_t i = 0; i + 2 <= bytes.size(); i += 2) {
+        const char16_t u = unitAt(bytes.data() + i, e);
+        if (u == '\n' || u == '\r') return i;
+    }
+    return std::string_view::npos;
+}
+
+size_t afterLastLf(std::string_view bytes, TextEncoding e) {
+    if (unitBytes(e) == 1) {
+        const void* lf = memrchr(bytes.data(), '\n', bytes.size());
+        return lf ? static_cast<size_t>(static_cast<const char*>(lf) - bytes.data()) + 1
+                  : std::string_view::npos;
+    }
+    for (size_t i = bytes.size() & ~size_t{1}; i >= 2; i -= 2)
+        if (unitAt(bytes.data() + i - 2, e) == '\n') return i;
+    return std::string_view::npos;
 }

@@ -9,6 +9,20 @@
 
 namespace {
 
+// The character at byte i of bytes: a byte, or a UTF-16 unit.
+char16_t unitAt2(const std::string& bytes, size_t i, TextEncoding e) {
+    return unitBytes(e) == 2 ? unitAt(bytes.data() + i, e)
+                             : static_cast<unsigned char>(bytes[i]);
+}
+
+// The offset of the first LF (a whole unit in UTF-16), or npos.
+size_t firstLf(const std::string& bytes, TextEncoding e) {
+    if (unitBytes(e) == 1) return bytes.find('\n');
+    for (size_t i = 0; i + 2 <= bytes.size(); i += 2)
+        if (unitAt(bytes.data() + i, e) == '\n') return i;
+    return std::string::npos;
+}
+
 bool isLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
 unsigned char lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
@@ -369,10 +383,11 @@ uint64_t TextMatcher::scanLines(const char* d, size_t n, size_t limit,
     return count;
 }
 
-std::vector<TextMatcher::Range> TextMatcher::matches(std::string_view bytes) const {
+std::vector<TextMatcher::Range> TextMatcher::matches(std::string_view bytes,
+                                                     TextEncoding e) const {
     std::vector<Range> out;
     if (!valid()) return out;
-    const ShownText shown = showBytes(bytes);
+    const ShownText shown = showBytes(bytes, e);
     auto put = [&](qsizetype from, qsizetype len) {
         out.emplace_back(shown.byteOf[static_cast<size_t>(from)],
                          shown.byteOf[static_cast<size_t>(from + len)]);
@@ -462,6 +477,10 @@ void TextSearch::run() {
         publish(true);
         return;
     }
+    if (source_->encoding() != TextEncoding::Utf8) {
+        runEncoded();
+        return;
+    }
     // The window holds the unfinished last line of the read before, then the new bytes: the
     // search looks only at whole lines, so a match never straddles two reads.
     std::vector<char> buf(readBytes_ + 4096);
@@ -509,6 +528,60 @@ void TextSearch::run() {
     publish(false);
 }
 
+void TextSearch::runEncoded() {
+    const TextEncoding e = source_->encoding();
+    const size_t unit = unitBytes(e);
+    const size_t read = std::max(readBytes_ & ~(unit - 1), unit);
+    std::vector<char> buf(read + 4096);
+    std::string text;
+    std::vector<uint32_t> sourceOf, lines;
+    size_t carry = 0;
+    uint64_t base = source_->textStart();  // file offset of buf[0]
+    lineFrom_ = base;
+    while (!cancel_) {
+        const uint64_t pos = base + carry;
+        const size_t want =
+            static_cast<size_t>(std::min<uint64_t>(read, total_ - std::min(total_, pos)));
+        if (buf.size() < carry + want) buf.resize(carry + want);
+        const size_t got = want ? source_->read(pos, want, buf.data() + carry) : 0;
+        const size_t len = carry + got;
+        const bool last = got < want || pos + got >= total_;
+        size_t cut = len;
+        if (!last) {
+            const size_t lf = afterLastLf(std::string_view(buf.data(), len), e);
+            if (lf != std::string_view::npos) {
+                cut = lf;
+            } else if (len < kMaxLine) {
+                carry = len;
+                continue;
+            } else {
+                cut = (len - kOverlap) & ~(unit - 1);
+            }
+        }
+        toUtf8(std::string_view(buf.data(), len), e, text, sourceOf);
+        const size_t limit = static_cast<size_t>(
+            std::lower_bound(sourceOf.begin(), sourceOf.end(), static_cast<uint32_t>(cut)) -
+            sourceOf.begin());
+        lines.clear();
+        matches_ += matcher_->scanLines(text.data(), text.size(), limit, lines);
+        for (const uint32_t l : lines)
+            push(l == TextMatcher::kEarlierLine ? lineFrom_ : base + sourceOf[l]);
+        const size_t lf = afterLastLf(std::string_view(buf.data(), cut), e);
+        if (lf != std::string_view::npos) lineFrom_ = base + lf;
+        scanned_ = base + cut;
+        std::memmove(buf.data(), buf.data() + cut, len - cut);
+        carry = len - cut;
+        base += cut;
+        if (last) {
+            scanned_ = total_;
+            publish(true);
+            return;
+        }
+        publish(false);
+    }
+    publish(false);
+}
+
 std::vector<MatchFound> matchesInLine(const TextSource& source, const TextMatcher& matcher,
                                       uint64_t lineStart, uint64_t from, uint64_t to,
                                       bool firstOnly) {
@@ -516,18 +589,24 @@ std::vector<MatchFound> matchesInLine(const TextSource& source, const TextMatche
     constexpr uint64_t kContext = 4096;
     constexpr size_t kPiece = 256 << 10;
     std::vector<MatchFound> out;
+    const TextEncoding e = source.encoding();
+    const uint64_t unit = unitBytes(e);
+    lineStart = std::max(lineStart, source.textStart());
+    // Pieces begin on a unit of the line.
     uint64_t p = std::max(lineStart, from > kContext ? from - kContext : 0);
+    p = lineStart + ((p - lineStart) & ~(unit - 1));
     uint64_t accepted = from;  // matches before this were taken from an earlier piece
     for (;;) {
         std::string bytes = source.read(p, kPiece);
         const bool short_ = bytes.size() < kPiece;
-        const size_t lf = bytes.find('\n');
+        const size_t lf = firstLf(bytes, e);
         const bool ended = lf != std::string::npos || short_;
         if (lf != std::string::npos) bytes.resize(lf);
-        if (ended && !bytes.empty() && bytes.back() == '\r') bytes.pop_back();
+        if (ended && bytes.size() >= unit && unitAt2(bytes, bytes.size() - unit, e) == '\r')
+            bytes.resize(bytes.size() - unit);
         // Matches near the end of a piece are taken from the next one, which sees past them.
         const uint64_t acceptTo = ended ? to : std::min(to, p + bytes.size() - kContext);
-        for (const auto& [a, b] : matcher.matches(bytes)) {
+        for (const auto& [a, b] : matcher.matches(bytes, e)) {
             const uint64_t s = p + a;
             if (s < accepted || s >= acceptTo) continue;
             out.push_back({s, p + b});

@@ -59,7 +59,8 @@ class TextMatcher {
 
     // Matches in a piece of text (no line ends expected), as byte ranges of it.
     using Range = std::pair<uint32_t, uint32_t>;
-    std::vector<Range> matches(std::string_view bytes) const;
+    std::vector<Range> matches(std::string_view bytes,
+                               TextEncoding e = TextEncoding::Utf8) const;
     // Counts the matches starting before limit in n bytes of lines (each ended by LF, the
     // last one may lack it) and appends the offset of each line holding one to lines; a
     // match before the first LF gives kEarlierLine, its line began before d.
@@ -129,6 +130,9 @@ class TextSearch {
     static constexpr unsigned kChunkBits = 16;
     static constexpr size_t kChunkMask = (size_t{1} << kChunkBits) - 1;
     void push(uint64_t lineStart);
+    // A file in another encoding: each window is turned into UTF-8 and searched as such, the
+    // line starts found mapped back to the file's bytes.
+    void runEncoded();
     void publish(bool complete);
 
     std::shared_ptr<const TextSource> source_;

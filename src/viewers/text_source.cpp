@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include "explorer/file_system.h"
@@ -27,6 +28,9 @@ TextSource::TextSource(const std::string& path) {
     size_ = static_cast<uint64_t>(st.st_size);
     device_ = static_cast<uint64_t>(st.st_dev);
     inode_ = static_cast<uint64_t>(st.st_ino);
+    const std::string head = read(0, static_cast<size_t>(std::min<uint64_t>(size_, kEncodingSampleBytes)));
+    encoding_ = chooseEncoding(head, head.size() >= size_);
+    bom_ = byteOrderMarkBytes(head, encoding_);
 }
 
 uint64_t TextSource::currentSize() const {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "viewers/text_encoding.h"
+
 // A file shown by the text viewer, read in windows with pread. Nothing of it is held in
 // memory, and a file that shrinks while it is shown only gives shorter reads: a mapping would
 // fault (SIGBUS) on the pages past the new end.
@@ -20,6 +22,10 @@ public:
     const std::string& error() const { return error_; }
     // The size when it was opened; the file may have shrunk or grown since.
     uint64_t size() const { return size_; }
+    // Decided from the first megabyte when the file is opened (text_encoding.h); the text
+    // begins after its byte-order mark.
+    TextEncoding encoding() const { return encoding_; }
+    uint64_t textStart() const { return bom_; }
 
     // The file's size now, and whether it is the file a path names now (the same device and
     // inode): a log that is rotated gets a new file under the old name.
@@ -35,5 +41,7 @@ private:
     int fd_ = -1;
     uint64_t size_ = 0;
     uint64_t device_ = 0, inode_ = 0;
+    TextEncoding encoding_ = TextEncoding::Utf8;
+    uint64_t bom_ = 0;
     std::string error_;
 };

@@ -117,14 +117,16 @@ TextView::Block& TextView::block(size_t i) {
     auto b = std::make_unique<Block>();
     const bool last = i + 1 >= progress_.count;
     b->start = index_->startOf(i);
+    if (i == 0) b->start = std::max(b->start, source_->textStart());  // past a byte-order mark
     const uint64_t end = last ? progress_.scanned : index_->startOf(i + 1);
     b->provisional = last && !progress_.complete;
     // A block is at most the block size plus its line's end; more means the file changed.
     const uint64_t most = index_->blockBytes() + 8;
     const size_t len = static_cast<size_t>(std::min(end > b->start ? end - b->start : 0, most));
     std::string bytes = source_->read(b->start, len);
-    if (last || !index_->continues(i + 1)) bytes.resize(bytes.size() - terminatorLength(bytes));
-    b->shown = showBytes(bytes);
+    const TextEncoding enc = source_->encoding();
+    if (last || !index_->continues(i + 1)) bytes.resize(bytes.size() - terminatorLength(bytes, enc));
+    b->shown = showBytes(bytes, enc);
     if (marker_) b->marks = findMarks(i, bytes, b->start);
 
     QTextOption option;
@@ -171,7 +173,8 @@ std::vector<MatchFound> TextView::findMarks(size_t i, const std::string& bytes, 
     const bool whole = !index_->continues(i) && (i + 1 >= progress_.count || !index_->continues(i + 1));
     if (whole) {
         std::vector<MatchFound> out;
-        for (const auto& [a, b] : marker_->matches(bytes)) out.push_back({start + a, start + b});
+        for (const auto& [a, b] : marker_->matches(bytes, source_->encoding()))
+            out.push_back({start + a, start + b});
         return out;
     }
     // A piece of a long line: the line is read around it, so a match across a row break
@@ -411,6 +414,11 @@ TextView::Copy TextView::copySelection(std::string& out) const {
     if (b - a > kMaxCopyBytes) return Copy::TooLarge;
     const std::string bytes = source_->read(a, static_cast<size_t>(b - a));
     if (bytes.empty()) return Copy::Empty;
+    if (source_->encoding() != TextEncoding::Utf8) {
+        std::vector<uint32_t> sourceOf;
+        toUtf8(bytes, source_->encoding(), out, sourceOf);
+        return Copy::Copied;
+    }
     out = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
     return Copy::Copied;
 }

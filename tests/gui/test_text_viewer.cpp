@@ -59,6 +59,29 @@ TEST_F(TextViewerTest, OpensOverTheWholeWindowWithThePathAndKeepsTheFocus) {
     EXPECT_TRUE(shows(form->PanelFiles, right));  // the explorer is in front again
 }
 
+TEST_F(TextViewerTest, TheTitleSaysWhichEncodingAFileIsReadIn) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string note;
+        QString second;
+    };
+    const Case cases[] = {
+        {"UTF-8", "one\nzwei gr\xC3\xB6\xC3\x9F" "e\n", "", QString::fromUtf8("zwei gr\xC3\xB6\xC3\x9F" "e")},
+        {"Windows-1252", "one\n\x93quoted\x94 caf\xE9\n", "  (Windows-1252)",
+         QString::fromUtf8("\xE2\x80\x9Cquoted\xE2\x80\x9D caf\xC3\xA9")},
+        {"UTF-16 LE", std::string("\xFF\xFEo\0n\0e\0\n\0t\0w\0o\0", 16), "  (UTF-16 LE)", "two"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file("enc.txt", QByteArray::fromStdString(c.bytes));
+        form->OpenTextViewer(path);
+        EXPECT_EQ(form->PanelTextViewer->PanelTextViewerTop->caption().toStdString(), path + c.note);
+        EXPECT_EQ(form->PanelTextViewer->MemoTextViewer->view().blockText(1), c.second);
+        form->CloseTopPopup();
+    }
+}
+
 TEST_F(TextViewerTest, EmptyAndUnreadableFilesShowThePathAndWhy) {
     struct Case {
         const char* name;
