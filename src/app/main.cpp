@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
     }
 
     // The hot corner and the stay-on-top style need X11 semantics; use XWayland when there.
+    // Without it the program runs natively on Wayland and says what it cannot do there.
     const bool wayland = qEnvironmentVariable("XDG_SESSION_TYPE") == "wayland" ||
                          qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
     if (wayland && qEnvironmentVariableIsSet("DISPLAY") &&
@@ -147,6 +148,14 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("murrowen"));
     QApplication app(argc, argv);
     fonts.join();
+    std::string notes = where.note;
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        const char* withoutX11 =
+            "Running on Wayland without X11: the hot corner, capturing addresses copied in "
+            "other programs and staying on top need X11 and are off";
+        std::fprintf(stderr, "murrowen: %s\n", withoutX11);
+        notes += (notes.empty() ? "" : ". ") + std::string(withoutX11);
+    }
     QtPlatform platform;
     TForm1 Form1(platform, linkFile);
     InstanceServer server(
@@ -159,7 +168,7 @@ int main(int argc, char** argv) {
     Form1.show();
     // After the first paint: drawing the icon loads the SVG engine, which the list need not
     // wait for.
-    QTimer::singleShot(0, &app, [&Form1, note = where.note] {
+    QTimer::singleShot(0, &app, [&Form1, note = notes] {
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/murrowen.svg")));
         if (!note.empty()) Form1.ShowTrayNotice(note);
     });
