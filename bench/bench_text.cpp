@@ -48,7 +48,8 @@ int generateLog(uint64_t bytes, const char* file) {
         "request finished",  "GET /api/v2/orders?page=", "user=",  "latency_ms=",
         "connection reset by peer", "retrying in", "cache miss for key", "größe überschritten",
         "payload accepted",  "commit",      "rollback",  "queue depth", "session expired",
-        "TLS handshake done", "slow query:", "SELECT * FROM orders WHERE id =", "ok"};
+        "TLS handshake done", "slow query:", "SELECT * FROM orders WHERE id =", "ok",
+        "upstream timeout"};  // a number follows a piece now and then: "timeout 12345"
     uint64_t state = 20220527;
     auto next = [&] {
         state ^= state << 13;
