@@ -565,6 +565,9 @@ void TextViewBox::checkFile() {
         notice_ = change == TextView::Change::Truncated ? kTruncatedNotice : kReplacedNotice;
         clearSearch();
         if (searched) search(query_);
+    } else if (search_) {
+        // The new lines are searched too, by the search under way or after it.
+        search_->extend(view_.progress().total);
     }
     poll_->start();
     changed();

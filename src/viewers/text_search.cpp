@@ -310,32 +310,57 @@ uint64_t TextMatcher::countInText(const char* d, size_t n, size_t limit,
     // One text for the whole window; LF stays LF in it, so counting line ends in both keeps
     // the text position and the byte offset of each line start in step.
     const QString text = QString::fromUtf8(d, static_cast<qsizetype>(n));
-    QRegularExpressionMatchIterator it = regex_.globalMatch(text);
     uint64_t count = 0;
     qsizetype textLine = 0, textAt = 0;
     size_t byteLine = 0, byteAt = 0;
     bool first = true;  // still on the line that began before d
     size_t recorded = SIZE_MAX;
-    while (it.hasNext()) {
-        const qsizetype at = it.next().capturedStart();
-        for (;;) {
-            const qsizetype lf = text.indexOf(QLatin1Char('\n'), textLine);
-            if (lf < 0 || lf >= at) break;
-            textLine = textAt = lf + 1;
-            byteLine = byteAt =
-                static_cast<size_t>(
-                    static_cast<const char*>(std::memchr(d + byteLine, '\n', n - byteLine)) - d) +
-                1;
-            first = false;
-        }
-        // The match's own byte offset, counted on from the last one in its line.
-        byteAt += utf8Bytes(text, textAt, at);
-        textAt = at;
-        if (byteAt >= limit) break;
-        ++count;
-        if (byteLine != recorded) {
-            lines.push_back(first ? kEarlierLine : static_cast<uint32_t>(byteLine));
-            recorded = byteLine;
+    auto record = [&] {
+        if (byteLine == recorded) return;
+        lines.push_back(first ? kEarlierLine : static_cast<uint32_t>(byteLine));
+        recorded = byteLine;
+    };
+    qsizetype from = 0;
+    for (bool again = true; again;) {
+        again = false;
+        QRegularExpressionMatchIterator it = regex_.globalMatch(text, from);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            const qsizetype at = m.capturedStart();
+            for (;;) {
+                const qsizetype lf = text.indexOf(QLatin1Char('\n'), textLine);
+                if (lf < 0 || lf >= at) break;
+                textLine = textAt = lf + 1;
+                byteLine = byteAt =
+                    static_cast<size_t>(static_cast<const char*>(
+                                            std::memchr(d + byteLine, '\n', n - byteLine)) -
+                                        d) +
+                    1;
+                first = false;
+            }
+            // The match's own byte offset, counted on from the last one in its line.
+            byteAt += utf8Bytes(text, textAt, at);
+            textAt = at;
+            if (byteAt >= limit) return count;
+            const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), at);
+            if (lineEnd >= 0 && m.capturedEnd() > lineEnd) {
+                // Across a line end: the view reads one line at a time, so this line counts
+                // what the expression finds in it alone, and the scan goes on after it.
+                QString line = text.mid(textLine, lineEnd - textLine);
+                if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+                QRegularExpressionMatchIterator own = regex_.globalMatch(line, at - textLine);
+                uint64_t c = 0;
+                for (; own.hasNext(); own.next()) ++c;
+                if (c > 0) {
+                    count += c;
+                    record();
+                }
+                from = lineEnd + 1;
+                again = true;
+                break;
+            }
+            ++count;
+            record();
         }
     }
     return count;
@@ -417,7 +442,7 @@ TextSearch::TextSearch(std::shared_ptr<const TextSource> source,
       readBytes_(std::max<size_t>(readBytes, 1)),
       total_(total.value_or(source_->size())) {
     // At most one line per byte.
-    chunks_ = std::make_unique<std::unique_ptr<uint64_t[]>[]>((total_ >> kChunkBits) + 2);
+    chunks_ = std::make_unique<std::unique_ptr<uint64_t[]>[]>(kMaxChunks);
     published_.total = total_;
 }
 
@@ -435,6 +460,34 @@ void TextSearch::wait() {
 void TextSearch::start() {
     if (worker_.joinable()) return;
     worker_ = std::thread([this] { run(); });
+}
+
+bool TextSearch::extend(uint64_t newTotal) {
+    {
+        std::lock_guard lock(mutex_);
+        if (newTotal <= total_ || cancel_ || !matcher_->valid()) return false;
+        total_ = newTotal;
+        published_.total = newTotal;
+        if (!published_.complete) return true;  // the scan under way reads on
+        published_.complete = false;
+    }
+    // The worker has published its end and leaves at once; a new one reads on.
+    wait();
+    start();
+    return true;
+}
+
+bool TextSearch::finishAt(uint64_t total, uint64_t end) {
+    std::lock_guard lock(mutex_);
+    if (total_ > total) return false;
+    resumeFrom_ = end;
+    scanned_ = total;
+    published_.lines = count_;
+    published_.matches = matches_;
+    published_.scanned = scanned_;
+    published_.complete = true;
+    published_.cancelled = cancel_;
+    return true;
 }
 
 TextSearch::Progress TextSearch::progress() const {
@@ -486,15 +539,16 @@ void TextSearch::run() {
     std::vector<char> buf(readBytes_ + 4096);
     std::vector<uint32_t> lines;
     size_t carry = 0;
-    uint64_t base = 0;  // file offset of buf[0]
+    uint64_t base = resumeFrom_;  // file offset of buf[0]
     while (!cancel_) {
         const uint64_t pos = base + carry;
+        const uint64_t total = total_;  // extend() may raise it meanwhile
         const size_t want =
-            static_cast<size_t>(std::min<uint64_t>(readBytes_, total_ - std::min(total_, pos)));
+            static_cast<size_t>(std::min<uint64_t>(readBytes_, total - std::min(total, pos)));
         if (buf.size() < carry + want) buf.resize(carry + want);
         const size_t got = want ? source_->read(pos, want, buf.data() + carry) : 0;
         const size_t len = carry + got;
-        const bool last = got < want || pos + got >= total_;
+        const bool last = got < want || pos + got >= total;
         size_t cut = len;
         size_t limit = len;
         if (!last) {
@@ -518,11 +572,7 @@ void TextSearch::run() {
         std::memmove(buf.data(), buf.data() + cut, len - cut);
         carry = len - cut;
         base += cut;
-        if (last) {
-            scanned_ = total_;
-            publish(true);
-            return;
-        }
+        if (last && finishAt(total, base)) return;
         publish(false);
     }
     publish(false);
@@ -536,16 +586,17 @@ void TextSearch::runEncoded() {
     std::string text;
     std::vector<uint32_t> sourceOf, lines;
     size_t carry = 0;
-    uint64_t base = source_->textStart();  // file offset of buf[0]
-    lineFrom_ = base;
+    uint64_t base = std::max(resumeFrom_, source_->textStart());  // file offset of buf[0]
+    if (resumeFrom_ == 0) lineFrom_ = base;
     while (!cancel_) {
         const uint64_t pos = base + carry;
+        const uint64_t total = total_;  // extend() may raise it meanwhile
         const size_t want =
-            static_cast<size_t>(std::min<uint64_t>(read, total_ - std::min(total_, pos)));
+            static_cast<size_t>(std::min<uint64_t>(read, total - std::min(total, pos)));
         if (buf.size() < carry + want) buf.resize(carry + want);
         const size_t got = want ? source_->read(pos, want, buf.data() + carry) : 0;
         const size_t len = carry + got;
-        const bool last = got < want || pos + got >= total_;
+        const bool last = got < want || pos + got >= total;
         size_t cut = len;
         if (!last) {
             const size_t lf = afterLastLf(std::string_view(buf.data(), len), e);
@@ -572,11 +623,7 @@ void TextSearch::runEncoded() {
         std::memmove(buf.data(), buf.data() + cut, len - cut);
         carry = len - cut;
         base += cut;
-        if (last) {
-            scanned_ = total_;
-            publish(true);
-            return;
-        }
+        if (last && finishAt(total, base)) return;
         publish(false);
     }
     publish(false);

@@ -106,6 +106,9 @@ class TextSearch {
 
     void start();
     void run();  // the whole search on the calling thread
+    // The file grew to newTotal (followed): a running search reads on to it, a finished one
+    // goes on from where it ended, on its worker. False when there is nothing new.
+    bool extend(uint64_t newTotal);
     void cancel();
     void wait();
 
@@ -128,6 +131,8 @@ class TextSearch {
 
   private:
     static constexpr unsigned kChunkBits = 16;
+    // Room for four thousand million lines: a followed file never moves the table.
+    static constexpr size_t kMaxChunks = 65536 + 1;
     static constexpr size_t kChunkMask = (size_t{1} << kChunkBits) - 1;
     void push(uint64_t lineStart);
     // A file in another encoding: each window is turned into UTF-8 and searched as such, the
@@ -138,7 +143,12 @@ class TextSearch {
     std::shared_ptr<const TextSource> source_;
     std::shared_ptr<const TextMatcher> matcher_;
     const size_t readBytes_;
-    const uint64_t total_;
+    std::atomic<uint64_t> total_;
+    uint64_t resumeFrom_ = 0;  // where the next run begins: the end of the last one
+    // Whether the scan that read up to end may stop, the total it read to being total (false
+    // when the file grew meanwhile); publishes the end under the mutex that extend() takes,
+    // so no growth is missed.
+    bool finishAt(uint64_t total, uint64_t end);
 
     std::unique_ptr<std::unique_ptr<uint64_t[]>[]> chunks_;  // sized for the worst case
     uint64_t lineFrom_ = 0;                                  // where the line being read began

@@ -208,3 +208,64 @@ TEST_F(ViewFiles, MatchListRowsHoldLineNumbersAndText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewFiles, ASearchTakesUpLinesAppendedWhileTheFileIsFollowed) {
+    // UTF-8, and a file read as Windows-1252, which is searched another way.
+    for (const std::string enc : {"", "caf\xE9 "}) {
+        SCOPED_TRACE(enc.empty() ? "UTF-8" : "Windows-1252");
+        write(enc + "one match\nnothing here\n");
+        TextView view;
+        open(view);
+        auto matcher = std::make_shared<TextMatcher>(SearchQuery{"match"});
+        TextSearch search(view.source(), matcher, view.progress().total);
+        search.start();
+        search.wait();
+        ASSERT_EQ(search.progress().lines, 1u);
+        EXPECT_FALSE(search.extend(view.progress().total));  // nothing new
+        const uint64_t oldEnd = view.progress().total;
+        append("two matches match\nno\nlast match");
+        ASSERT_EQ(view.checkFile(), TextView::Change::Grew);
+        view.waitForIndex();
+        ASSERT_TRUE(search.extend(view.progress().total));
+        search.wait();
+        const TextSearch::Progress p = search.progress();
+        EXPECT_TRUE(p.complete);
+        EXPECT_EQ(p.matches, 4u);
+        ASSERT_EQ(p.lines, 3u);
+        EXPECT_EQ(search.lineStart(1), oldEnd);
+        EXPECT_EQ(*view.lineNumberAt(search.lineStart(2)), 5u);
+        // Stepping reaches the new ones.
+        const std::optional<MatchFound> m = findMatch(*view.source(), search, oldEnd + 12, true);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->from, oldEnd + 12);
+    }
+}
+
+TEST_F(ViewFiles, AnExpressionAcrossALineEndCountsWhatSteppingFinds) {
+    // No literal to look for first: the expression runs over whole windows, where it could
+    // match from one line into the next; the view reads lines one at a time.
+    write("foo\ntwo\nfoo two\nxo\r\nto t o t\n");
+    TextView view;
+    open(view);
+    auto matcher = std::make_shared<TextMatcher>(SearchQuery{"[o]\\s+[t]", SearchQuery::Mode::Regex});
+    ASSERT_TRUE(matcher->prefilter().empty());
+    TextSearch search(view.source(), matcher);
+    search.run();
+    const TextSearch::Progress p = search.progress();
+    EXPECT_EQ(p.matches, 3u);
+    ASSERT_EQ(p.lines, 2u);
+    EXPECT_EQ(*view.lineNumberAt(search.lineStart(0)), 3u);
+    EXPECT_EQ(*view.lineNumberAt(search.lineStart(1)), 5u);
+    // Every match counted is one a step lands on, in order.
+    std::vector<uint64_t> steps;
+    uint64_t at = 0;
+    for (std::optional<MatchFound> m; (m = findMatch(*view.source(), search, at, true));) {
+        steps.push_back(m->from);
+        at = m->from + 1;
+    }
+    EXPECT_EQ(steps, (std::vector<uint64_t>{10, 21, 25}));
+}
+
+}  // namespace
