@@ -27,6 +27,7 @@ enum class FsOp {
     OpenRead,
     OpenFolder,  // by path or inside an open folder
     FileSystemType,
+    RealPath,
     Read,  // the calls on an opened file have no path: a rule for them names none
     Write,
     FinishCopy,
@@ -79,6 +80,14 @@ class FaultyFileSystem : public FileSystem {
     int makeFolder(const std::string& path) override {
         if (const int e = enter(FsOp::MakeFolder, path)) return e;
         return real_.makeFolder(path);
+    }
+    int makePrivateFolder(const std::string& path) override {
+        if (const int e = enter(FsOp::MakeFolder, path)) return e;
+        return real_.makePrivateFolder(path);
+    }
+    int realPath(const std::string& path, std::string& out) override {
+        if (const int e = enter(FsOp::RealPath, path)) return e;
+        return real_.realPath(path, out);
     }
     int createFile(const std::string& path, uint32_t mode, int& fd) override {
         if (const int e = enter(FsOp::CreateFile, path)) return e;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -153,6 +154,18 @@ int PosixFileSystem::removeFolder(const std::string& path) {
 
 int PosixFileSystem::makeFolder(const std::string& path) {
     return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::makePrivateFolder(const std::string& path) {
+    return ::mkdir(path.c_str(), 0700) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::realPath(const std::string& path, std::string& out) {
+    char* r = ::realpath(path.empty() ? "/" : path.c_str(), nullptr);
+    if (!r) return errno;
+    out = r;
+    ::free(r);
+    return 0;
 }
 
 int PosixFileSystem::createFile(const std::string& path, uint32_t mode, int& fd) {

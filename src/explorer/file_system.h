@@ -64,6 +64,10 @@ class FileSystem {
     virtual int removeFolder(const std::string& path) = 0;
     // Creates one folder level; an existing one is EEXIST.
     virtual int makeFolder(const std::string& path) = 0;
+    // The same, readable by its owner only (a trash folder).
+    virtual int makePrivateFolder(const std::string& path) = 0;
+    // The absolute path with every link and "." or ".." resolved; the path must exist.
+    virtual int realPath(const std::string& path, std::string& out) = 0;
     // Opens a new file that must not exist yet (EEXIST otherwise), for writing; fd on success.
     virtual int createFile(const std::string& path, uint32_t mode, int& fd) = 0;
     // Opens a regular file for reading (see openRegularFile); fd on success.
@@ -109,6 +113,8 @@ class PosixFileSystem : public FileSystem {
     int removeFile(const std::string& path) override;
     int removeFolder(const std::string& path) override;
     int makeFolder(const std::string& path) override;
+    int makePrivateFolder(const std::string& path) override;
+    int realPath(const std::string& path, std::string& out) override;
     int createFile(const std::string& path, uint32_t mode, int& fd) override;
     int openRead(const std::string& path, int& fd) override;
     int openFolder(const std::string& path, int& fd) override;

@@ -25,6 +25,7 @@
 #include "explorer/size_text.h"
 #include "gui_app.h"
 #include "temp_folder.h"
+#include "tmpfs_mount.h"
 
 namespace {
 
@@ -44,28 +45,6 @@ std::string randomBytes(size_t n, unsigned seed) {
     }
     return s;
 }
-
-// A tmpfs mounted for one test, so a move really crosses file systems. Mounting needs root;
-// without it the tests that need one skip and say why.
-class Tmpfs {
-public:
-    Tmpfs(const std::string& at, const char* size) : at_(at) {
-        ::mkdir(at.c_str(), 0755);
-        const std::string opts = std::string("size=") + size;
-        mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, opts.c_str()) == 0;
-        if (!mounted_) why_ = std::strerror(errno);
-    }
-    ~Tmpfs() {
-        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    std::string why() const { return "cannot mount a tmpfs here (" + why_ + "), so no second file system"; }
-
-private:
-    std::string at_;
-    bool mounted_ = false;
-    std::string why_;
-};
 
 class FileOpsTest : public ::testing::Test {
 public:
