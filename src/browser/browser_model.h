@@ -39,6 +39,8 @@ public:
         std::function<bool(const std::string&)> isFile;
         // A short refused-operation notice on the link list ("Undeletable settings line").
         std::function<void(const std::string&)> notice = [](const std::string&) {};
+        // A line the user deleted (Alt+X, Alt+Q, the delete button), as it stood, for undo.
+        std::function<void(const std::string&)> lineDeleted = [](const std::string&) {};
     };
 
     BrowserModel();

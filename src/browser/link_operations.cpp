@@ -152,8 +152,10 @@ BrowserModel::DeleteResult BrowserModel::deleteSelected() {
         hooks.notice("Undeletable settings line");
         return DeleteResult::Refused;
     }
+    const std::string line(links.line(selectedLink));
     links.remove(selectedLink);
     saveLinks();
+    hooks.lineDeleted(line);
     return DeleteResult::Deleted;
 }
 

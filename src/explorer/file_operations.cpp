@@ -266,7 +266,9 @@ std::string bytesOfTyped(const std::string& typed, const std::string& shown) {
 // The operations
 
 FileOperations::FileOperations(FileSystem& fs, std::unique_ptr<JobRunner> runner)
-    : fs_(fs), runner_(std::move(runner)) {}
+    : trash(fs, homeTrashFolder(), static_cast<uint32_t>(::getuid())),
+      fs_(fs),
+      runner_(std::move(runner)) {}
 
 FileOperations::~FileOperations() {
     // The runner, destroyed next, gives the work a moment and then leaves it behind.
@@ -296,6 +298,7 @@ void FileOperations::renameEntry(const FilesView& v, const std::string& boxText)
         hooks.notice(e == EEXIST ? kCannotRename : withReason(kErrorRenamingBecause, e));
         return;
     }
+    remember(UndoStep::Kind::Rename, v.selected, target);
     if (exists(fs_, target)) hooks.loadFolder(folderPart(target), target);
 }
 
@@ -343,13 +346,26 @@ void FileOperations::moveEntry(const FilesView& v) {
 }
 
 void FileOperations::moved(const FilesView& v, const std::string& target) {
+    remember(UndoStep::Kind::Move, v.selected, target);
     hooks.loadFolder(v.folder, "");
     hooks.notice(" Success: " + lastComponent(target) + "   /   " +
                  sizeText(entrySize(target)));
 }
 
-std::string FileOperations::deleteEntry(const FilesView& v, const std::string& caption) {
+std::string FileOperations::deleteEntry(const FilesView& v, const std::string& caption,
+                                        bool permanentAllowed) {
     if (busy()) return caption;
+    if (caption != kArmed && hooks.trashOn()) {
+        std::string why;
+        if (trashEntry(v, why)) return hooks.translate("delete");
+        if (why.empty()) return caption;  // nothing there
+        if (!permanentAllowed) {
+            hooks.notice("Cannot move to the trash: " + why);
+            return caption;
+        }
+        hooks.notice("Cannot move to the trash: " + why + ". Click again to delete for good.");
+        return kArmed;
+    }
     if (caption != kArmed) return kArmed;
     EntryStat st;
     if (fs_.stat(v.selected, st, Follow::NoLinks) != 0) return caption;  // nothing there
@@ -437,6 +453,7 @@ void FileOperations::newFile(const FilesView& v) {
         hooks.notice("Cannot write file: " + reason(e));
         return;
     }
+    remember(UndoStep::Kind::NewFile, {}, path);
     hooks.loadFolder(v.folder, path);
 }
 
@@ -449,6 +466,7 @@ void FileOperations::newFolder(const FilesView& v) {
         hooks.notice(withReason(kErrorCreatingFolder, e));
         return;
     }
+    remember(UndoStep::Kind::NewFolder, {}, path);
     hooks.loadFolder(v.folder, path);
 }
 

@@ -9,6 +9,8 @@
 
 #include "explorer/file_job.h"
 #include "explorer/file_system.h"
+#include "explorer/trash.h"
+#include "explorer/undo_log.h"
 
 // The seven ways the explorer changes the disk: rename, move, delete, add to bookmarks, MD5
 // digest, new file and new folder. Each acts on the explorer's selection as the window passes
@@ -86,6 +88,12 @@ public:
         // A long job began or ended; finished runs before the job's outcome is reported.
         std::function<void()> jobStarted = [] {};
         std::function<void()> jobFinished = [] {};
+        // The settings line that sends the delete button to the trash.
+        std::function<bool()> trashOn = [] { return false; };
+        // Puts a deleted link's line back into links.txt; false when it could not (it says why).
+        std::function<bool(const std::string&)> restoreLine = [](const std::string&) {
+            return false;
+        };
     };
 
     static constexpr const char* kArmed = "You sure?";
@@ -97,6 +105,10 @@ public:
     FileOperations& operator=(const FileOperations&) = delete;
 
     Hooks hooks;
+    // Where the trash moves go; the program's home trash unless a test points it elsewhere.
+    Trash trash;
+    // The steps undo() takes back, latest last.
+    UndoLog undoLog;
 
     // RenameEntry: FilesSelectedDir + the rename box's text. renameUnchanged decides the box's
     // colour after each key.
@@ -105,7 +117,18 @@ public:
     // MoveEntry (Alt+Z): asks for the destination folder.
     void moveEntry(const FilesView& v);
     // DeleteEntry: the delete button's caption is its state; returns the caption after the click.
-    std::string deleteEntry(const FilesView& v, const std::string& caption);
+    // With the trash on, an unarmed click moves to the trash; when the trash cannot take the
+    // entry the click says why and arms the button for a delete for good, unless
+    // permanentAllowed is false (a folder too large to delete here).
+    std::string deleteEntry(const FilesView& v, const std::string& caption,
+                            bool permanentAllowed = true);
+    // Moves the selection to the trash, lists the folder again and remembers the step. False
+    // when the trash cannot take it (why says why; nothing changed).
+    bool trashEntry(const FilesView& v, std::string& why);
+    // Asks for a new name, showing the current one, and renames as the rename box does.
+    void renameByPrompt(const FilesView& v);
+    // Takes back the latest step of undoLog: a file step here, a link through restoreLine.
+    void undo();
     void addToBookmarks(const FilesView& v);
     void digest(const FilesView& v);
     void newFile(const FilesView& v);
@@ -128,6 +151,8 @@ private:
 
     void startJob(JobKind kind, std::function<void(JobControl&)> work, std::function<void()> finish);
     void moved(const FilesView& v, const std::string& target);
+    // Records a step whose entry is now at `to`, as it is now.
+    void remember(UndoStep::Kind kind, const std::string& from, const std::string& to);
 
     FileSystem& fs_;
     std::shared_ptr<JobControl> job_;

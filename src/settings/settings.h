@@ -33,12 +33,15 @@ struct Settings {
     std::string textViewerKeysSetting;
     // Alt+I, Alt+O and drops onto the window; off unless links.txt says "yes".
     std::string importExportSetting;
+    // The explorer's delete moves to the desktop trash; off unless links.txt says "yes".
+    std::string deleteToTrashSetting;
     std::string redirect1From, redirect1To, redirect2From, redirect2To;
 
     bool hotCornerOn() const { return hotCornerSetting == "yes"; }
     bool notifyOn() const { return notifySetting == "yes"; }
     bool textViewerKeysOn() const { return textViewerKeysSetting == "yes"; }
     bool importExportOn() const { return importExportSetting == "yes"; }
+    bool deleteToTrashOn() const { return deleteToTrashSetting == "yes"; }
 };
 
 namespace keys {
@@ -59,6 +62,7 @@ inline constexpr const char* kHotCorner = "-settings-Enable-Hot-Corner";
 inline constexpr const char* kNotifications = "-settings-Enable-Notifications";
 inline constexpr const char* kTextViewerKeys = "-settings-Enable-Text-Viewer-Keys";
 inline constexpr const char* kImportExport = "-settings-Enable-Import-Export";
+inline constexpr const char* kDeleteToTrash = "-settings-Delete-To-Trash";
 inline constexpr const char* kSizeTop = "-settings-Size-Top";
 inline constexpr const char* kRedirect1 = "-settings-Redirect1";
 inline constexpr const char* kRedirect2 = "-settings-Redirect2";

@@ -13,6 +13,8 @@ printf 'pdf' >"$listed/report.final.pdf"
 printf 'bye' >"$listed/victim.txt"
 
 links=$(e2e_fixture)
+# Without the trash line the delete button keeps its two clicks and deletes for good.
+sed -i '/\^-settings-Delete-To-Trash$/d' "$links"
 echo "$listed^.dir^0^22.01.04 10:00:00^22.01.04 10:00:00" >>"$links"
 e2e_start "$1" "$links"
 rm -f "$links"

@@ -249,3 +249,15 @@ TEST(Redirect, SplitAtOneStar) {
 }
 
 }  // namespace
+
+// The delivered file moves deletes to the trash; a file without the line deletes as before.
+TEST(ReadSettings, DeleteToTrashIsOnInTheDeliveredFileOnly) {
+    QFile f(SOURCE_DIR "/dist/links.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    std::vector<std::string> lines;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (!l.isEmpty()) lines.push_back(l.toStdString());
+    EXPECT_TRUE(readSettings(listOf(lines), kFonts).deleteToTrashOn());
+    EXPECT_FALSE(readSettings(listOf({}), kFonts).deleteToTrashOn());
+    EXPECT_FALSE(readSettings(listOf({"no^-settings-Delete-To-Trash"}), kFonts).deleteToTrashOn());
+}

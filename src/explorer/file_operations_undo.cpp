@@ -1,0 +1,98 @@
+// The file operations' trash move, the rename by prompt, and undo.
+#include <cerrno>
+
+#include "base/path_parts.h"
+#include "explorer/file_operations.h"
+
+namespace {
+
+std::string nameOf(const std::string& p) { return std::string(pathparts::nameOf(p)); }
+std::string folderOf(const std::string& p) { return std::string(pathparts::folderOf(p)); }
+
+}  // namespace
+
+void FileOperations::remember(UndoStep::Kind kind, const std::string& from, const std::string& to) {
+    UndoStep s;
+    s.kind = kind;
+    s.from = from;
+    s.to = to;
+    // Without a look at what was made, no undo could tell it unchanged: none is offered.
+    if (fs_.stat(to, s.made, Follow::NoLinks) != 0) return;
+    undoLog.record(std::move(s));
+}
+
+bool FileOperations::trashEntry(const FilesView& v, std::string& why) {
+    why.clear();
+    if (busy()) return false;
+    EntryStat st;
+    if (fs_.stat(v.selected, st, Follow::NoLinks) != 0) return false;  // nothing there
+    const Trashed t = trash.moveToTrash(v.selected, hooks.now());
+    if (t.err) {
+        why = t.why;
+        return false;
+    }
+    UndoStep s;
+    s.kind = UndoStep::Kind::Trash;
+    s.from = v.selected;
+    s.to = t.file;
+    s.info = t.info;
+    s.made = st;  // a rename keeps device and inode
+    undoLog.record(std::move(s));
+    hooks.loadFolder(v.folder, "");
+    hooks.selectEntry(v.index - 1 > 0 ? v.index - 1 : 0);
+    hooks.notice(" Moved to the trash: " + nameOf(v.selected));
+    return true;
+}
+
+void FileOperations::renameByPrompt(const FilesView& v) {
+    if (busy()) return;
+    EntryStat st;
+    if (v.selected.empty() || fs_.stat(v.selected, st, Follow::NoLinks) != 0) return;
+    const std::string name = nameOf(v.selected);
+    const std::optional<std::string> answer = hooks.ask(name, "New name:", name);
+    if (!answer) return;
+    renameEntry(v, *answer);
+}
+
+void FileOperations::undo() {
+    if (busy()) return;
+    if (undoLog.empty()) {
+        hooks.notice("Nothing to undo");
+        return;
+    }
+    if (undoLog.last().kind == UndoStep::Kind::LinkDeleted) {
+        // Taken back once, whatever the outcome: the link store reports on its own.
+        hooks.restoreLine(undoLog.takeLast().line);
+        return;
+    }
+    const Undone u = undoFileStep(fs_, undoLog.last());
+    if (u.status == Undone::Status::Refused) {
+        if (!u.keep) undoLog.takeLast();
+        hooks.notice(u.message);
+        return;
+    }
+    UndoStep step = undoLog.takeLast();
+    if (u.status == Undone::Status::Done) {
+        hooks.loadFolder(u.folder, u.select);
+        hooks.notice(u.message);
+        return;
+    }
+    // Moved back across file systems: a copy, on the worker like the move itself.
+    auto result = std::make_shared<int>(0);
+    startJob(
+        JobKind::Move,
+        [fs = &fs_, from = step.to, to = step.from, result](JobControl& job) {
+            *result = moveAcross(*fs, from, to, job);
+        },
+        [this, step, result] {
+            if (*result == 0) {
+                hooks.loadFolder(folderOf(step.from), step.from);
+                hooks.notice(" Undone: moved back: " + nameOf(step.from));
+                return;
+            }
+            // Nothing moved: the step can be tried again.
+            undoLog.record(step);
+            hooks.notice(*result == EEXIST ? "Cannot undo: " + nameOf(step.from) + " is taken"
+                                           : "Cannot undo: " + fileErrorText(*result));
+        });
+}
