@@ -358,7 +358,9 @@ void ExplorerPane::showFolderTotals() {
         totalsRefresh->stop();
         const FolderTotals t = totalsJob->totals();
         PanelFilesAction->setCaption(qs(folderTotalsCaption(t)));
-        PanelFilesDel->setVisible(t.bytes <= kDeletableTreeBytes);
+        // A trash move is one rename, whatever the size.
+        PanelFilesDel->setVisible(t.bytes <= kDeletableTreeBytes ||
+                                  env_.settings.deleteToTrashOn());
         layoutDocks(PanelFilesAction);
     } else if (totalsJob->running()) {
         PanelFilesAction->setCaption(qs(countingCaption(totalsJob->totals())));

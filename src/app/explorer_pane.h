@@ -91,6 +91,22 @@ class ExplorerPane : public Panel {
     // Esc while a file job runs: it stops and nothing else happens. False when none runs.
     bool cancelFileJob();
 
+    // --- the operations by key (explorer_pane_keys.cpp) ---
+    void RenameByPrompt();  // Alt+R
+    // Alt+W: to the trash when that is on; forGood (Shift+Alt+W, or the trash off) arms the
+    // details panel's delete button on the first press and deletes on the second.
+    void DeleteByKey(bool forGood);
+    void NewFolder();      // Alt+N
+    void NewFile();        // Alt+A
+    void Digest();         // Alt+H
+    void Bookmark();       // Alt+B: the selected file or folder
+    // Alt+U: takes back the latest file operation or link deletion of this session.
+    void Undo();
+    // A link the user deleted, so Undo can put it back.
+    void rememberLinkDeletion(const std::string& line);
+    // Whether the selected entry may be deleted for good here (a folder needs its size).
+    bool permanentDeleteAllowed();
+
     // --- image export (Alt+J and the resize button, Alt+K) ---
     void exportImage(ExportFormat format);
     // Stops an export under way; true when there was one.
@@ -130,6 +146,10 @@ class ExplorerPane : public Panel {
     void userActed();
     // The file list was painted; both lists share one row height and row count.
     void rowsPainted(int rowHeight, int visibleRows);
+    // Undo reached a deleted link: the window puts its line back.
+    void linkRestoreWanted(const std::string& line);
+    // A notice while the explorer is hidden (an undo's refusal), for the link list.
+    void noticeForWindow(const std::string& message);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -149,4 +169,5 @@ class ExplorerPane : public Panel {
     QTimer* slowExport_ = nullptr;    // tells after a moment that a copy is being written
     Panel* progressPanel_ = nullptr;  // where the progress line of a file job shows
     QString progressCovered_;         // the caption it covers until the job ends
+    bool noticesOut_ = false;         // an undo runs: notices of a hidden explorer go out
 };

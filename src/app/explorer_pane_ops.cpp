@@ -15,7 +15,12 @@ void ExplorerPane::wireFileOps() {
         syncExplorer();
     };
     h.selectEntry = [this](int i) { explorer.selectEntry(i); };
-    h.notice = [this](const std::string& m) { notice(m); };
+    h.notice = [this](const std::string& m) {
+        if (noticesOut_ && isHidden())
+            emit noticeForWindow(m);
+        else
+            notice(m);
+    };
     h.messageBox = [this](const std::string& m) { env_.platform.messageBox(m); };
     h.ask = [this](const std::string& caption, const std::string& prompt, const std::string& t) {
         return env_.platform.inputText(caption, prompt, t);
@@ -26,6 +31,11 @@ void ExplorerPane::wireFileOps() {
     h.translate = [this](const std::string& key) { return env_.translate(key); };
     h.jobStarted = [this] { startFileProgress(); };
     h.jobFinished = [this] { stopFileProgress(); };
+    h.trashOn = [this] { return env_.settings.deleteToTrashOn(); };
+    h.restoreLine = [this](const std::string& line) {
+        emit linkRestoreWanted(line);
+        return true;
+    };
 
     TimerFileProgress = new QTimer(this);
     TimerFileProgress->setObjectName("TimerFileProgress");
@@ -94,8 +104,8 @@ void ExplorerPane::MoveEntry() {
 
 // The caption is the button's state: "You sure?" arms it.
 void ExplorerPane::PanelFilesDelMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
-    const std::string caption =
-        fileOps.deleteEntry(filesView(), text::str(PanelFilesDel->caption()));
+    const std::string caption = fileOps.deleteEntry(
+        filesView(), text::str(PanelFilesDel->caption()), permanentDeleteAllowed());
     PanelFilesDel->setCaption(qs(caption));
 }
 

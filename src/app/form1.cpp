@@ -174,6 +174,7 @@ void TForm1::wireModel() {
     h.openUrl = [this](const std::string& t) { return platform.openUrl(t); };
     h.openDocument = [this](const std::string& p) { return platform.openDocument(p); };
     h.notice = [this](const std::string& m) { NoticeBanner(ImageSearch, m); };
+    h.lineDeleted = [this](const std::string& line) { PanelFiles->rememberLinkDeletion(line); };
     // The link store's existence tests take paths as bytes too, so a folder whose name is
     // not UTF-8 is never taken for a missing one and dropped from the bookmarks.
     h.isFolder = [this](const std::string& p) { return PanelFiles->explorer.isFolder(p); };
@@ -205,6 +206,9 @@ void TForm1::wirePanes() {
         model.rowHeight = rowHeight;
         model.visibleRows = visibleRows;
     });
+    connect(files, &ExplorerPane::linkRestoreWanted, this, &TForm1::RestoreLink);
+    connect(files, &ExplorerPane::noticeForWindow, this,
+            [this](const std::string& m) { NoticeBanner(ImageSearch, m); });
 
     ImageViewerPane* viewer = PanelImageViewer;
     viewer->folderShown = [files] { return !files->isHidden(); };

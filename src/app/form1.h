@@ -156,6 +156,8 @@ public:
     void ShowLinkEditor(int top, Memo* box) { PanelInfo->showAt(top, box); }
     // DeleteSelected; the editor closes unless there was nothing to delete.
     void DeleteSelectedLink();
+    // Undo of a link deletion: the line as it was, unless an equal line is there again.
+    void RestoreLink(const std::string& line);
 
     // --- popular tags ---
     void PopularTags();

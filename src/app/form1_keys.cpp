@@ -159,6 +159,27 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
         case Command::ExportBookmarks:
             ExportBookmarks();
             return;
+        case Command::Undo:
+            files.Undo();
+            return;
+        case Command::RenameEntry:
+            files.RenameByPrompt();
+            return;
+        case Command::DeleteEntry:
+            files.DeleteByKey(mods.testFlag(Qt::ShiftModifier));
+            return;
+        case Command::NewFolder:
+            files.NewFolder();
+            return;
+        case Command::NewFile:
+            files.NewFile();
+            return;
+        case Command::DigestEntry:
+            files.Digest();
+            return;
+        case Command::BookmarkEntry:
+            files.Bookmark();
+            return;
     }
 }
 

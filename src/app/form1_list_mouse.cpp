@@ -58,6 +58,23 @@ void TForm1::DeleteSelectedLink() {
     if (r != BrowserModel::DeleteResult::Nothing) PanelInfo->hide();
 }
 
+void TForm1::RestoreLink(const std::string& line) {
+    if (model.linkIndexOfLine(line) >= 0) {
+        NoticeBanner(ImageSearch, "Cannot undo: the link is there already");
+        return;
+    }
+    changeLinks([&] {
+        std::vector<std::string> lines{line};
+        model.addLines(lines);
+    });
+    const int row = model.rowOfLine(line);
+    if (row >= 0) {
+        model.selectRow(row);
+        syncFromModel();
+    }
+    NoticeBanner(ImageSearch, " Undone: the link is back");
+}
+
 void TForm1::MemoTagKeyDown(int key, Qt::KeyboardModifiers) {
     if (!isEnter(key)) return;
     // The Enter is the command; it must not leave a line break behind in the box.

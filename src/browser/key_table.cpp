@@ -78,6 +78,9 @@ KeyCommand dispatchKey(int key, bool alt, const PanelState& s) {
         default: break;
     }
     if (!alt) return kNothing;
+    // The explorer's operations act on the list the user sees: not behind a viewer.
+    const bool listShown = s.files && !s.imageViewer && !s.textViewer;
+    auto onList = [listShown](Command c) { return listShown ? cmd(c) : kNothing; };
     switch (key) {
         case Qt::Key_1:
         case Qt::Key_2:
@@ -98,6 +101,13 @@ KeyCommand dispatchKey(int key, bool alt, const PanelState& s) {
         case Qt::Key_M: return cmd(Command::RandomImage);
         case Qt::Key_I: return s.importExportOn ? cmd(Command::ImportBookmarks) : kNothing;
         case Qt::Key_O: return s.importExportOn ? cmd(Command::ExportBookmarks) : kNothing;
+        case Qt::Key_U: return s.imageViewer ? kNothing : cmd(Command::Undo);
+        case Qt::Key_R: return onList(Command::RenameEntry);
+        case Qt::Key_W: return onList(Command::DeleteEntry);
+        case Qt::Key_N: return onList(Command::NewFolder);
+        case Qt::Key_A: return onList(Command::NewFile);
+        case Qt::Key_H: return onList(Command::DigestEntry);
+        case Qt::Key_B: return onList(Command::BookmarkEntry);
         default: return kNothing;
     }
 }

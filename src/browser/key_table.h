@@ -59,6 +59,13 @@ enum class Command {
     OpenViewer,        // Ctrl with the explorer open
     ImportBookmarks,   // Alt+I
     ExportBookmarks,   // Alt+O
+    Undo,              // Alt+U: the last file operation or link deletion
+    RenameEntry,       // Alt+R in the explorer
+    DeleteEntry,       // Alt+W in the explorer (Shift for good: the window reads Shift)
+    NewFolder,         // Alt+N in the explorer
+    NewFile,           // Alt+A in the explorer
+    DigestEntry,       // Alt+H in the explorer
+    BookmarkEntry,     // Alt+B in the explorer
 };
 
 struct KeyCommand {

@@ -131,6 +131,23 @@ const KeyCase kCases[] = {
     {"alt q on empty list", Qt::Key_Q, true, with({&P::info, &P::memoTagFocused, &P::resultEmpty}), {}},
     {"alt t on empty list", Qt::Key_T, true, with({&P::resultEmpty}), {C::AddNote}},
     {"alt d on empty list", Qt::Key_D, true, with({&P::resultEmpty}), {C::AddFolder}},
+    // The explorer's operations by key: only on a list on show, not behind a viewer.
+    {"alt r renames", Qt::Key_R, true, with({&P::files}), {C::RenameEntry}},
+    {"alt w deletes", Qt::Key_W, true, with({&P::files, &P::filesBottom}), {C::DeleteEntry}},
+    {"alt n new folder", Qt::Key_N, true, with({&P::files}), {C::NewFolder}},
+    {"alt a new file", Qt::Key_A, true, with({&P::files, &P::resultEmpty}), {C::NewFile}},
+    {"alt h digest", Qt::Key_H, true, with({&P::files}), {C::DigestEntry}},
+    {"alt b bookmark", Qt::Key_B, true, with({&P::files}), {C::BookmarkEntry}},
+    {"alt w without explorer", Qt::Key_W, true, {}, {}},
+    {"alt r behind image viewer", Qt::Key_R, true, with({&P::files, &P::imageViewer}), {}},
+    {"alt w behind text viewer", Qt::Key_W, true, with({&P::files, &P::textViewer}), {}},
+    {"alt n without explorer", Qt::Key_N, true, with({&P::info}), {}},
+    {"plain w types", Qt::Key_W, false, with({&P::files}), {}},
+    {"plain a types", Qt::Key_A, false, with({&P::files}), {}},
+    {"alt u undoes", Qt::Key_U, true, {}, {C::Undo}},
+    {"alt u in explorer", Qt::Key_U, true, with({&P::files, &P::info}), {C::Undo}},
+    {"alt u not in image viewer", Qt::Key_U, true, with({&P::files, &P::imageViewer}), {}},
+    {"plain u types", Qt::Key_U, false, {}, {}},
 };
 
 class KeyTable : public ::testing::TestWithParam<KeyCase> {};
