@@ -2,6 +2,11 @@
 // tool strip, and the details panel with its folder count off the GUI thread.
 #include "app/explorer_pane.h"
 
+#include <QDateTime>
+
+#include "app/accessibility.h"
+#include "explorer/size_text.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 
@@ -77,6 +82,7 @@ void ExplorerPane::connectHandlers() {
     connect(ImageFiles, &ImageSurface::wheel, this,
             [this](int delta, Qt::KeyboardModifiers, QPoint) { ImageFilesMouseWheel(delta); });
     connect(ImageFiles, &ImageSurface::doubleClicked, this, &ExplorerPane::ImageFilesDblClick);
+    describeForScreenReaders();
     connect(PanelFilesClose, &Panel::mouseDown, this, &ExplorerPane::PanelFilesCloseMouseDown);
     connect(PanelFilesUp, &Panel::mouseDown, this, &ExplorerPane::PanelFilesUpMouseDown);
     connect(PanelSortSize, &Panel::mouseDown, this, &ExplorerPane::PanelSortSizeMouseDown);
@@ -184,7 +190,29 @@ void ExplorerPane::syncExplorer() {
     PanelFilesTop->setCaption(qs(explorer.topCaption));
 }
 
+void ExplorerPane::describeForScreenReaders() {
+    ImageFiles->setAccessibleName(QStringLiteral("Files"));
+    RowSource rows;
+    rows.columns = {QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Modified")};
+    rows.rows = [this] { return explorer.files.count(); };
+    rows.cell = [this](int row, int column) {
+        const FilesEntry e = explorer.files.entry(row);
+        if (e.kind == EntryKind::Missing) return QString();
+        if (column == 0) return qs(explorer.files.name(row));
+        if (column == 1) return e.kind == EntryKind::Folder ? QStringLiteral("folder") : qs(sizeText(e.size));
+        return QDateTime::fromSecsSinceEpoch(e.time).toString(Qt::ISODate);
+    };
+    rows.selected = [this] { return explorer.files.valid(explorer.filesIndex) ? explorer.filesIndex : -1; };
+    rows.rowRect = [this](int row) {
+        const int at = row - explorer.filesTop;
+        if (explorer.rowHeight <= 0 || at < 0 || at >= explorer.visibleRows) return QRect();
+        return QRect(0, at * explorer.rowHeight, ImageFiles->width(), explorer.rowHeight);
+    };
+    setRowSource(ImageFiles, std::move(rows));
+}
+
 void ExplorerPane::notice(const std::string& message) {
+    announceNotice(ImageFiles, qs(message));
     paintNoticeBanner(ImageFiles->image(), ImageFiles->width(), ImageFiles->height(), message,
                       explorer.rowHeight, env_.font, env_.settings);
     ImageFiles->update();
@@ -212,6 +240,7 @@ void ExplorerPane::PaintFiles() {
     // Both lists share one row height and row count: the last one painted sets them.
     emit rowsPainted(out.rowHeight, out.visibleRows);
     ImageFiles->update();
+    rowsChanged(ImageFiles);
 }
 
 void ExplorerPane::OpenFromLink(const FavRecord& link) {

@@ -82,6 +82,8 @@ class ExplorerPane : public Panel {
     void syncExplorer();
     // A framed message over the file list, gone at the next repaint.
     void notice(const std::string& message);
+    // The file list's rows and names, for screen readers.
+    void describeForScreenReaders();
 
     // --- file operations ---
     void MoveEntry();

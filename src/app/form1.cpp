@@ -1,5 +1,8 @@
 #include "app/form1.h"
 
+#include "app/accessibility.h"
+#include "links/fav_record.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -28,7 +31,9 @@ TForm1::TForm1(Platform& p, std::string linkFilePath, FileSystem& fs)
     theme.U = width() / 42;
     model.linkFilePath = std::move(linkFilePath);
 
+    installAccessibility();
     buildControls(fs);
+    describeForScreenReaders();
     connectHandlers();
     wireModel();
     wirePanes();
@@ -348,9 +353,33 @@ void TForm1::PaintLinkList() {
     PanelFiles->explorer.rowHeight = out.rowHeight;
     PanelFiles->explorer.visibleRows = out.visibleRows;
     ImageSearch->update();
+    rowsChanged(ImageSearch);
+}
+
+void TForm1::describeForScreenReaders() {
+    ImageSearch->setAccessibleName(QStringLiteral("Bookmarks"));
+    RowSource rows;
+    rows.columns = {qs(model.labels.tag.empty() ? "Tag" : model.labels.tag), QStringLiteral("Address"),
+                    QStringLiteral("Count"), QStringLiteral("Added"), QStringLiteral("Visited")};
+    rows.rows = [this] { return model.resultCount(); };
+    rows.cell = [this](int row, int column) {
+        if (row < 0 || row >= model.resultCount()) return QString();
+        // Tag first: it is what the list shows of a link.
+        static constexpr int kField[] = {1, 0, 2, 3, 4};
+        return qs(fieldOf(model.results[row], kField[column]));
+    };
+    rows.selected = [this] { return model.resultCount() ? model.selectedRow : -1; };
+    rows.rowRect = [this](int row) {
+        const int at = row - model.topRow;
+        if (model.rowHeight <= 0 || at < 0 || at >= model.visibleRows) return QRect();
+        return QRect(0, at * model.rowHeight, ImageSearch->width(), model.rowHeight);
+    };
+    setRowSource(ImageSearch, std::move(rows));
+    nameControls(this);
 }
 
 void TForm1::NoticeBanner(ImageSurface* image, const std::string& message) {
+    announceNotice(image, qs(message));
     paintNoticeBanner(image->image(), image->width(), image->height(), message, model.rowHeight,
                       mainFont_, model.settings);
     image->update();

@@ -125,6 +125,8 @@ public:
     // --- painting ---
     void PaintLinkList();
     void NoticeBanner(ImageSurface* image, const std::string& message);
+    // Names, roles and the rows of the list, for screen readers.
+    void describeForScreenReaders();
     QFont mainFont() const { return mainFont_; }
 
     // --- wiring between the panes ---

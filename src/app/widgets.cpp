@@ -2,6 +2,7 @@
 
 #include <QEnterEvent>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextBlock>
@@ -38,6 +39,11 @@ void Panel::setCaption(const QString& c) {
     if (c == caption_) return;
     caption_ = c;
     update();
+}
+
+bool Panel::clickable() const {
+    return isSignalConnected(QMetaMethod::fromSignal(&Panel::mouseDown)) ||
+           isSignalConnected(QMetaMethod::fromSignal(&Panel::clicked));
 }
 
 void Panel::setCaptionAlignment(Qt::Alignment a) {

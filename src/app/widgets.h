@@ -27,6 +27,8 @@ public:
     Rgb color() const;
     void setFontColor(Rgb c);
     Rgb fontColor() const;
+    // Something listens to its clicks: a button, for screen readers.
+    bool clickable() const;
 
 signals:
     void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QWidget;
+class ImageSurface;
+
+// What a screen reader reads of the window. Panels read as buttons (when they can be clicked)
+// or panes, by their caption or their name; the two painted lists read as tables whose rows
+// and cells come from the models through a RowSource.
+struct RowSource {
+    std::vector<QString> columns;  // header texts
+    std::function<int()> rows;
+    std::function<QString(int row, int column)> cell;
+    std::function<int()> selected;          // -1: none
+    std::function<QRect(int row)> rowRect;  // in the surface; empty while scrolled away
+};
+
+// Once, before the window is built.
+void installAccessibility();
+
+void setRowSource(ImageSurface* surface, RowSource source);
+// After a repaint of the list: the rows may have changed, and a new selected row is announced.
+void rowsChanged(ImageSurface* surface);
+// A notice drawn over a list is announced as its description.
+void announceNotice(ImageSurface* surface, const QString& text);
+
+// "PanelShowSettings" -> "Show settings": names for controls that have no caption.
+QString readableName(const QString& objectName);
+// Gives every control below root without an accessible name its readable name.
+void nameControls(QWidget* root);

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# A screen reader's view over the AT-SPI bus: the link list is a table named "Bookmarks"
+# whose cells hold the links' Tags and addresses, and a new selected row shows there.
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+
+py=/usr/bin/python3
+[ -x /usr/libexec/at-spi-bus-launcher ] || { echo "SKIP: at-spi2-core is not installed" >&2; exit $E2E_SKIP; }
+"$py" -c "import pyatspi" 2>/dev/null || { echo "SKIP: python3-pyatspi is not installed" >&2; exit $E2E_SKIP; }
+command -v dbus-daemon >/dev/null || { echo "SKIP: dbus-daemon is not installed" >&2; exit $E2E_SKIP; }
+
+# A session bus and an accessibility bus of this test's own.
+bus_dir=$(mktemp -d /tmp/murrowen-a11y.XXXXXX)
+dbus-daemon --session --fork --address="unix:path=$bus_dir/bus" --print-pid >"$bus_dir/pid"
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$bus_dir/bus"
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+stop_buses() {
+    pkill -f "at-spi-bus-launcher.*$bus_dir" 2>/dev/null
+    kill "$(cat "$bus_dir/pid")" 2>/dev/null
+    rm -rf "$bus_dir"
+}
+
+links=$(mktemp)
+cat "$here/../../dist/links.txt" >"$links"
+cat >>"$links" <<'LINES'
+https://example.org/alpha^alpha-tag^0^22.01.01 10:00:00^22.01.01 10:00:00
+https://example.org/beta^beta-tag^0^22.01.01 10:00:00^22.01.01 10:00:00
+LINES
+e2e_start "$1" "$links"
+rm -f "$links"
+trap 'stop_buses; e2e_cleanup' EXIT
+# The launcher of the accessibility bus, started by the first client that asks for it.
+read_cell() { timeout 20 "$py" "$here/read_table.py" Bookmarks "$@" 2>&1; }
+
+e2e_type "example.org"
+first() { [ "$(read_cell 0 0)" = "alpha-tag" ]; }
+e2e_wait_for 30 first || e2e_fail "row 0 of the Bookmarks table reads: $(read_cell 0 0)"
+[ "$(read_cell 0 1)" = "https://example.org/alpha" ] || e2e_fail "row 0's address reads: $(read_cell 0 1)"
+[ "$(read_cell selected)" = "0 alpha-tag" ] || e2e_fail "the selected row reads: $(read_cell selected)"
+e2e_key Down
+moved() { [ "$(read_cell selected)" = "1 beta-tag" ]; }
+e2e_wait_for 20 moved || e2e_fail "after Down the selected row reads: $(read_cell selected)"
+echo PASS
