@@ -47,6 +47,7 @@ const char* const HelpPanel::kHelpLines[kHelpLineCount] = {
     "Alt+H = MD5 digest of the file",
     "Alt+B = add file / folder to bookmarks",
     "Alt+U = undo the last file operation or link deletion",
+    "Alt+L = add this program to the desktop's menu (murrowen --remove-menu-entry removes it)",
     "Left and Right arrows = show / hide the file explorer (when a folder is selected)",
     "Ctrl = open image viewer (when an image is selected)",
     "ENTER = open selected file / folder",

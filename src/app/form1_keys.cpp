@@ -162,6 +162,9 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
         case Command::Undo:
             files.Undo();
             return;
+        case Command::CreateMenuEntry:
+            NoticeBanner(ImageSearch, platform.createMenuEntry());
+            return;
         case Command::RenameEntry:
             files.RenameByPrompt();
             return;

@@ -59,6 +59,9 @@ public:
     virtual std::optional<int> chooseItem(const std::string& caption,
                                           const std::vector<std::string>& items) = 0;
 
+    // Writes the desktop's menu entry that starts this executable; what to tell the user.
+    virtual std::string createMenuEntry() = 0;
+
     virtual QDateTime now() = 0;
     virtual uint64_t random() = 0;
     virtual void seedRandom(uint64_t seed) = 0;

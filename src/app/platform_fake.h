@@ -27,6 +27,8 @@ public:
     std::vector<std::string> openedUrls;
     std::vector<std::string> openedDocuments;
     std::vector<std::pair<std::string, int>> balloons;
+    int menuEntriesCreated = 0;
+    std::string menuEntryAnswer = "Menu entry written";
     std::vector<bool> stayOnTopRequests;
     std::vector<std::string> messages;
     std::vector<std::string> inputPrefills;
@@ -56,6 +58,10 @@ public:
     void setClipboardText(const std::string& text) override { clipboard = text; }
     bool clipboardSecret() override { return secret; }
     void trayBalloon(const std::string& text, int ms) override { balloons.emplace_back(text, ms); }
+    std::string createMenuEntry() override {
+        ++menuEntriesCreated;
+        return menuEntryAnswer;
+    }
     void setStayOnTop(QWidget&, bool on) override { stayOnTopRequests.push_back(on); }
     std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
                                          const std::string& prefill) override;

@@ -1,5 +1,7 @@
 #include "app/platform_qt.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
@@ -24,6 +26,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
+
+#include "base/user_files.h"
 
 #include "browser/clipboard_capture.h"
 #include "text/text.h"
@@ -102,6 +106,19 @@ void QtPlatform::setClipboardText(const std::string& text) {
 bool QtPlatform::clipboardSecret() {
     readClipboardIfChanged();
     return clipboardSecret_;
+}
+
+std::string QtPlatform::createMenuEntry() {
+    auto resource = [](const char* name) {
+        QFile f(QString::fromLatin1(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+    };
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    const std::string program = n > 0 ? std::string(exe, size_t(n)) : std::string();
+    return installMenuEntry(userDataHome(), program, resource(":/murrowen.desktop"),
+                            resource(":/murrowen.svg"))
+        .message;
 }
 
 void QtPlatform::trayBalloon(const std::string& text, int ms) {

@@ -28,6 +28,7 @@ public:
     void setClipboardText(const std::string& text) override;
     bool clipboardSecret() override;
     void trayBalloon(const std::string& text, int ms) override;
+    std::string createMenuEntry() override;
     void setStayOnTop(QWidget& window, bool on) override;
     std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
                                          const std::string& prefill) override;

@@ -102,6 +102,7 @@ KeyCommand dispatchKey(int key, bool alt, const PanelState& s) {
         case Qt::Key_I: return s.importExportOn ? cmd(Command::ImportBookmarks) : kNothing;
         case Qt::Key_O: return s.importExportOn ? cmd(Command::ExportBookmarks) : kNothing;
         case Qt::Key_U: return s.imageViewer ? kNothing : cmd(Command::Undo);
+        case Qt::Key_L: return cmd(Command::CreateMenuEntry);
         case Qt::Key_R: return onList(Command::RenameEntry);
         case Qt::Key_W: return onList(Command::DeleteEntry);
         case Qt::Key_N: return onList(Command::NewFolder);

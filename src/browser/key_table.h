@@ -60,6 +60,7 @@ enum class Command {
     ImportBookmarks,   // Alt+I
     ExportBookmarks,   // Alt+O
     Undo,              // Alt+U: the last file operation or link deletion
+    CreateMenuEntry,   // Alt+L
     RenameEntry,       // Alt+R in the explorer
     DeleteEntry,       // Alt+W in the explorer (Shift for good: the window reads Shift)
     NewFolder,         // Alt+N in the explorer

@@ -70,4 +70,16 @@ TEST_F(FormTest, ControlsHaveNamesAndButtonsReadAsButtons) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(close)->role(), QAccessible::Button);
 }
 
+TEST_F(FormTest, AltLCreatesTheMenuEntryAndAnnouncesTheOutcome) {
+    writeLinks(sampleLinks());
+    start();
+    platform.menuEntryAnswer =
+        "Menu entry written: /home/u/.local/share/applications/murrowen.desktop";
+    QTest::keyClick(form->MemoSearch, Qt::Key_L, Qt::AltModifier);
+    EXPECT_EQ(platform.menuEntriesCreated, 1);
+    EXPECT_EQ(form->ImageSearch->accessibleDescription().toStdString(), platform.menuEntryAnswer);
+    QTest::keyClick(form->MemoSearch, Qt::Key_L);  // a plain l is typed
+    EXPECT_EQ(platform.menuEntriesCreated, 1);
+}
+
 }  // namespace

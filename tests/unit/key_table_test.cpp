@@ -148,6 +148,9 @@ const KeyCase kCases[] = {
     {"alt u in explorer", Qt::Key_U, true, with({&P::files, &P::info}), {C::Undo}},
     {"alt u not in image viewer", Qt::Key_U, true, with({&P::files, &P::imageViewer}), {}},
     {"plain u types", Qt::Key_U, false, {}, {}},
+    {"alt l menu entry", Qt::Key_L, true, {}, {C::CreateMenuEntry}},
+    {"alt l menu entry in explorer", Qt::Key_L, true, with({&P::files}), {C::CreateMenuEntry}},
+    {"plain l types", Qt::Key_L, false, {}, {}},
 };
 
 class KeyTable : public ::testing::TestWithParam<KeyCase> {};
