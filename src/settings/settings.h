@@ -33,12 +33,15 @@ struct Settings {
     std::string textViewerKeysSetting;
     // Alt+I, Alt+O and drops onto the window; off unless links.txt says "yes".
     std::string importExportSetting;
+    // Numbers in names sorted as numbers in the explorer; off unless links.txt says "yes".
+    std::string naturalOrderSetting;
     std::string redirect1From, redirect1To, redirect2From, redirect2To;
 
     bool hotCornerOn() const { return hotCornerSetting == "yes"; }
     bool notifyOn() const { return notifySetting == "yes"; }
     bool textViewerKeysOn() const { return textViewerKeysSetting == "yes"; }
     bool importExportOn() const { return importExportSetting == "yes"; }
+    bool naturalOrderOn() const { return naturalOrderSetting == "yes"; }
 };
 
 namespace keys {
@@ -59,6 +62,7 @@ inline constexpr const char* kHotCorner = "-settings-Enable-Hot-Corner";
 inline constexpr const char* kNotifications = "-settings-Enable-Notifications";
 inline constexpr const char* kTextViewerKeys = "-settings-Enable-Text-Viewer-Keys";
 inline constexpr const char* kImportExport = "-settings-Enable-Import-Export";
+inline constexpr const char* kNaturalOrder = "-settings-Natural-Order";
 inline constexpr const char* kSizeTop = "-settings-Size-Top";
 inline constexpr const char* kRedirect1 = "-settings-Redirect1";
 inline constexpr const char* kRedirect2 = "-settings-Redirect2";
