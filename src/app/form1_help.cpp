@@ -40,6 +40,7 @@ const char* const HelpPanel::kHelpLines[kHelpLineCount] = {
     "Alt+J = resize and save image as JPG (size %, quality 10-100)",
     "Alt+K = resize and save image as PNG (size %)",
     "Alt+Z = move file",
+    "Alt+Y = copy file / folder into another folder",
     "Left and Right arrows = show / hide the file explorer (when a folder is selected)",
     "Ctrl = open image viewer (when an image is selected)",
     "ENTER = open selected file / folder",
@@ -71,7 +72,7 @@ void TForm1::PanelAboutMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint)
         return;
     }
     PanelMessage->showHelp(QRect(0, 0, width(), height() - PanelTop->height()),
-                           model.settings.importExportOn());
+                           model.settings.importExportOn(), PanelFiles->openWithOn());
 }
 
 void TForm1::PanelSiteMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
