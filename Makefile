@@ -35,6 +35,7 @@ bench: build
 	bash scripts/bench-text $(BUILD)/murrowen-bench $(BUILD)/bench-log.txt
 	bash scripts/bench-image $(BUILD)/murrowen-bench $(BUILD)/bench-photo.jpg
 	bash scripts/bench-import $(BUILD)/murrowen-bench $(BUILD)/bench-bookmarks.html
+	bash scripts/bench-copy $(BUILD)/murrowen-bench $(BUILD)/bench-copy-src.bin
 	bash scripts/bench-start $(BUILD) $(BUILD)/bench-links.txt
 
 format:

@@ -32,6 +32,9 @@ int makeTree(long long files, const std::string& dir);
 int makeFolder(long long entries, const std::string& dir);
 int benchFiles(const std::string& dir, const std::vector<std::string>& patterns);
 
+// bench_copy.cpp
+int benchCopy(const std::string& file, const std::string& folder);
+
 // bench_text.cpp
 int generateLog(uint64_t bytes, const char* file);
 int benchText(const std::string& file);

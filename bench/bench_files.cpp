@@ -211,6 +211,11 @@ int benchFiles(const std::string& dir, const std::vector<std::string>& patterns)
     auto relist = [&] { m.loadFolder(dir, ""); };
     measures.push_back({"sort_size", relist, [&] { m.sortBySize(); }});
     measures.push_back({"sort_time", relist, [&] { m.sortByTime(); }});
+    // The whole listing by name, numbers as bytes and as numbers: what the natural order
+    // costs on a folder too large for the listing to sort.
+    measures.push_back({"sort_name", relist, [&] { m.files.sortByName(); }});
+    measures.push_back(
+        {"sort_name_natural", relist, [&] { m.files.sortByName(0, -1, NameOrder::Natural); }});
     // One full repaint of a 1008 x 840 list scrolled to the middle: its cost must not depend
     // on how many entries there are.
     QImage picture(1008, 840, QImage::Format_RGB32);

@@ -8,6 +8,8 @@
 //   murrowen-bench import FILE [NAME]    bookmark import and export measures (bench_import.cpp)
 //   murrowen-bench md5 FILE              prints "md5 MILLISECONDS": the explorer's digest of
 //                                        FILE, median of 5 after one warming read
+//   murrowen-bench copy FILE DIR         prints "copy MILLISECONDS" and copy_mb_per_s: the
+//                                        explorer's copy of FILE into DIR, once (removed after)
 //   murrowen-bench tree N DIR            makes a realistic tree of N files below DIR
 //   murrowen-bench folder N DIR          makes one folder of N entries
 //   murrowen-bench files DIR [PATTERN..] the explorer's measures on DIR
@@ -451,6 +453,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 3 && std::string(argv[1]) == "md5") return benchMd5(argv[2]);
+    if (argc == 4 && std::string(argv[1]) == "copy") return benchCopy(argv[2], argv[3]);
     if (argc >= 4 && std::string(argv[1]) == "genbookmarks")
         return generateBookmarks(std::atoll(argv[2]), argv[3]);
     if ((argc == 3 || argc == 4) && std::string(argv[1]) == "import")

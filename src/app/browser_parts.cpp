@@ -122,7 +122,7 @@ const char* const HelpPanel::kTransferHelpLines[3] = {
     "Drop a link, a file, a folder or a bookmark file onto the window to add it",
 };
 
-void HelpPanel::showHelp(QRect area, bool transferKeys) {
+void HelpPanel::showHelp(QRect area, bool transferKeys, bool openWithKeys) {
     show();
     setGeometry(area);
     raise();
@@ -130,6 +130,10 @@ void HelpPanel::showHelp(QRect area, bool transferKeys) {
     for (const char* l : kHelpLines) lines << QString::fromUtf8(l);
     if (transferKeys)
         for (int i = 0; i < 3; ++i) lines.insert(26 + i, QString::fromUtf8(kTransferHelpLines[i]));
+    if (openWithKeys) {
+        const qsizetype move = lines.indexOf("Alt+Z = move file");
+        lines.insert(move < 0 ? lines.size() : move + 1, QString::fromUtf8(kOpenWithHelpLine));
+    }
     MemoMessage->setText(lines.join('\n'));
     MemoMessage->caretToStart();
 }

@@ -65,15 +65,18 @@ class HelpPanel : public Panel {
     Memo* MemoMessage;
 
     static constexpr const char* kProductTitle = "Murrowen 2022.05.27 (May)";
-    static constexpr int kHelpLineCount = 66;
+    static constexpr int kHelpLineCount = 67;
     static const char* const kHelpLines[kHelpLineCount];
     // The keys of the import and export, shown after F11's line where links.txt switches
     // them on.
     static const char* const kTransferHelpLines[3];
+    // The keys of "Open with", shown after the move key's line where links.txt has its lines.
+    static constexpr const char* kOpenWithHelpLine =
+        "F7-F10 = open the selected file / folder with the program of the settings Open-With-1..4";
 
     void applyTheme();
     // Shows the help over area, rebuilt, so whatever was typed into it is gone.
-    void showHelp(QRect area, bool transferKeys = false);
+    void showHelp(QRect area, bool transferKeys = false, bool openWithKeys = false);
 
   private:
     PaneEnv& env_;

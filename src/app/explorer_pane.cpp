@@ -83,6 +83,10 @@ void ExplorerPane::connectHandlers() {
             [this](int delta, Qt::KeyboardModifiers, QPoint) { ImageFilesMouseWheel(delta); });
     connect(ImageFiles, &ImageSurface::doubleClicked, this, &ExplorerPane::ImageFilesDblClick);
     describeForScreenReaders();
+    connect(ImageFiles, &ImageSurface::mouseMove, this,
+            [this](Qt::MouseButtons b, Qt::KeyboardModifiers, QPoint pos) {
+                ImageFilesMouseMove(b, pos);
+            });
     connect(PanelFilesClose, &Panel::mouseDown, this, &ExplorerPane::PanelFilesCloseMouseDown);
     connect(PanelFilesUp, &Panel::mouseDown, this, &ExplorerPane::PanelFilesUpMouseDown);
     connect(PanelSortSize, &Panel::mouseDown, this, &ExplorerPane::PanelSortSizeMouseDown);
@@ -116,6 +120,9 @@ void ExplorerPane::wireModel() {
     };
     h.addFolder = [this](const std::string& folder) { emit folderToBookmark(folder); };
     h.links = [this] { return &env_.links; };
+    h.nameOrder = [this] {
+        return env_.settings.naturalOrderOn() ? NameOrder::Natural : NameOrder::Plain;
+    };
     h.nowSeconds = [this] { return int64_t(env_.platform.now().toSecsSinceEpoch()); };
 
     totalsJob = new FolderTotalsJob(explorer.fs, this);
@@ -281,6 +288,7 @@ void ExplorerPane::ImageFilesMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers,
     g.height = ImageFiles->height();
     g.stripWidth = env_.stripWidth();
     const FilesPress press = filesPressTarget(g, x, y);
+    dragIndex_ = -1;
     if (press.kind == FilesPress::Kind::Scroll) {
         explorer.filesTop = press.top;
         PaintFiles();
@@ -293,6 +301,8 @@ void ExplorerPane::ImageFilesMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers,
     }
     const std::string path(explorer.files.entry(press.index).path);
     explorer.selectEntry(press.index);
+    dragIndex_ = b == Qt::LeftButton ? press.index : -1;
+    dragFrom_ = QPoint(x, y);
     switch (filesPressAction(b, path)) {
         case FilesPress::Then::SelectFolderLink:
             emit folderLinkWanted(std::string(pathparts::folderOf(path)));

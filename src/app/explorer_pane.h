@@ -9,6 +9,12 @@
 #include "explorer/folder_totals.h"
 #include "viewers/export_job.h"
 
+class QMimeData;
+
+// What a drag of the entry at path offers: its file:// address as text/uri-list, the bytes of
+// the path percent-encoded, so a name that is not UTF-8 arrives as it is on the disk.
+QMimeData* fileDragData(const std::string& path);
+
 // The file explorer: the control PanelFiles and everything in it, the explorer's model, the
 // file operations, the folder count of the details panel, the progress line of a long file
 // job and the image export. Its long work runs off the GUI thread: the file operations and
@@ -87,6 +93,8 @@ class ExplorerPane : public Panel {
 
     // --- file operations ---
     void MoveEntry();
+    // Alt+Y: the selected entry copied into a folder the user names.
+    void CopyEntry();
     // The explorer's selection as the file operations read it.
     FilesView filesView() const;
     void TimerFileProgressTimer();
@@ -108,6 +116,11 @@ class ExplorerPane : public Panel {
     void rememberLinkDeletion(const std::string& line);
     // Whether the selected entry may be deleted for good here (a folder needs its size).
     bool permanentDeleteAllowed();
+    // --- open with (F7..F10) ---
+    // Whether links.txt holds any of the "Open with" lines: without them the keys do nothing.
+    bool openWithOn() const;
+    // Starts the program of template n (1 to 4) on the selected entry.
+    void OpenWith(int n);
 
     // --- image export (Alt+J and the resize button, Alt+K) ---
     void exportImage(ExportFormat format);
@@ -119,6 +132,9 @@ class ExplorerPane : public Panel {
     // --- handlers ---
     void ImageFilesMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y);
     void ImageFilesMouseWheel(int delta);
+    // A move with the left button held, far enough from where it went down on an entry,
+    // drags that entry out as a file.
+    void ImageFilesMouseMove(Qt::MouseButtons buttons, QPoint pos);
     void ImageFilesDblClick();
     void PanelFilesCloseMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
     void PanelFilesUpMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
@@ -167,6 +183,8 @@ class ExplorerPane : public Panel {
     void exportFinished(const std::string& source, const ExportResult& r);
 
     PaneEnv& env_;
+    int dragIndex_ = -1;  // the entry the left button went down on, until it moves away
+    QPoint dragFrom_;
     ExportJob export_;
     QTimer* slowExport_ = nullptr;    // tells after a moment that a copy is being written
     Panel* progressPanel_ = nullptr;  // where the progress line of a file job shows

@@ -102,6 +102,11 @@ void ExplorerPane::MoveEntry() {
     fileOps.moveEntry(filesView());
 }
 
+void ExplorerPane::CopyEntry() {
+    if (isHidden()) return;
+    fileOps.copyEntry(filesView());
+}
+
 // The caption is the button's state: "You sure?" arms it.
 void ExplorerPane::PanelFilesDelMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
     const std::string caption = fileOps.deleteEntry(

@@ -48,6 +48,7 @@ const char* const HelpPanel::kHelpLines[kHelpLineCount] = {
     "Alt+B = add file / folder to bookmarks",
     "Alt+U = undo the last file operation or link deletion",
     "Alt+L = add this program to the desktop's menu (murrowen --remove-menu-entry removes it)",
+    "Alt+Y = copy file / folder into another folder",
     "Left and Right arrows = show / hide the file explorer (when a folder is selected)",
     "Ctrl = open image viewer (when an image is selected)",
     "ENTER = open selected file / folder",
@@ -79,7 +80,7 @@ void TForm1::PanelAboutMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint)
         return;
     }
     PanelMessage->showHelp(QRect(0, 0, width(), height() - PanelTop->height()),
-                           model.settings.importExportOn());
+                           model.settings.importExportOn(), PanelFiles->openWithOn());
 }
 
 void TForm1::PanelSiteMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {

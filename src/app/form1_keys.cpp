@@ -20,6 +20,7 @@ PanelState TForm1::panelState() const {
     s.selectedIsDir = model.selectedRecord().tag == ".dir";
     s.resultEmpty = model.results.empty();
     s.importExportOn = model.settings.importExportOn();
+    s.openWithOn = PanelFiles->openWithOn();
     return s;
 }
 
@@ -182,6 +183,12 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
             return;
         case Command::BookmarkEntry:
             files.Bookmark();
+            return;
+        case Command::OpenWith:
+            files.OpenWith(k.number);
+            return;
+        case Command::CopyEntry:
+            files.CopyEntry();
             return;
     }
 }

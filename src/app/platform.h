@@ -11,6 +11,7 @@
 
 #include "settings/settings.h"
 
+class QMimeData;
 class QWidget;
 
 // Everything the window needs from outside the process or from the user's hand: screens,
@@ -30,6 +31,11 @@ public:
     // Desktop default handlers; false when the desktop refused.
     virtual bool openUrl(const std::string& text) = 0;
     virtual bool openDocument(const std::string& path) = 0;
+    // Starts program with args in folder, detached and without a shell (app/start_program.h).
+    // Empty when it started, else why not.
+    virtual std::string startProgram(const std::string& program,
+                                     const std::vector<std::string>& args,
+                                     const std::string& folder) = 0;
 
     // Held by the platform until the clipboard changes: a big text is not copied per tick.
     virtual const std::string& clipboardText() = 0;
@@ -61,6 +67,9 @@ public:
 
     // Writes the desktop's menu entry that starts this executable; what to tell the user.
     virtual std::string createMenuEntry() = 0;
+    // Drags data out of source to wherever the user drops it; takes data over. Returns when
+    // the drop is done or given up.
+    virtual void dragOut(QWidget& source, QMimeData* data) = 0;
 
     virtual QDateTime now() = 0;
     virtual uint64_t random() = 0;

@@ -1,5 +1,15 @@
 #include "app/platform_fake.h"
 
+#include <QMimeData>
+#include <memory>
+
+void FakePlatform::dragOut(QWidget&, QMimeData* data) {
+    const std::unique_ptr<QMimeData> owned(data);
+    std::vector<std::pair<std::string, QByteArray>> formats;
+    for (const QString& f : data->formats()) formats.emplace_back(f.toStdString(), data->data(f));
+    drags.push_back(std::move(formats));
+}
+
 bool FakePlatform::openUrl(const std::string& text) {
     openedUrls.push_back(text);
     return openSucceeds;

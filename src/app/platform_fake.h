@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <deque>
 #include <functional>
 #include <utility>
@@ -26,6 +27,16 @@ public:
 
     std::vector<std::string> openedUrls;
     std::vector<std::string> openedDocuments;
+    // Every program start: the program, its arguments and its folder.
+    struct Started {
+        std::string program;
+        std::vector<std::string> args;
+        std::string folder;
+    };
+    std::vector<Started> startedPrograms;
+    std::string startFailure;  // what startProgram answers; empty: it started
+    // Every drag out: its formats and their bytes.
+    std::vector<std::vector<std::pair<std::string, QByteArray>>> drags;
     std::vector<std::pair<std::string, int>> balloons;
     int menuEntriesCreated = 0;
     std::string menuEntryAnswer = "Menu entry written";
@@ -54,6 +65,11 @@ public:
     QStringList fontFamilies() override { return fonts; }
     bool openUrl(const std::string& text) override;
     bool openDocument(const std::string& path) override;
+    std::string startProgram(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& folder) override {
+        startedPrograms.push_back({program, args, folder});
+        return startFailure;
+    }
     const std::string& clipboardText() override { return clipboard; }
     void setClipboardText(const std::string& text) override { clipboard = text; }
     bool clipboardSecret() override { return secret; }
@@ -78,6 +94,7 @@ public:
         itemChoices.push_back(items);
         return take(itemAnswers);
     }
+    void dragOut(QWidget& source, QMimeData* data) override;
     QDateTime now() override { return clock; }
     uint64_t random() override;
     void seedRandom(uint64_t seed) override { seeds.push_back(seed); }

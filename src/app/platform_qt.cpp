@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QCursor>
+#include <QDrag>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
@@ -29,6 +30,7 @@
 
 #include "base/user_files.h"
 
+#include "app/start_program.h"
 #include "browser/clipboard_capture.h"
 #include "text/text.h"
 
@@ -77,6 +79,18 @@ bool QtPlatform::openUrl(const std::string& text) {
 
 bool QtPlatform::openDocument(const std::string& path) {
     return QDesktopServices::openUrl(fileUrl(path));
+}
+
+void QtPlatform::dragOut(QWidget& source, QMimeData* data) {
+    auto* drag = new QDrag(&source);  // the source owns it; Qt deletes it after the drop
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction);
+}
+
+std::string QtPlatform::startProgram(const std::string& program,
+                                     const std::vector<std::string>& args,
+                                     const std::string& folder) {
+    return startDetachedProgram(program, args, folder);
 }
 
 QUrl fileUrl(const std::string& path) {

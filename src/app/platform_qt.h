@@ -24,6 +24,9 @@ public:
     QStringList fontFamilies() override;
     bool openUrl(const std::string& text) override;
     bool openDocument(const std::string& path) override;
+    void dragOut(QWidget& source, QMimeData* data) override;
+    std::string startProgram(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& folder) override;
     const std::string& clipboardText() override;
     void setClipboardText(const std::string& text) override;
     bool clipboardSecret() override;

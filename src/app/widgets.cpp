@@ -131,6 +131,10 @@ void ImageSurface::mousePressEvent(QMouseEvent* e) {
     emit mouseDown(e->button(), e->modifiers(), e->position().toPoint());
 }
 
+void ImageSurface::mouseMoveEvent(QMouseEvent* e) {
+    emit mouseMove(e->buttons(), e->modifiers(), e->position().toPoint());
+}
+
 void ImageSurface::mouseDoubleClickEvent(QMouseEvent* e) {
     QWidget::mouseDoubleClickEvent(e);
     emit doubleClicked();

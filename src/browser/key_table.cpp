@@ -67,6 +67,15 @@ KeyCommand dispatchKey(int key, bool alt, const PanelState& s) {
         case Qt::Key_F4: return cmd(Command::WebSearchBox, 4);
         case Qt::Key_F5: return cmd(s.files ? Command::ReloadFolder : Command::FolderView);
         case Qt::Key_F6: return cmd(Command::SettingsView);
+        case Qt::Key_F7:
+        case Qt::Key_F8:
+        case Qt::Key_F9:
+        case Qt::Key_F10:
+            // The image viewer shows the selected entry; the text viewer need not (Up and
+            // Down move the list behind it).
+            return s.files && s.openWithOn && !s.textViewer
+                       ? cmd(Command::OpenWith, key - Qt::Key_F7 + 1)
+                       : kNothing;
         case Qt::Key_F11: return cmd(Command::ResizeToggle);
         case Qt::Key_Control:
             // Clicked into, the text is the user's to select and copy: Ctrl is left to its
@@ -109,6 +118,9 @@ KeyCommand dispatchKey(int key, bool alt, const PanelState& s) {
         case Qt::Key_A: return onList(Command::NewFile);
         case Qt::Key_H: return onList(Command::DigestEntry);
         case Qt::Key_B: return onList(Command::BookmarkEntry);
+        // On the list the user sees, not behind a viewer.
+        case Qt::Key_Y:
+            return s.files && !s.imageViewer && !s.textViewer ? cmd(Command::CopyEntry) : kNothing;
         default: return kNothing;
     }
 }

@@ -19,6 +19,8 @@ struct PanelState {
     bool selectedIsDir = false;  // Tag of SelectedLink is exactly ".dir"
     bool resultEmpty = false;   // Enter, Alt+C, Alt+X, Alt+E and Alt+Q then do nothing
     bool importExportOn = false;  // the settings line that gives Alt+I and Alt+O their work
+    // links.txt holds "Open with" lines, which give F7 to F10 their work in the explorer.
+    bool openWithOn = false;
 };
 
 enum class Command {
@@ -67,6 +69,8 @@ enum class Command {
     NewFile,           // Alt+A in the explorer
     DigestEntry,       // Alt+H in the explorer
     BookmarkEntry,     // Alt+B in the explorer
+    OpenWith,          // F7..F10 with the explorer open (number = 1..4)
+    CopyEntry,         // Alt+Y in the explorer
 };
 
 struct KeyCommand {

@@ -84,8 +84,9 @@ void ExplorerModel::loadFolder(const std::string& folderArg, const std::string& 
     // Folders first; a group too large to sort keeps the directory's order.
     const int folders = files.partitionFolders();
     const int fileCount = files.count() - folders;
-    if (folders < kSortedFolders) files.sortByName(0, folders);
-    if (fileCount < kSortedFiles) files.sortByName(folders, files.count());
+    const NameOrder order = hooks.nameOrder();
+    if (folders < kSortedFolders) files.sortByName(0, folders, order);
+    if (fileCount < kSortedFiles) files.sortByName(folders, files.count(), order);
 
     int s = 0;
     if (!select.empty()) s = std::max(0, files.indexOf(select));
@@ -141,6 +142,9 @@ void ExplorerModel::searchFiles(std::string_view pattern) {
         SearchSink sink(prefix, upperPattern, upperName_, files);
         fs.readFolder(prefix, sink, Follow::Links);
     }
+    // Results from many folders are of little use in the order the directories gave them;
+    // with numbers read as numbers they come by folder, then by name.
+    if (hooks.nameOrder() == NameOrder::Natural) files.sortByName(0, -1, NameOrder::Natural);
     selectEntry(0);
     topCaption = itemsCaption(files.count(), hooks.tickMs() - t0, "find");
 }

@@ -47,6 +47,8 @@ public:
         std::function<void()> selectionChanged = [] {};
         // Bookmarks a listed folder and its ancestors (BrowserModel::addFolder).
         std::function<void(const std::string&)> addFolder = [](const std::string&) {};
+        // Plain, or numbers read as numbers (a settings line); read at every listing.
+        std::function<NameOrder()> nameOrder = [] { return NameOrder::Plain; };
         // The bookmarks, for the file search; null means none.
         std::function<const LinkList*()> links = [] { return static_cast<const LinkList*>(nullptr); };
     };
@@ -75,7 +77,8 @@ public:
     void loadFolder(const std::string& folder, const std::string& selectPath);
     // Selects entry i, wrapping at both ends, scrolls it into view, shows and repaints.
     void selectEntry(int i);
-    // Every bookmarked folder's entries whose names contain pattern, ignoring case.
+    // Every bookmarked folder's entries whose names contain pattern, ignoring case; in the
+    // directory's order, or sorted by path when the name order reads numbers.
     void searchFiles(std::string_view pattern);
     // Opens the explorer on a bookmark: a folder, or a file's folder with the file selected.
     void openFromLink(const FavRecord& link);

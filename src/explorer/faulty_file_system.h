@@ -31,7 +31,11 @@ enum class FsOp {
     Read,  // the calls on an opened file have no path: a rule for them names none
     Write,
     FinishCopy,
-    Close
+    Close,
+    CopyRange,  // no path, as Read and Write
+    KeepAttributes,
+    ReadLink,
+    MakeLink
 };
 
 class FaultyFileSystem : public FileSystem {
@@ -145,6 +149,25 @@ class FaultyFileSystem : public FileSystem {
         return e ? e : r;
     }
 
+    int copyRange(int in, int out, size_t n, size_t& got) override {
+        got = 0;
+        if (const int e = enter(FsOp::CopyRange, {})) return e;
+        return real_.copyRange(in, out, n, got);
+    }
+    int keepAttributes(int fd, const EntryStat& source) override {
+        if (const int e = enter(FsOp::KeepAttributes, {})) return e;
+        return real_.keepAttributes(fd, source);
+    }
+    int readLink(const std::string& path, std::string& target) override {
+        if (const int e = enter(FsOp::ReadLink, path)) return e;
+        return real_.readLink(path, target);
+    }
+    int makeLink(const std::string& target, const std::string& path,
+                 const EntryStat& source) override {
+        if (const int e = enter(FsOp::MakeLink, path)) return e;
+        return real_.makeLink(target, path, source);
+    }
+
   private:
     struct Rule {
         FsOp op;
@@ -189,6 +212,6 @@ class FaultyFileSystem : public FileSystem {
     FileSystem& real_;
     std::vector<Rule> rules_;
     std::vector<Hook> hooks_;
-    std::atomic<int> counts_[static_cast<int>(FsOp::Close) + 1] = {};
+    std::atomic<int> counts_[static_cast<int>(FsOp::MakeLink) + 1] = {};
     std::mutex mutex_;
 };

@@ -511,6 +511,8 @@ std::string FileOperations::progressText() const {
                    kEsc;
         case JobKind::Delete:
             return "   Deleting: " + std::to_string(done) + " entries removed" + kEsc;
+        case JobKind::Copy:
+            return "   Copying: " + sizeText(done) + " of " + sizeText(job_->total) + kEsc;
     }
     return {};
 }

@@ -116,6 +116,9 @@ public:
     bool renameUnchanged(const FilesView& v, const std::string& boxText) const;
     // MoveEntry (Alt+Z): asks for the destination folder.
     void moveEntry(const FilesView& v);
+    // Alt+Y: asks for a folder as the move does and copies the selected file, link or folder
+    // into it on a worker (copy_job.h); defined with the copy.
+    void copyEntry(const FilesView& v);
     // DeleteEntry: the delete button's caption is its state; returns the caption after the click.
     // With the trash on, an unarmed click moves to the trash; when the trash cannot take the
     // entry the click says why and arms the button for a delete for good, unless
@@ -147,7 +150,7 @@ public:
     int64_t entrySize(const std::string& path) const;
 
 private:
-    enum class JobKind { Digest, Delete, Move };
+    enum class JobKind { Digest, Delete, Move, Copy };
 
     void startJob(JobKind kind, std::function<void(JobControl&)> work, std::function<void()> finish);
     void moved(const FilesView& v, const std::string& target);

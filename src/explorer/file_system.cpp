@@ -255,6 +255,49 @@ int PosixFileSystem::closeFile(int fd) {
     return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
 }
 
+int PosixFileSystem::copyRange(int in, int out, size_t n, size_t& got) {
+    got = 0;
+    const ssize_t r = ::copy_file_range(in, nullptr, out, nullptr, n, 0);
+    if (r < 0) return errno;
+    got = static_cast<size_t>(r);
+    return 0;
+}
+
+int PosixFileSystem::keepAttributes(int fd, const EntryStat& source) {
+    if (::fchmod(fd, static_cast<mode_t>(source.mode & 07777)) != 0) return errno;
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {static_cast<time_t>(source.mtime),
+                                static_cast<long>(source.mtimeNsec)}};
+    return ::futimens(fd, times) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::readLink(const std::string& path, std::string& target) {
+    // A link's size from lstat may be 0 (/proc) or stale: grow until the answer fits.
+    for (size_t size = 256;; size *= 2) {
+        target.resize(size);
+        const ssize_t n = ::readlink(path.c_str(), target.data(), size);
+        if (n < 0) {
+            target.clear();
+            return errno;
+        }
+        if (static_cast<size_t>(n) < size) {
+            target.resize(static_cast<size_t>(n));
+            return 0;
+        }
+    }
+}
+
+int PosixFileSystem::makeLink(const std::string& target, const std::string& path,
+                              const EntryStat& source) {
+    if (::symlink(target.c_str(), path.c_str()) != 0) return errno;
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {static_cast<time_t>(source.mtime),
+                                static_cast<long>(source.mtimeNsec)}};
+    // The link's own time; a file system that keeps none for links still has the link.
+    ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    return 0;
+}
+
 FileSystem& systemFileSystem() {
     static PosixFileSystem fs;
     return fs;

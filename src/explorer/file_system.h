@@ -102,6 +102,20 @@ class FileSystem {
     virtual int finishCopy(int fd, const EntryStat& source) = 0;
     // Closes fd; a write-back error shows here on some file systems. fd is closed either way.
     virtual int closeFile(int fd) = 0;
+
+    // A copy that keeps its source: contents moved by the kernel, links made as links.
+    // Copies up to n bytes from in to out at their offsets (copy_file_range: a reflink or a
+    // copy in the kernel where the file system offers it); got is 0 at the end of in. EXDEV,
+    // EINVAL, ENOSYS or EOPNOTSUPP before any byte: the caller reads and writes instead.
+    virtual int copyRange(int in, int out, size_t n, size_t& got) = 0;
+    // Gives fd (a file or a folder) source's permissions and modification time, unflushed.
+    virtual int keepAttributes(int fd, const EntryStat& source) = 0;
+    // The target a symbolic link holds, as bytes.
+    virtual int readLink(const std::string& path, std::string& target) = 0;
+    // A new symbolic link at path (EEXIST when anything is there) with source's modification
+    // time.
+    virtual int makeLink(const std::string& target, const std::string& path,
+                         const EntryStat& source) = 0;
 };
 
 // The real disk.
@@ -128,6 +142,11 @@ class PosixFileSystem : public FileSystem {
     int writeAll(int fd, const char* data, size_t n) override;
     int finishCopy(int fd, const EntryStat& source) override;
     int closeFile(int fd) override;
+    int copyRange(int in, int out, size_t n, size_t& got) override;
+    int keepAttributes(int fd, const EntryStat& source) override;
+    int readLink(const std::string& path, std::string& target) override;
+    int makeLink(const std::string& target, const std::string& path,
+                 const EntryStat& source) override;
 };
 
 // The one real disk the program uses.

@@ -64,12 +64,13 @@ int FilesList::indexOf(std::string_view path) const {
     return -1;
 }
 
-void FilesList::sortByName(int first, int last) {
+void FilesList::sortByName(int first, int last, NameOrder order) {
     if (last < 0 || last > count()) last = count();
     if (first < 0) first = 0;
     if (last - first < 2) return;
-    std::sort(recs_.begin() + first, recs_.begin() + last,
-              [this](const Rec& a, const Rec& b) { return compareByName(at(a), at(b)); });
+    std::sort(recs_.begin() + first, recs_.begin() + last, [this, order](const Rec& a, const Rec& b) {
+        return compareByName(at(a), at(b), order);
+    });
 }
 
 void FilesList::sortBySize() {
@@ -104,7 +105,18 @@ struct LineTail {
 
 }  // namespace
 
-bool compareByName(const FilesEntry& a, const FilesEntry& b) {
+bool compareByName(const FilesEntry& a, const FilesEntry& b, NameOrder order) {
+    if (order == NameOrder::Natural) {
+        // A run of digits ends at the "?" after the path at the latest, so unless one path is
+        // a prefix of the other that "?" is all of the tails the comparison can reach.
+        const size_t shorter = std::min(a.path.size(), b.path.size());
+        for (size_t i = 0; i < shorter; ++i)
+            if (text::foldAZ(static_cast<unsigned char>(a.path[i])) !=
+                text::foldAZ(static_cast<unsigned char>(b.path[i])))
+                return compareNatural({a.path, "?"}, {b.path, "?"}) < 0;
+        const LineTail ta(a), tb(b);
+        return compareNatural({a.path, {ta.buf, ta.len}}, {b.path, {tb.buf, tb.len}}) < 0;
+    }
     // Most pairs differ inside the paths; the tails are looked at only when one path is a
     // prefix of the other.
     const size_t common = std::min(a.path.size(), b.path.size());

@@ -7,6 +7,7 @@
 
 #include "base/big_alloc.h"
 #include "explorer/entry_kind.h"
+#include "explorer/natural_order.h"
 
 // One explorer entry as the list hands it out. path is the full path as bytes (the listed
 // folder, one separator, the name as the directory gave it). The view stays valid until the
@@ -53,7 +54,7 @@ public:
 
     // Entries first..last-1 (all by default) in the name order; the whole list by size,
     // largest first, or by time, newest first.
-    void sortByName(int first = 0, int last = -1);
+    void sortByName(int first = 0, int last = -1, NameOrder order = NameOrder::Plain);
     void sortBySize();
     void sortByTime();
 
@@ -81,8 +82,8 @@ private:
 
 // The three orders; each is "a comes before b".
 // Name: the entry lines (path "?" size "?" time) byte by byte, a-z folded onto A-Z, every
-// other byte by its unsigned value, a prefix first.
-bool compareByName(const FilesEntry& a, const FilesEntry& b);
+// other byte by its unsigned value, a prefix first; Natural reads runs of digits as numbers.
+bool compareByName(const FilesEntry& a, const FilesEntry& b, NameOrder order = NameOrder::Plain);
 // Size: larger first, folders after every file.
 bool compareBySize(const FilesEntry& a, const FilesEntry& b);
 // Time: newer first; folders and files mixed.

@@ -35,6 +35,8 @@ struct Settings {
     std::string importExportSetting;
     // The explorer's delete moves to the desktop trash; off unless links.txt says "yes".
     std::string deleteToTrashSetting;
+    // Numbers in names sorted as numbers in the explorer; off unless links.txt says "yes".
+    std::string naturalOrderSetting;
     std::string redirect1From, redirect1To, redirect2From, redirect2To;
 
     bool hotCornerOn() const { return hotCornerSetting == "yes"; }
@@ -42,6 +44,7 @@ struct Settings {
     bool textViewerKeysOn() const { return textViewerKeysSetting == "yes"; }
     bool importExportOn() const { return importExportSetting == "yes"; }
     bool deleteToTrashOn() const { return deleteToTrashSetting == "yes"; }
+    bool naturalOrderOn() const { return naturalOrderSetting == "yes"; }
 };
 
 namespace keys {
@@ -63,6 +66,7 @@ inline constexpr const char* kNotifications = "-settings-Enable-Notifications";
 inline constexpr const char* kTextViewerKeys = "-settings-Enable-Text-Viewer-Keys";
 inline constexpr const char* kImportExport = "-settings-Enable-Import-Export";
 inline constexpr const char* kDeleteToTrash = "-settings-Delete-To-Trash";
+inline constexpr const char* kNaturalOrder = "-settings-Natural-Order";
 inline constexpr const char* kSizeTop = "-settings-Size-Top";
 inline constexpr const char* kRedirect1 = "-settings-Redirect1";
 inline constexpr const char* kRedirect2 = "-settings-Redirect2";

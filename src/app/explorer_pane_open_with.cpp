@@ -1,0 +1,34 @@
+// F7 to F10: the selected entry handed to a program of the user's choice.
+#include "app/explorer_pane.h"
+#include "base/path_parts.h"
+#include "explorer/open_with.h"
+#include "text/text.h"
+
+bool ExplorerPane::openWithOn() const {
+    for (int n = 1; n <= 4; ++n)
+        if (env_.links.findByTag(openWithKey(n)) >= 0) return true;
+    return false;
+}
+
+void ExplorerPane::OpenWith(int n) {
+    if (isHidden()) return;
+    const std::string key = openWithKey(n);
+    const std::string fkey = "F" + std::to_string(6 + n);
+    const std::string tmpl = env_.links.valueOf(key);
+    if (text::trimControl(tmpl).empty()) {
+        notice(fkey + ": no program yet; write one like  gimp %f  into " + key);
+        return;
+    }
+    const std::string selected = explorer.filesSelected.empty() ? "/" : explorer.filesSelected;
+    if (!explorer.exists(selected)) {
+        notice(fkey + ": " + std::string(pathparts::nameOf(selected)) + " is gone");
+        return;
+    }
+    const OpenWithCommand c = openWithCommand(tmpl, selected);
+    if (!c.error.empty()) {
+        notice(fkey + ": " + key + ": " + c.error);
+        return;
+    }
+    const std::string failed = env_.platform.startProgram(c.program, c.args, c.folder);
+    if (!failed.empty()) notice("Cannot start " + c.program + ": " + failed);
+}
