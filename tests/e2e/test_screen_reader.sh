@@ -33,11 +33,19 @@ trap 'stop_buses; e2e_cleanup' EXIT
 read_cell() { timeout 20 "$py" "$here/read_table.py" Bookmarks "$@" 2>&1; }
 
 e2e_type "example.org"
-first() { [ "$(read_cell 0 0)" = "alpha-tag" ]; }
+# Both links match; whichever the sort puts first, each row's cells belong to one link.
+first() { case "$(read_cell 0 0)" in alpha-tag | beta-tag) return 0 ;; esac; return 1; }
 e2e_wait_for 30 first || e2e_fail "row 0 of the Bookmarks table reads: $(read_cell 0 0)"
-[ "$(read_cell 0 1)" = "https://example.org/alpha" ] || e2e_fail "row 0's address reads: $(read_cell 0 1)"
-[ "$(read_cell selected)" = "0 alpha-tag" ] || e2e_fail "the selected row reads: $(read_cell selected)"
+for row in 0 1; do
+    tag=$(read_cell $row 0)
+    want="https://example.org/${tag%-tag}"
+    [ "$(read_cell $row 1)" = "$want" ] || e2e_fail "row $row ($tag) has the address $(read_cell $row 1)"
+done
+top=$(read_cell 0 0)
+second=$(read_cell 1 0)
+[ "$top" != "$second" ] || e2e_fail "both rows read $top"
+[ "$(read_cell selected)" = "0 $top" ] || e2e_fail "the selected row reads: $(read_cell selected)"
 e2e_key Down
-moved() { [ "$(read_cell selected)" = "1 beta-tag" ]; }
+moved() { [ "$(read_cell selected)" = "1 $second" ]; }
 e2e_wait_for 20 moved || e2e_fail "after Down the selected row reads: $(read_cell selected)"
 echo PASS
