@@ -1,5 +1,7 @@
 #include "explorer/open_with.h"
 
+#include "text/byte_codes.h"
+
 #include "base/path_parts.h"
 
 namespace {
@@ -10,21 +12,8 @@ bool isPlaceholder(char c) { return c == 'f' || c == 'd' || c == 'n' || c == 'u'
 
 // "file://" and the path, every byte but the unreserved ones and "/" percent-encoded.
 std::string fileAddress(std::string_view path) {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string url = "file://";
-    for (const char ch : path) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                          (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
-                          c == '/';
-        if (keep) {
-            url += ch;
-        } else {
-            url += '%';
-            url += kHex[c >> 4];
-            url += kHex[c & 15];
-        }
-    }
+    text::appendPercentEncoded(path, url);
     return url;
 }
 

@@ -1,5 +1,7 @@
 #include "explorer/trash.h"
 
+#include "text/byte_codes.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -44,22 +46,8 @@ std::string fitted(std::string_view name, std::string_view suffix) {
 }  // namespace
 
 std::string trashPathField(std::string_view path) {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string out;
-    out.reserve(path.size());
-    for (const char ch : path) {
-        const auto c = static_cast<unsigned char>(ch);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
-                           c == '/';
-        if (plain) {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
+    text::appendPercentEncoded(path, out);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "transfer/bookmark_export.h"
 
+#include "text/byte_codes.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -183,22 +185,8 @@ class Writer {
 }  // namespace
 
 std::string fileUrlOf(std::string_view path) {
-    static const char* hex = "0123456789ABCDEF";
     std::string out = "file://";
-    out.reserve(7 + path.size() * 3);
-    for (const char ch : path) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
-                           c == '/';
-        if (plain) {
-            out += ch;
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
+    text::appendPercentEncoded(path, out);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "viewers/text_encoding.h"
 
+#include "text/byte_codes.h"
+
 namespace {
 
 // The length of the valid UTF-8 sequence at s[i], 0 when there is none, or -1 when the bytes
@@ -30,23 +32,7 @@ int utf8Length(const unsigned char* s, size_t n, size_t i) {
     return len;
 }
 
-void putUtf8(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
+
 
 }  // namespace
 
@@ -121,7 +107,7 @@ void toUtf8(std::string_view bytes, TextEncoding e, std::string& out,
     const size_t n = bytes.size();
     auto put = [&](char32_t cp, size_t at) {
         const size_t before = out.size();
-        putUtf8(cp, out);
+        text::appendUtf8(cp, out);
         sourceOf.insert(sourceOf.end(), out.size() - before, static_cast<uint32_t>(at));
     };
     if (e == TextEncoding::Windows1252) {
