@@ -10,12 +10,12 @@
 #include <QEvent>
 #include <QFontMetrics>
 
-#include "base/file_types.h"
 #include "base/path_parts.h"
 #include "browser/link_painter.h"
 #include "explorer/files_mouse.h"
 #include "explorer/files_painter.h"
 #include "explorer/size_text.h"
+#include "text/extension_match.h"
 #include "text/text.h"
 
 using text::qs;

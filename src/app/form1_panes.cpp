@@ -2,8 +2,8 @@
 // viewers take the window.
 #include "app/dock.h"
 #include "app/form1.h"
-#include "base/file_types.h"
 #include "base/path_parts.h"
+#include "text/extension_match.h"
 #include "text/text.h"
 
 void TForm1::OpenFromLink() { PanelFiles->OpenFromLink(model.selectedRecord()); }

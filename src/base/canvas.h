@@ -4,10 +4,9 @@
 #include <QPainter>
 #include <QPoint>
 #include <QRect>
-#include <string_view>
+#include <QString>
 
-#include "settings/settings.h"
-#include "text/text.h"
+#include "base/color.h"
 
 // Drawing primitives the list painters share. Rectangles and lines follow the classic canvas
 // rule: the right and bottom ends are exclusive.
@@ -41,11 +40,6 @@ inline void textOut(QPainter& p, int x, int y, const QString& s, Rgb color) {
     if (s.isEmpty()) return;
     p.setPen(QColor::fromRgb(color));
     p.drawText(QPoint(x, y + p.fontMetrics().ascent()), s);
-}
-inline void textOut(QPainter& p, int x, int y, std::string_view s, Rgb color) {
-    // A row is one line: what lies past the image's width is never drawn, so a field of
-    // megabytes need not be laid out.
-    if (!s.empty()) textOut(p, x, y, text::qs(text::utf8Prefix(s, text::kShownBytes)), color);
 }
 
 }  // namespace canvas

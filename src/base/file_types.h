@@ -4,11 +4,9 @@
 #include <span>
 #include <string_view>
 
-#include "settings/settings.h"
-
 // Extension tables, upper-case, tried in this order. An extension belongs to a table when it
 // contains one of the entries as a substring, so ".JPEG" matches "JPEG" (no leading dot on
-// purpose) and ".TIFF" matches ".TIF" as well as ".TIFF".
+// purpose) and ".TIFF" matches ".TIF" as well as ".TIFF" (text/extension_match.h).
 using ExtTable = std::span<const std::string_view>;
 
 inline constexpr std::array<std::string_view, 10> AudioExts = {
@@ -25,14 +23,3 @@ inline constexpr std::array<std::string_view, 4> PackageExts = {
     ".DEB", ".RPM", ".APPIMAGE", ".EXE"};
 inline constexpr std::array<std::string_view, 12> TextViewExts = {
     ".TXT", ".CUE", ".LOG", ".ACCURIP", ".INI", ".BAT", ".SH", ".PAS", ".KT", ".CS", ".PY", ".JS"};
-
-// True when the upper-cased extension contains one of the table's entries.
-bool matchesExtension(std::string_view extension, ExtTable table);
-
-// The colour of the first of the six coloured tables (audio, image, video, document, archive,
-// package) that the extension matches; ColorMainText when none does. The file list uses it.
-Rgb fileTypeColor(std::string_view extension, const Settings& settings);
-
-// A tree row's name colour: short extensions (under 6 characters, dot included) are coloured
-// by file type; no extension or a long one (".config", ".appimage") reads as a folder.
-Rgb treeNameColor(std::string_view extension, const Settings& settings);

@@ -7,10 +7,11 @@
 #include <string_view>
 
 #include "base/canvas.h"
-#include "base/file_types.h"
 #include "base/list_geometry.h"
 #include "links/fav_record.h"
+#include "settings/file_colors.h"
 #include "text/text.h"
+#include "text/text_out.h"
 
 namespace {
 

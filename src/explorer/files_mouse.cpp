@@ -1,8 +1,8 @@
 #include "explorer/files_mouse.h"
 
-#include "base/file_types.h"
 #include "base/path_parts.h"
 #include "browser/list_mouse.h"
+#include "text/extension_match.h"
 
 FilesPress filesPressTarget(const FilesListGeometry& g, int x, int y) {
     FilesPress p;

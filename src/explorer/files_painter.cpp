@@ -6,12 +6,13 @@
 #include <string>
 
 #include "base/canvas.h"
-#include "base/file_types.h"
 #include "base/list_geometry.h"
 #include "base/path_parts.h"
 #include "explorer/explorer_model.h"
 #include "explorer/size_text.h"
+#include "settings/file_colors.h"
 #include "text/text.h"
+#include "text/text_out.h"
 
 using canvas::fillBox;
 using canvas::hLine;

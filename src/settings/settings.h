@@ -1,18 +1,13 @@
 #pragma once
 
-#include <QColor>
 #include <QStringList>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/color.h"
+
 class LinkList;
-
-using Rgb = QRgb;  // 0xffRRGGBB; colours are 24-bit, alpha is always opaque
-
-constexpr Rgb rgbOf(int r, int g, int b) { return qRgb(r, g, b); }
-constexpr Rgb kWhite = 0xffffffff;
-constexpr Rgb kBlack = 0xff000000;
 
 // The values the program reads from the settings lines of links.txt. The white colours here
 // are only what a Settings holds before readSettings fills it.

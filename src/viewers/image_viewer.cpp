@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "base/file_types.h"
 #include "base/path_parts.h"
+#include "text/extension_match.h"
 #include "text/text.h"
 
 QRect fitImage(int64_t iw, int64_t ih, int width, int height) {

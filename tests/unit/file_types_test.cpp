@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/file_types.h"
+#include "settings/file_colors.h"
+#include "text/extension_match.h"
 #include "text/text.h"
 
 namespace {

@@ -1,16 +1,8 @@
+#include "settings/file_colors.h"
+
 #include "base/file_types.h"
-
-#include <string>
-
+#include "text/extension_match.h"
 #include "text/text.h"
-
-bool matchesExtension(std::string_view extension, ExtTable table) {
-    // The table entries are stored upper-case already; only the extension needs folding.
-    const std::string upper = text::toUpper(extension);
-    for (std::string_view entry : table)
-        if (upper.find(entry) != std::string::npos) return true;
-    return false;
-}
 
 Rgb fileTypeColor(std::string_view extension, const Settings& s) {
     if (matchesExtension(extension, AudioExts)) return s.colorAudio;
