@@ -185,11 +185,11 @@ void TForm1::finishImport() {
             notice = kImportCancelledNotice;
             break;
         case CollectResult::Done: {
-            syncSearchToModel();
-            collector->dropPresent(model.links);
-            model.lastError.clear();
-            model.addLines(collector->lines());
-            syncFromModel();
+            changeLinks([&] {
+                collector->dropPresent(model.links);
+                model.lastError.clear();
+                model.addLines(collector->lines());
+            });
             code = model.lastError.empty() ? 0 : 1;
             notice = code == 0 ? importNotice(collector->counts())
                                : "links.txt was not written: " + model.lastError;
@@ -251,24 +251,24 @@ void TForm1::finishExport() {
 void TForm1::FormDrop(const QMimeData& data) {
     const std::vector<DroppedItem> items = droppedItems(data, realDropDisk());
     for (const DroppedItem& item : items) {
-        syncSearchToModel();
-        switch (item.kind) {
-            case DroppedItem::Address:
-                // As a captured address: once, with the title the browser gave when it did.
-                if (model.links.findByPath(item.text) < 0)
-                    model.addItem(item.text, linktag::composeTag(item.title, {}, {}));
-                break;
-            case DroppedItem::File:
-                model.addFile(item.text);
-                break;
-            case DroppedItem::Folder:
-                model.addFolder(item.text);
-                break;
-            case DroppedItem::BookmarkFile:
-                StartImport(item.text);
-                break;
-        }
-        syncFromModel();
+        changeLinks([&] {
+            switch (item.kind) {
+                case DroppedItem::Address:
+                    // As a captured address: once, with the title the browser gave when it did.
+                    if (model.links.findByPath(item.text) < 0)
+                        model.addItem(item.text, linktag::composeTag(item.title, {}, {}));
+                    break;
+                case DroppedItem::File:
+                    model.addFile(item.text);
+                    break;
+                case DroppedItem::Folder:
+                    model.addFolder(item.text);
+                    break;
+                case DroppedItem::BookmarkFile:
+                    StartImport(item.text);
+                    break;
+            }
+        });
     }
 }
 
@@ -296,8 +296,7 @@ void TForm1::HandOver(const std::vector<std::string>& words,
         done(2, "Not a command for a running window");
         return;
     }
-    syncSearchToModel();
-    const CommandResult r = runCommand(cmd, model);
-    syncFromModel();
+    CommandResult r;
+    changeLinks([&] { r = runCommand(cmd, model); });
     done(r.exitCode, r.message);
 }
