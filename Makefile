@@ -18,7 +18,8 @@ run: build
 	@[ -e $(BUILD)/links.txt ] || cp dist/links.txt $(BUILD)/links.txt
 	./$(BUILD)/murrowen
 
-test: build
+# Unformatted code fails the tests before anything is built.
+test: format-check build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 
 # AddressSanitizer with LeakSanitizer, and UndefinedBehaviorSanitizer.
@@ -42,7 +43,7 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 # Lists every line clang-format would change and fails when there is one.
-format-check:
+format-check: deps
 	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:

@@ -30,19 +30,19 @@ namespace {
 // tree and folder
 
 const char* const kStems[] = {
-    "Photo",   "report",  "IMG",     "invoice", "notes",  "Budget",   "holiday", "scan",
-    "track",   "Movie",   "backup",  "draft",   "README", "Makefile", "setup",   "archive",
-    "Übersicht", "straße", "фото",   "отчёт",   "café",   "naïve",    "Ørsted",  "żółw",
-    "日本語",   "song",    "Lecture", "thesis",  "data",   "config",   "index",   "Kapitel",
+    "Photo",     "report", "IMG",     "invoice", "notes",  "Budget",   "holiday", "scan",
+    "track",     "Movie",  "backup",  "draft",   "README", "Makefile", "setup",   "archive",
+    "Übersicht", "straße", "фото",    "отчёт",   "café",   "naïve",    "Ørsted",  "żółw",
+    "日本語",    "song",   "Lecture", "thesis",  "data",   "config",   "index",   "Kapitel",
 };
 const char* const kExts[] = {
-    ".jpg", ".JPG", ".png", ".jpeg", ".gif", ".txt", ".md",  ".pdf", ".docx", ".xlsx",
-    ".mp3", ".flac", ".mp4", ".MKV", ".avi", ".zip", ".tar.gz", ".7z", ".deb", ".cpp",
-    ".h",   ".json", "",     "",     ".log", ".csv", ".html", ".odt", ".wav", ".iso",
+    ".jpg", ".JPG",  ".png", ".jpeg", ".gif", ".txt", ".md",     ".pdf", ".docx", ".xlsx",
+    ".mp3", ".flac", ".mp4", ".MKV",  ".avi", ".zip", ".tar.gz", ".7z",  ".deb",  ".cpp",
+    ".h",   ".json", "",     "",      ".log", ".csv", ".html",   ".odt", ".wav",  ".iso",
 };
 const char* const kFolderStems[] = {
-    "Documents", "photos", "2021", "Music", "src", "Projekte", "Фото", "backup", "old",
-    "Rechnungen", "videos", "misc", "archive", "Urlaub", "work", "downloads",
+    "Documents", "photos",     "2021",   "Music", "src",     "Projekte", "Фото", "backup",
+    "old",       "Rechnungen", "videos", "misc",  "archive", "Urlaub",   "work", "downloads",
 };
 
 class TreeGen {
@@ -113,8 +113,10 @@ int makeTree(long long files, const std::string& dir) {
     const long long folderCount = std::max(1LL, files / 50);
     for (long long i = 1; i < folderCount; ++i) {
         // Recent folders are picked more often, which makes some branches deep.
-        const size_t parent = g.chance(50) ? folders.size() - 1 - size_t(g.pick(int(std::min<size_t>(folders.size(), 8))))
-                                           : size_t(g.pick(int(folders.size())));
+        const size_t parent =
+            g.chance(50)
+                ? folders.size() - 1 - size_t(g.pick(int(std::min<size_t>(folders.size(), 8))))
+                : size_t(g.pick(int(folders.size())));
         std::string path = folders[parent] + "/" + g.folderName(i);
         if (!makeDir(path)) return 1;
         folders.push_back(std::move(path));

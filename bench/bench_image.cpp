@@ -44,7 +44,8 @@ int generatePhoto(const std::string& file, int width, int height) {
         const float fy = float(y) / height;
         for (int x = 0; x < width; ++x) {
             const float fx = float(x) / width;
-            const float sun = 60.f * std::exp(-((fx - 0.7f) * (fx - 0.7f) + (fy - 0.2f) * (fy - 0.2f)) * 30.f);
+            const float sun =
+                60.f * std::exp(-((fx - 0.7f) * (fx - 0.7f) + (fy - 0.2f) * (fy - 0.2f)) * 30.f);
             float r, g, b;
             if (fy < 0.45f) {
                 r = 90 + 80 * fy + sun;
@@ -55,7 +56,8 @@ int generatePhoto(const std::string& file, int width, int height) {
                 g = 90 + 30 * std::sin(fx * 11 - fy * 17);
                 b = 50 + 20 * fy;
             }
-            row[x] = qRgb(std::clamp(int(r), 0, 255), std::clamp(int(g), 0, 255), std::clamp(int(b), 0, 255));
+            row[x] = qRgb(std::clamp(int(r), 0, 255), std::clamp(int(g), 0, 255),
+                          std::clamp(int(b), 0, 255));
         }
     }
     // Things with edges: houses, trees, stones.
@@ -65,7 +67,8 @@ int generatePhoto(const std::string& file, int width, int height) {
     std::uniform_int_distribution<int> px(0, width), py(height * 2 / 5, height);
     for (int i = 0; i < 2500; ++i) {
         const int s = 8 + static_cast<int>(rng() % static_cast<unsigned>(std::max(16, width / 25)));
-        p.setBrush(QColor(int(rng() % 200), int(rng() % 200), int(rng() % 160), 110 + int(rng() % 145)));
+        p.setBrush(
+            QColor(int(rng() % 200), int(rng() % 200), int(rng() % 160), 110 + int(rng() % 145)));
         if (i % 3 == 0)
             p.drawRect(px(rng), py(rng), s, s * 2 / 3);
         else
@@ -88,7 +91,8 @@ int generatePhoto(const std::string& file, int width, int height) {
     QImageWriter w(QString::fromStdString(file), "jpeg");
     w.setQuality(92);
     if (!w.write(img)) {
-        std::fprintf(stderr, "cannot write %s: %s\n", file.c_str(), w.errorString().toUtf8().constData());
+        std::fprintf(stderr, "cannot write %s: %s\n", file.c_str(),
+                     w.errorString().toUtf8().constData());
         return 1;
     }
     return 0;
@@ -117,7 +121,8 @@ int benchImage(const std::string& file) {
     }
     std::fprintf(stderr, "  picture %d x %d\n", info.shown.width(), info.shown.height());
     full = QImage();
-    report("show_fit", repeat(5, [&] { decoder.decodeFit(file, window, qRgb(30, 34, 39), fitted); }));
+    report("show_fit",
+           repeat(5, [&] { decoder.decodeFit(file, window, qRgb(30, 34, 39), fitted); }));
     std::fprintf(stderr, "  fitted %d x %d\n", fitted.width(), fitted.height());
 
     // A step onto the picture the worker already has: take it and paint the viewer.
@@ -138,7 +143,13 @@ int benchImage(const std::string& file) {
                 std::optional<ViewResult> r = preloader.take(job);
                 paint.picture = &r->picture;
                 paint.drawn = r->drawn;
-                CaptionFacts facts{file, r->decode.shown.width(), r->decode.shown.height(), "9.99 MB", 1650000000, 2, 12};
+                CaptionFacts facts{file,
+                                   r->decode.shown.width(),
+                                   r->decode.shown.height(),
+                                   "9.99 MB",
+                                   1650000000,
+                                   2,
+                                   12};
                 paint.caption = imageCaption(facts, QDateTime::currentDateTime());
                 paintViewer(surface, paint);
                 preloader.recycle(std::move(r->picture));

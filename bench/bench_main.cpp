@@ -102,32 +102,44 @@ const char* const kFixedLines[] = {
 };
 
 const char* const kHosts[] = {
-    "en.wikipedia.org/wiki", "de.wikipedia.org/wiki", "news.ycombinator.com/item",
-    "www.bbc.co.uk/news",    "github.com",            "stackoverflow.com/questions",
-    "www.youtube.com/watch", "docs.python.org/3",     "www.reddit.com/r",
-    "lwn.net/Articles",      "www.spiegel.de/politik", "ru.wikipedia.org/wiki",
-    "www.theguardian.com/world", "arxiv.org/abs",     "medium.com",
-    "www.nytimes.com/2021",  "forum.example.org/t",   "shop.example.com/p",
+    "en.wikipedia.org/wiki",
+    "de.wikipedia.org/wiki",
+    "news.ycombinator.com/item",
+    "www.bbc.co.uk/news",
+    "github.com",
+    "stackoverflow.com/questions",
+    "www.youtube.com/watch",
+    "docs.python.org/3",
+    "www.reddit.com/r",
+    "lwn.net/Articles",
+    "www.spiegel.de/politik",
+    "ru.wikipedia.org/wiki",
+    "www.theguardian.com/world",
+    "arxiv.org/abs",
+    "medium.com",
+    "www.nytimes.com/2021",
+    "forum.example.org/t",
+    "shop.example.com/p",
 };
 
 const char* const kWords[] = {
-    "linux",   "kernel",  "release", "notes",   "python",  "tutorial", "recipe",   "bread",
-    "travel",  "guide",   "music",   "album",   "review",  "garden",   "tomato",   "bicycle",
-    "repair",  "chess",   "opening", "history", "rome",    "empire",   "weather",  "forecast",
-    "budget",  "tax",     "photo",   "camera",  "lens",    "video",    "editing",  "markdown",
-    "qt",      "widgets", "painter", "font",    "colour",  "design",   "library",  "book",
-    "straße",  "größe",   "übersicht", "bücher", "käse",   "frühstück", "новости",  "погода",
-    "книга",   "музыка",  "город",   "история", "café",    "naïve",    "ørsted",   "żółw",
+    "linux",  "kernel",  "release",   "notes",   "python", "tutorial",  "recipe",  "bread",
+    "travel", "guide",   "music",     "album",   "review", "garden",    "tomato",  "bicycle",
+    "repair", "chess",   "opening",   "history", "rome",   "empire",    "weather", "forecast",
+    "budget", "tax",     "photo",     "camera",  "lens",   "video",     "editing", "markdown",
+    "qt",     "widgets", "painter",   "font",    "colour", "design",    "library", "book",
+    "straße", "größe",   "übersicht", "bücher",  "käse",   "frühstück", "новости", "погода",
+    "книга",  "музыка",  "город",     "история", "café",   "naïve",     "ørsted",  "żółw",
 };
 
 const char* const kTags[] = {
-    "tag1", "tag1", "tag1", "news", "dev",    "work", "read-later", "music", "video",
-    "shop", "ref",  "wiki", "bücher", "новое", "travel", "food", "linux", "-pinned",
+    "tag1", "tag1", "tag1", "news",   "dev",   "work",   "read-later", "music", "video",
+    "shop", "ref",  "wiki", "bücher", "новое", "travel", "food",       "linux", "-pinned",
 };
 
 const char* const kFolders[] = {
-    "/home/user", "/home/user/Documents", "/home/user/Downloads", "/home/user/Pictures",
-    "/media/usb/projects", "/srv/share", "/home/user/Musik", "/home/user/Фото",
+    "/home/user",          "/home/user/Documents", "/home/user/Downloads", "/home/user/Pictures",
+    "/media/usb/projects", "/srv/share",           "/home/user/Musik",     "/home/user/Фото",
 };
 
 class Gen {
@@ -136,12 +148,14 @@ public:
     int pick(int n) { return static_cast<int>(rng_() % static_cast<uint64_t>(n)); }
     bool chance(int percent) { return pick(100) < percent; }
     template <class T, size_t N>
-    const char* from(T (&arr)[N]) { return arr[pick(static_cast<int>(N))]; }
+    const char* from(T (&arr)[N]) {
+        return arr[pick(static_cast<int>(N))];
+    }
 
     std::string date() {
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%02d.%02d.%02d %02d:%02d:%02d", 5 + pick(20),
-                      1 + pick(12), 1 + pick(28), pick(24), pick(60), pick(60));
+        std::snprintf(buf, sizeof buf, "%02d.%02d.%02d %02d:%02d:%02d", 5 + pick(20), 1 + pick(12),
+                      1 + pick(28), pick(24), pick(60), pick(60));
         return buf;
     }
     std::string maybeDate() { return chance(3) ? std::string() : date(); }
@@ -187,8 +201,8 @@ public:
         if (kind < 97)  // note
             return words(3 + pick(10), ' ') + "^.text^" + tail();
         // a link with a free-text tag of several words
-        return "https://" + std::string(from(kHosts)) + "/" + words(2, '-') + "^" +
-               words(2, ' ') + "^" + tail();
+        return "https://" + std::string(from(kHosts)) + "/" + words(2, '-') + "^" + words(2, ' ') +
+               "^" + tail();
     }
 
 private:
@@ -246,12 +260,14 @@ int benchLinks(const std::string& file, const std::vector<std::string>& queries)
     }
     for (const std::string& q : queries)
         measures.push_back({"search:" + q, [] {}, [&, q] { model->searchLinks(q); }});
-    measures.push_back({"find_by_path", [] {}, [&] {
+    measures.push_back({"find_by_path", [] {},
+                        [&] {
                             if (model->links.findByPath("https://not.present.example/zz-9") != -1)
                                 std::exit(1);
                         }});
     const std::string copy = file + ".bench-save";
-    measures.push_back({"save", [] {}, [&] {
+    measures.push_back({"save", [] {},
+                        [&] {
                             // As the program saves: from where the lines lie, no joined copy.
                             const std::string err = saveLinksFile(copy, model->links);
                             if (!err.empty()) {
@@ -473,7 +489,8 @@ int main(int argc, char** argv) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         if (std::string(argv[1]) == "image") return benchImage(argv[2]);
-        const int w = argc >= 5 ? std::atoi(argv[3]) : 6000, h = argc >= 5 ? std::atoi(argv[4]) : 4000;
+        const int w = argc >= 5 ? std::atoi(argv[3]) : 6000,
+                  h = argc >= 5 ? std::atoi(argv[4]) : 4000;
         return generatePhoto(argv[2], w, h);
     }
     return usage();

@@ -42,13 +42,27 @@ int generateLog(uint64_t bytes, const char* file) {
         return 1;
     }
     static const char* const kLevels[] = {"INFO ", "INFO ", "INFO ", "DEBUG", "WARN ", "ERROR"};
-    static const char* const kSources[] = {"http.server", "db.pool", "auth", "cache", "scheduler",
-                                           "mail.queue", "storage.s3", "api.v2.orders"};
+    static const char* const kSources[] = {"http.server", "db.pool",      "auth",
+                                           "cache",       "scheduler",    "mail.queue",
+                                           "storage.s3",  "api.v2.orders"};
     static const char* const kPieces[] = {
-        "request finished",  "GET /api/v2/orders?page=", "user=",  "latency_ms=",
-        "connection reset by peer", "retrying in", "cache miss for key", "größe überschritten",
-        "payload accepted",  "commit",      "rollback",  "queue depth", "session expired",
-        "TLS handshake done", "slow query:", "SELECT * FROM orders WHERE id =", "ok",
+        "request finished",
+        "GET /api/v2/orders?page=",
+        "user=",
+        "latency_ms=",
+        "connection reset by peer",
+        "retrying in",
+        "cache miss for key",
+        "größe überschritten",
+        "payload accepted",
+        "commit",
+        "rollback",
+        "queue depth",
+        "session expired",
+        "TLS handshake done",
+        "slow query:",
+        "SELECT * FROM orders WHERE id =",
+        "ok",
         "upstream timeout"};  // a number follows a piece now and then: "timeout 12345"
     uint64_t state = 20220527;
     auto next = [&] {
@@ -134,8 +148,7 @@ int benchText(const std::string& file) {
     QFont font("DejaVu Sans");
     font.setPixelSize(18);
     QImage picture(1600, 900, QImage::Format_RGB32);
-    const TextViewLook look{QColor(0x1E2227), QColor(0xD7DAE0), QColor(0xD7DAE0),
-                            QColor(0x1E2227)};
+    const TextViewLook look{QColor(0x1E2227), QColor(0xD7DAE0), QColor(0xD7DAE0), QColor(0x1E2227)};
     {
         // The window has painted the link list in its font before a viewer opens, so the
         // common glyphs are loaded: draw them once here too.
@@ -171,7 +184,9 @@ int benchText(const std::string& file) {
         std::fprintf(stderr, "%s: %s\n", file.c_str(), view.error().c_str());
         return 1;
     }
-    auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+    auto ms = [](auto a, auto b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
     std::printf("first_paint %.1f\n", ms(t0, t1));
     std::printf("index %.1f\n", ms(t0, t2));
     std::printf("end_paint %.1f\n", ms(t2, t3));
@@ -179,7 +194,6 @@ int benchText(const std::string& file) {
     std::printf("blocks %zu\n", view.blockCount());
     return 0;
 }
-
 
 // One search of the whole file, as a fresh process like the reference tools:
 //   count   a plain string, case-sensitive        (grep -Fc)
@@ -212,7 +226,8 @@ int benchTextSearch(const std::string& file, const std::string& kind, const std:
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         const auto t1 = std::chrono::steady_clock::now();
         search.cancel();
-        std::printf("first %.1f at %llu\n", std::chrono::duration<double, std::milli>(t1 - t0).count(),
+        std::printf("first %.1f at %llu\n",
+                    std::chrono::duration<double, std::milli>(t1 - t0).count(),
                     m ? static_cast<unsigned long long>(m->from) : 0ULL);
         return m ? 0 : 1;
     }

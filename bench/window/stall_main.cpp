@@ -49,7 +49,8 @@ Run measure(TForm1& form, const std::string& dir) {
     last = before;
     form.PanelFiles->ShowFileDetails();
     r.showMs = double(clock.nsecsElapsed() - before) / 1e6;
-    while (!form.PanelFiles->totalsJob->done()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (!form.PanelFiles->totalsJob->done())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // The final caption is shown by the queued report; let it arrive.
     QApplication::processEvents();
     const qint64 end = clock.nsecsElapsed();
@@ -82,8 +83,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i) {
         const Run r = measure(form, dir);
         worstStall = std::max(worstStall, r.maxStallMs);
-        std::printf("run %d: show %.1f ms, longest stall %.1f ms, count shown after %.1f ms\n", i + 1,
-                    r.showMs, r.maxStallMs, r.countMs);
+        std::printf("run %d: show %.1f ms, longest stall %.1f ms, count shown after %.1f ms\n",
+                    i + 1, r.showMs, r.maxStallMs, r.countMs);
     }
     QElapsedTimer sync;
     sync.start();

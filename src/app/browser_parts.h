@@ -9,7 +9,7 @@
 // The sort header: the five column headers with their separators, and the F6 button.
 class SortHeader : public Panel {
     Q_OBJECT
-  public:
+public:
     SortHeader(QWidget* parent, PaneEnv& env);
 
     Panel* PanelCompareFavPath;
@@ -26,14 +26,14 @@ class SortHeader : public Panel {
 
     void applyTheme();
 
-  private:
+private:
     PaneEnv& env_;
 };
 
 // The link editor: the Tag and Path boxes of the selected link and its delete button.
 class LinkEditor : public Panel {
     Q_OBJECT
-  public:
+public:
     LinkEditor(QWidget* parent, PaneEnv& env);
 
     Panel* PanelInfoLT;
@@ -48,14 +48,14 @@ class LinkEditor : public Panel {
     // Shows the editor at top (within its parent) with the caret at the end of box.
     void showAt(int top, Memo* box);
 
-  private:
+private:
     PaneEnv& env_;
 };
 
 // The help panel: the help text and the program's name, which opens its folder.
 class HelpPanel : public Panel {
     Q_OBJECT
-  public:
+public:
     HelpPanel(QWidget* parent, PaneEnv& env);
 
     Panel* PanelMessageBottom;
@@ -78,6 +78,6 @@ class HelpPanel : public Panel {
     // Shows the help over area, rebuilt, so whatever was typed into it is gone.
     void showHelp(QRect area, bool transferKeys = false, bool openWithKeys = false);
 
-  private:
+private:
     PaneEnv& env_;
 };

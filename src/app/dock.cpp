@@ -57,10 +57,12 @@ void layoutDocks(QWidget* parent) {
         auto* w = qobject_cast<QWidget*>(o);
         if (!w || w->isWindow()) continue;
         const QVariant side = w->property(kSide);
-        if (side.isValid()) docked.push_back({w, static_cast<Dock>(side.toInt()), w->property(kSeq).toInt()});
+        if (side.isValid())
+            docked.push_back({w, static_cast<Dock>(side.toInt()), w->property(kSeq).toInt()});
         if (w->property(kHasDocks).toBool()) nested.push_back(w);
     }
-    std::sort(docked.begin(), docked.end(), [](const Docked& a, const Docked& b) { return a.seq < b.seq; });
+    std::sort(docked.begin(), docked.end(),
+              [](const Docked& a, const Docked& b) { return a.seq < b.seq; });
 
     int left = 0, top = 0, right = parent->width(), bottom = parent->height();
     auto place = [](QWidget* w, int x, int y, int wd, int ht) {
@@ -71,25 +73,25 @@ void layoutDocks(QWidget* parent) {
             if (d.side != pass || d.w->isHidden()) continue;
             QWidget* w = d.w;
             switch (pass) {
-            case Dock::Top:
-                place(w, left, top, right - left, w->height());
-                top += w->height();
-                break;
-            case Dock::Bottom:
-                place(w, left, bottom - w->height(), right - left, w->height());
-                bottom -= w->height();
-                break;
-            case Dock::Left:
-                place(w, left, top, w->width(), bottom - top);
-                left += w->width();
-                break;
-            case Dock::Right:
-                place(w, right - w->width(), top, w->width(), bottom - top);
-                right -= w->width();
-                break;
-            case Dock::Fill:
-                place(w, left, top, right - left, bottom - top);
-                break;
+                case Dock::Top:
+                    place(w, left, top, right - left, w->height());
+                    top += w->height();
+                    break;
+                case Dock::Bottom:
+                    place(w, left, bottom - w->height(), right - left, w->height());
+                    bottom -= w->height();
+                    break;
+                case Dock::Left:
+                    place(w, left, top, w->width(), bottom - top);
+                    left += w->width();
+                    break;
+                case Dock::Right:
+                    place(w, right - w->width(), top, w->width(), bottom - top);
+                    right -= w->width();
+                    break;
+                case Dock::Fill:
+                    place(w, left, top, right - left, bottom - top);
+                    break;
             }
         }
     }

@@ -206,10 +206,13 @@ void ExplorerPane::describeForScreenReaders() {
         const FilesEntry e = explorer.files.entry(row);
         if (e.kind == EntryKind::Missing) return QString();
         if (column == 0) return qs(explorer.files.name(row));
-        if (column == 1) return e.kind == EntryKind::Folder ? QStringLiteral("folder") : qs(sizeText(e.size));
+        if (column == 1)
+            return e.kind == EntryKind::Folder ? QStringLiteral("folder") : qs(sizeText(e.size));
         return QDateTime::fromSecsSinceEpoch(e.time).toString(Qt::ISODate);
     };
-    rows.selected = [this] { return explorer.files.valid(explorer.filesIndex) ? explorer.filesIndex : -1; };
+    rows.selected = [this] {
+        return explorer.files.valid(explorer.filesIndex) ? explorer.filesIndex : -1;
+    };
     rows.rowRect = [this](int row) {
         const int at = row - explorer.filesTop;
         if (explorer.rowHeight <= 0 || at < 0 || at >= explorer.visibleRows) return QRect();

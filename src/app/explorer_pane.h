@@ -25,7 +25,7 @@ QMimeData* fileDragData(const std::string& path);
 // the PaneEnv.
 class ExplorerPane : public Panel {
     Q_OBJECT
-  public:
+public:
     // fs: the disk the explorer sees; tests pass one that can fail or hold a call.
     ExplorerPane(QWidget* parent, PaneEnv& env, FileSystem& fs);
     ~ExplorerPane() override;
@@ -106,10 +106,10 @@ class ExplorerPane : public Panel {
     // Alt+W: to the trash when that is on; forGood (Shift+Alt+W, or the trash off) arms the
     // details panel's delete button on the first press and deletes on the second.
     void DeleteByKey(bool forGood);
-    void NewFolder();      // Alt+N
-    void NewFile();        // Alt+A
-    void Digest();         // Alt+H
-    void Bookmark();       // Alt+B: the selected file or folder
+    void NewFolder();  // Alt+N
+    void NewFile();    // Alt+A
+    void Digest();     // Alt+H
+    void Bookmark();   // Alt+B: the selected file or folder
     // Alt+U: takes back the latest file operation or link deletion of this session.
     void Undo();
     // A link the user deleted, so Undo can put it back.
@@ -149,7 +149,7 @@ class ExplorerPane : public Panel {
     void PanelNewFileMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
     void PanelImgResizeMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
 
-  signals:
+signals:
     // A listed folder (and its ancestors) to bookmark.
     void folderToBookmark(const std::string& folder);
     // A file to bookmark, from the details panel.
@@ -169,10 +169,10 @@ class ExplorerPane : public Panel {
     // A notice while the explorer is hidden (an undo's refusal), for the link list.
     void noticeForWindow(const std::string& message);
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     void buildControls();
     void connectHandlers();
     void wireModel();

@@ -17,9 +17,9 @@
 using text::qs;
 
 TForm1::TForm1(Platform& p, std::string linkFilePath, FileSystem& fs)
-    : QWidget(nullptr),
-      platform(p),
-      env_{p, model.settings, model.links, theme, mainFont_, [this] { return PanelTop->height(); }} {
+    : QWidget(nullptr), platform(p), env_{p,           model.settings,
+                                          model.links, theme,
+                                          mainFont_,   [this] { return PanelTop->height(); }} {
     setObjectName("Form1");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle("Form1");
@@ -84,7 +84,8 @@ const TForm1::PanelRow TForm1::kPanels[] = {
     {&TForm1::PanelBottom, &TForm1::PanelMain, "PanelBottom", 632, 188, Dock::Bottom, ""},
     {&TForm1::PanelLists, &TForm1::PanelMain, "PanelLists", 632, 210, Dock::Fill, ""},
     {&TForm1::PanelTopSearch, &TForm1::PanelLists, "PanelTopSearch", 632, 30, Dock::Top, ""},
-    {&TForm1::PanelTopSearchLB, &TForm1::PanelTopSearch, "PanelTopSearchLB", 632, 2, Dock::Bottom, ""},
+    {&TForm1::PanelTopSearchLB, &TForm1::PanelTopSearch, "PanelTopSearchLB", 632, 2, Dock::Bottom,
+     ""},
     {&TForm1::PanelSearch, &TForm1::PanelLists, "PanelSearch", 632, 50, Dock::Top, ""},
     {&TForm1::PanelSearchLT, &TForm1::PanelSearch, "PanelSearchLT", 632, 3, Dock::Top, ""},
 };
@@ -147,9 +148,12 @@ void TForm1::connectHandlers() {
     const SortHeader& h = *PanelSortMenu;
     connect(h.PanelCompareFavPath, &Panel::mouseDown, this, &TForm1::PanelCompareFavPathMouseDown);
     connect(h.PanelCompareFavTag, &Panel::mouseDown, this, &TForm1::PanelCompareFavTagMouseDown);
-    connect(h.PanelCompareFavCount, &Panel::mouseDown, this, &TForm1::PanelCompareFavCountMouseDown);
-    connect(h.PanelCompareFavDateA, &Panel::mouseDown, this, &TForm1::PanelCompareFavDateAMouseDown);
-    connect(h.PanelCompareFavDateM, &Panel::mouseDown, this, &TForm1::PanelCompareFavDateMMouseDown);
+    connect(h.PanelCompareFavCount, &Panel::mouseDown, this,
+            &TForm1::PanelCompareFavCountMouseDown);
+    connect(h.PanelCompareFavDateA, &Panel::mouseDown, this,
+            &TForm1::PanelCompareFavDateAMouseDown);
+    connect(h.PanelCompareFavDateM, &Panel::mouseDown, this,
+            &TForm1::PanelCompareFavDateMMouseDown);
     connect(h.PanelF6, &Panel::mouseDown, this, &TForm1::PanelF6MouseDown);
     connect(PanelMessage->PanelSite, &Panel::mouseDown, this, &TForm1::PanelSiteMouseDown);
     connect(ButtonTheme, &QPushButton::clicked, this, &TForm1::ButtonThemeClick);
@@ -359,8 +363,9 @@ void TForm1::PaintLinkList() {
 void TForm1::describeForScreenReaders() {
     ImageSearch->setAccessibleName(QStringLiteral("Bookmarks"));
     RowSource rows;
-    rows.columns = {qs(model.labels.tag.empty() ? "Tag" : model.labels.tag), QStringLiteral("Address"),
-                    QStringLiteral("Count"), QStringLiteral("Added"), QStringLiteral("Visited")};
+    rows.columns = {qs(model.labels.tag.empty() ? "Tag" : model.labels.tag),
+                    QStringLiteral("Address"), QStringLiteral("Count"), QStringLiteral("Added"),
+                    QStringLiteral("Visited")};
     rows.rows = [this] { return model.resultCount(); };
     rows.cell = [this](int row, int column) {
         if (row < 0 || row >= model.resultCount()) return QString();
@@ -384,4 +389,3 @@ void TForm1::NoticeBanner(ImageSurface* image, const std::string& message) {
                       mainFont_, model.settings);
     image->update();
 }
-

@@ -4,9 +4,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,8 +38,8 @@ public:
 
     Platform& platform;
     BrowserModel model;
-    ThemeSizes theme;  // units and sizes of the last theme run
-    bool inBackground = false;         // the application was seen inactive
+    ThemeSizes theme;                 // units and sizes of the last theme run
+    bool inBackground = false;        // the application was seen inactive
     std::optional<QPoint> dragStart;  // title bar drag origin within PanelTop, while dragging
 
     // --- controls, in tree order ---
@@ -240,7 +240,7 @@ private:
     std::optional<std::string> selectedLine() const;
     int linkAfterDialog(const std::optional<std::string>& line) const;
 
-    PaneEnv env_;  // what the panes read of the window
+    PaneEnv env_;       // what the panes read of the window
     struct ImportWork;  // the bookmark import under way
     std::shared_ptr<ImportWork> import_;
     struct ExportWork;  // the bookmark export under way

@@ -12,7 +12,6 @@ void TForm1::TimerClipTimer() {
     const ClipTick tick = clipboardTick(model, clip, secret);
     if (tick.added) syncFromModel();
     // The title bar is one line high.
-    if (tick.setCaption)
-        PanelTop->setCaption(text::shown(fieldtext::firstLine(tick.caption)));
+    if (tick.setCaption) PanelTop->setCaption(text::shown(fieldtext::firstLine(tick.caption)));
     if (tick.notify) ShowTrayNotice(tick.address);
 }

@@ -73,7 +73,6 @@ const char* const HelpPanel::kHelpLines[kHelpLineCount] = {
     "Murrowen comes with no warranty; use it at your own risk.",
 };
 
-
 void TForm1::PanelAboutMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
     if (!PanelMessage->isHidden()) {
         PanelMessage->hide();

@@ -36,7 +36,8 @@ void TForm1::ImageSearchMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers, int 
             DeleteSelectedLink();
             return;
         }
-        ShowLinkEditor(y + roundEven(theme.F * 0.8), editsPathBox(r) ? PanelInfo->MemoPath : PanelInfo->MemoTag);
+        ShowLinkEditor(y + roundEven(theme.F * 0.8),
+                       editsPathBox(r) ? PanelInfo->MemoPath : PanelInfo->MemoTag);
     }
 }
 

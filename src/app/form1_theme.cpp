@@ -16,8 +16,10 @@ void TForm1::setWindowColor(Rgb c) {
 }
 
 void TForm1::hover(Panel* p) {
-    connect(p, &Panel::mouseEnter, this, &TForm1::PanelShowSettingsMouseEnter, Qt::UniqueConnection);
-    connect(p, &Panel::mouseLeave, this, &TForm1::PanelShowSettingsMouseLeave, Qt::UniqueConnection);
+    connect(p, &Panel::mouseEnter, this, &TForm1::PanelShowSettingsMouseEnter,
+            Qt::UniqueConnection);
+    connect(p, &Panel::mouseLeave, this, &TForm1::PanelShowSettingsMouseLeave,
+            Qt::UniqueConnection);
 }
 
 void TForm1::PanelShowSettingsMouseEnter() {

@@ -62,10 +62,10 @@ constexpr const char* kBookmarkFileChoice = "A bookmark file...";
 // Catches drags over any widget of the window: the text boxes would otherwise take a dropped
 // address as typed text.
 class DropCatcher : public QObject {
-  public:
+public:
     explicit DropCatcher(TForm1& form) : QObject(&form), form_(form) {}
 
-  protected:
+protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         const QEvent::Type t = e->type();
         if (t != QEvent::DragEnter && t != QEvent::DragMove && t != QEvent::Drop) return false;
@@ -82,7 +82,7 @@ class DropCatcher : public QObject {
         return true;
     }
 
-  private:
+private:
     TForm1& form_;
 };
 
@@ -225,9 +225,9 @@ void TForm1::ExportBookmarks() {
     if (!TimerImportProgress->isActive()) TimerImportProgress->start(300);
     export_->runner->start(
         [job] {
-            const std::optional<BigString> html = exportBookmarkHtml(
-                std::string_view(job->content.data(), job->content.size()), job->counts,
-                &job->progress);
+            const std::optional<BigString> html =
+                exportBookmarkHtml(std::string_view(job->content.data(), job->content.size()),
+                                   job->counts, &job->progress);
             job->content = BigString();
             if (!html) {
                 job->outcome = kExportCancelledNotice;

@@ -16,7 +16,7 @@
 // lists, moving the explorer's selection through its model.
 class ImageViewerPane : public Panel {
     Q_OBJECT
-  public:
+public:
     ImageViewerPane(QWidget* parent, PaneEnv& env, ExplorerModel& folder);
     ~ImageViewerPane() override;
 
@@ -46,7 +46,7 @@ class ImageViewerPane : public Panel {
     // Waits for the picture on its way and paints it, as the event loop would; for tests.
     void finishImageWork();
 
-  signals:
+signals:
     // The viewer is about to open and wants the window over the whole work area.
     void wantsWorkArea();
     // The viewer closed; the window goes back to its size.
@@ -54,7 +54,7 @@ class ImageViewerPane : public Panel {
     // The close corner and the middle button: Esc's work.
     void closeRequested();
 
-  private:
+private:
     void stepImages(int direction);
     void showArrivedImage();
     void notice(const std::string& message);

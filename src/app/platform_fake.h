@@ -90,7 +90,8 @@ public:
         saveFileSuggestions.push_back(suggestedName);
         return take(saveFileAnswers);
     }
-    std::optional<int> chooseItem(const std::string&, const std::vector<std::string>& items) override {
+    std::optional<int> chooseItem(const std::string&,
+                                  const std::vector<std::string>& items) override {
         itemChoices.push_back(items);
         return take(itemAnswers);
     }

@@ -2,17 +2,18 @@
 
 #include <unistd.h>
 
+#include <xcb/xcb.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QCursor>
-#include <QDrag>
 #include <QDesktopServices>
+#include <QDrag>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
-#include <QFontMetrics>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -26,7 +27,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <xcb/xcb.h>
 
 #include "base/user_files.h"
 
@@ -42,10 +42,10 @@ QScreen* firstScreen() {
 }
 
 // The chooser's custom colours as the colour dialog of the window carries them.
-constexpr QRgb kCustomColors[20] = {
-    0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000,
-    0x808080, 0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF,
-    0xFFFF00, 0xFFFFFF, 0xC0DCC0, 0xF0CAA6, 0xF0FBFF, 0xA4A0A0};
+constexpr QRgb kCustomColors[20] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000,
+                                    0x800080, 0x808000, 0x808080, 0xC0C0C0, 0x0000FF,
+                                    0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00,
+                                    0xFFFFFF, 0xC0DCC0, 0xF0CAA6, 0xF0FBFF, 0xA4A0A0};
 
 }  // namespace
 
@@ -140,8 +140,9 @@ void QtPlatform::trayBalloon(const std::string& text, int ms) {
     if (!tray_) {
         tray_ = std::make_unique<QSystemTrayIcon>();
         const QIcon own = QApplication::windowIcon();
-        tray_->setIcon(own.isNull() ? QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView)
-                                    : own);
+        tray_->setIcon(own.isNull()
+                           ? QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView)
+                           : own);
     }
     // Qt shows messages only for a visible icon; it is shown just for the balloon's lifetime.
     tray_->show();
@@ -162,7 +163,8 @@ std::unique_ptr<QInputDialog> makeInputBox(QWidget* parent, const std::string& c
     if (!edit) return box;
     // The field's own hint is 17 "x" wide; what it adds to that is its frame and margins.
     const QFontMetrics fm(edit->font());
-    const int chrome = std::max(0, edit->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x')));
+    const int chrome =
+        std::max(0, edit->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x')));
     const int want = fm.horizontalAdvance(box->textValue()) + chrome + 2 * fm.averageCharWidth();
     edit->setMinimumWidth(std::max(want, edit->sizeHint().width()));
     // Too wide for the window: the field gives up the excess and scrolls instead.
@@ -177,7 +179,8 @@ std::optional<std::string> QtPlatform::inputText(const std::string& caption,
                                                  const std::string& prefill) {
     QWidget* parent = QApplication::activeWindow();
     const int maxWidth = parent ? parent->width() : workArea().width();
-    const std::unique_ptr<QInputDialog> box = makeInputBox(parent, caption, prompt, prefill, maxWidth);
+    const std::unique_ptr<QInputDialog> box =
+        makeInputBox(parent, caption, prompt, prefill, maxWidth);
     if (box->exec() != QDialog::Accepted) return std::nullopt;
     return text::str(box->textValue());
 }
@@ -195,7 +198,8 @@ std::optional<Rgb> QtPlatform::chooseColor(Rgb initial) {
 
 std::optional<std::string> QtPlatform::chooseFont(const std::string& family) {
     bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, QFont(text::qs(family)), QApplication::activeWindow());
+    const QFont f =
+        QFontDialog::getFont(&ok, QFont(text::qs(family)), QApplication::activeWindow());
     if (!ok) return std::nullopt;
     return text::str(f.family());
 }
@@ -214,10 +218,9 @@ std::optional<std::string> QtPlatform::chooseFile() {
 
 std::optional<std::string> QtPlatform::chooseSaveFile(const std::string& suggestedName) {
     // Replacing is refused afterwards; the chooser need not ask about it.
-    const QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
-                                                   QFile::decodeName(suggestedName.c_str()),
-                                                   QString(), nullptr,
-                                                   QFileDialog::DontConfirmOverwrite);
+    const QString f = QFileDialog::getSaveFileName(
+        QApplication::activeWindow(), QString(), QFile::decodeName(suggestedName.c_str()),
+        QString(), nullptr, QFileDialog::DontConfirmOverwrite);
     if (f.isEmpty()) return std::nullopt;
     return QFile::encodeName(f).toStdString();
 }

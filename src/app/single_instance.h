@@ -33,7 +33,7 @@ std::optional<Reply> sendToRunning(const std::string& name, const std::vector<st
 
 class InstanceServer : public QObject {
     Q_OBJECT
-  public:
+public:
     // handle gets the words a second launch sent (none: come to the front; or a command) and
     // calls done with the reply, at once or when long work has finished.
     using Done = std::function<void(const instance::Reply&)>;
@@ -43,7 +43,7 @@ class InstanceServer : public QObject {
     // the name.
     bool listen();
 
-  private:
+private:
     void onConnection();
     std::string name_;
     Handler handle_;

@@ -79,7 +79,8 @@ void TextViewBox::setLook(const QFont& font, Rgb background, Rgb text) {
 void TextViewBox::poll() {
     view_.startIndexing();  // in case no paint came first
     const bool more = view_.refresh();
-    const bool searching = search_ && !search_->progress().complete && !search_->progress().cancelled;
+    const bool searching =
+        search_ && !search_->progress().complete && !search_->progress().cancelled;
     if (view_.progress().complete && !searching && !pending_) poll_->stop();
     if (more) syncBar();
     if (pending_) retryStep();
@@ -114,7 +115,8 @@ void TextViewBox::syncBar() {
     barScale_ = range / INT_MAX + 1;
     syncing_ = true;
     bar_->setRange(0, static_cast<int>(range / barScale_));
-    bar_->setPageStep(std::max(1, static_cast<int>(view_.pageRows() * TextView::kSteps / barScale_)));
+    bar_->setPageStep(
+        std::max(1, static_cast<int>(view_.pageRows() * TextView::kSteps / barScale_)));
     bar_->setSingleStep(std::max(1, static_cast<int>(TextView::kSteps / barScale_)));
     bar_->setValue(static_cast<int>(view_.scrollPosition() / barScale_));
     syncing_ = false;
@@ -185,7 +187,7 @@ void TextViewBox::paintEvent(QPaintEvent*) {
     }
     if (!notice_.isEmpty()) {
         const QRect box = p.fontMetrics().boundingRect(notice_).adjusted(-rowHeight, -rowHeight / 2,
-                                                                          rowHeight, rowHeight / 2);
+                                                                         rowHeight, rowHeight / 2);
         const QRect at(QPoint((width() - box.width()) / 2, (height() - box.height()) / 2),
                        box.size());
         p.fillRect(at, bg);
@@ -277,21 +279,35 @@ bool TextViewBox::listKey(QKeyEvent* e) {
     const int page = std::max(1, textHeight() / view_.rowHeight() - 1);
     const QString t = typed(e);
     switch (e->key()) {
-        case Qt::Key_Down: list_.move(1, count, page); return true;
-        case Qt::Key_Up: list_.move(-1, count, page); return true;
-        case Qt::Key_PageDown: list_.move(page, count, page); return true;
-        case Qt::Key_PageUp: list_.move(-page, count, page); return true;
+        case Qt::Key_Down:
+            list_.move(1, count, page);
+            return true;
+        case Qt::Key_Up:
+            list_.move(-1, count, page);
+            return true;
+        case Qt::Key_PageDown:
+            list_.move(page, count, page);
+            return true;
+        case Qt::Key_PageUp:
+            list_.move(-page, count, page);
+            return true;
         case Qt::Key_Return:
-        case Qt::Key_Enter: showListLine(); return true;
-        case Qt::Key_Escape: showList(false); return true;
-        default: break;
+        case Qt::Key_Enter:
+            showListLine();
+            return true;
+        case Qt::Key_Escape:
+            showList(false);
+            return true;
+        default:
+            break;
     }
     if (t == "l") {
         showList(false);
         return true;
     }
     if (t == "g" || t == "G") {
-        list_.move(t == "g" ? -static_cast<int64_t>(count) : static_cast<int64_t>(count), count, page);
+        list_.move(t == "g" ? -static_cast<int64_t>(count) : static_cast<int64_t>(count), count,
+                   page);
         return true;
     }
     return false;
@@ -311,7 +327,9 @@ void TextViewBox::mousePressEvent(QMouseEvent* e) {
     notice_.clear();
     if (listShown_ && e->button() == Qt::LeftButton) {
         const size_t count = search_ ? search_->progress().lines : 0;
-        const size_t row = list_.top() + static_cast<size_t>(std::max(0, e->position().toPoint().y()) / view_.rowHeight());
+        const size_t row =
+            list_.top() +
+            static_cast<size_t>(std::max(0, e->position().toPoint().y()) / view_.rowHeight());
         if (row < count) {
             list_.setCurrent(row, count, std::max(1, textHeight() / view_.rowHeight() - 1));
             showListLine();
@@ -365,7 +383,8 @@ void TextViewBox::closePrompt() {
 void TextViewBox::promptLabel() {
     QString text = QStringLiteral(" Line: ");
     if (prompt_ == Prompt::Search) {
-        text = query_.mode == SearchQuery::Mode::Regex ? QStringLiteral(" Regex") : QStringLiteral(" Find");
+        text = query_.mode == SearchQuery::Mode::Regex ? QStringLiteral(" Regex")
+                                                       : QStringLiteral(" Find");
         if (query_.ignoreCase) text += QStringLiteral(" (any case)");
         text += QStringLiteral(": ");
     }
@@ -380,7 +399,8 @@ void TextViewBox::promptLabel() {
 }
 
 bool TextViewBox::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == input_ && e->type() == QEvent::KeyPress) return promptKey(static_cast<QKeyEvent*>(e));
+    if (watched == input_ && e->type() == QEvent::KeyPress)
+        return promptKey(static_cast<QKeyEvent*>(e));
     return QWidget::eventFilter(watched, e);
 }
 
@@ -390,12 +410,13 @@ bool TextViewBox::promptKey(QKeyEvent* e) {
     notice_.clear();
     if (e->key() == Qt::Key_Escape) {
         closePrompt();
-    } else if (prompt_ == Prompt::Search && ctrl && (e->key() == Qt::Key_I || e->key() == Qt::Key_R)) {
+    } else if (prompt_ == Prompt::Search && ctrl &&
+               (e->key() == Qt::Key_I || e->key() == Qt::Key_R)) {
         if (e->key() == Qt::Key_I)
             query_.ignoreCase = !query_.ignoreCase;
         else
             query_.mode = query_.mode == SearchQuery::Mode::Regex ? SearchQuery::Mode::Text
-                                                                 : SearchQuery::Mode::Regex;
+                                                                  : SearchQuery::Mode::Regex;
         promptLabel();
         layoutView();
     } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_F3) {
@@ -496,7 +517,8 @@ void TextViewBox::retryStep() {
     if (!pending_ || !search_) return;
     const Pending want = *pending_;
     const TextSearch::Progress before = search_->progress();
-    const std::optional<MatchFound> m = findMatch(*view_.source(), *search_, want.from, want.forward);
+    const std::optional<MatchFound> m =
+        findMatch(*view_.source(), *search_, want.from, want.forward);
     if (m) {
         if (!view_.reveal(m->from)) return;  // the index has not got there yet
         view_.select(m->from, m->to);
@@ -507,10 +529,12 @@ void TextViewBox::retryStep() {
     }
     // Going forward, a match may still come while the search runs; going back, every line
     // before the position is found once the search has passed it.
-    const bool mayCome = !before.complete && !before.cancelled && (want.forward || before.scanned < want.from);
+    const bool mayCome =
+        !before.complete && !before.cancelled && (want.forward || before.scanned < want.from);
     if (mayCome) return;
     pending_.reset();
-    stepStatus_ = want.forward ? QStringLiteral("No match below") : QStringLiteral("No match above");
+    stepStatus_ =
+        want.forward ? QStringLiteral("No match below") : QStringLiteral("No match above");
     update();
 }
 

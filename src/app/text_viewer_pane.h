@@ -10,7 +10,7 @@
 // which owns the file, its line index and the index's worker.
 class TextViewerPane : public Panel {
     Q_OBJECT
-  public:
+public:
     TextViewerPane(QWidget* parent, PaneEnv& env);
 
     Panel* PanelTextViewerTop;
@@ -30,10 +30,10 @@ class TextViewerPane : public Panel {
 
     void PanelTextCloseMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
 
-  signals:
+signals:
     // The close button, or Esc in the text with nothing of its own left to undo.
     void closeRequested();
 
-  private:
+private:
     PaneEnv& env_;
 };

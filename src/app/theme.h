@@ -35,22 +35,21 @@ struct ThemeSizes {
     int filesBitmapWidth = 0, filesBitmapHeight = 0;
     int filesDirHeight = 0, filesTopHeight = 0;
     int filesCloseWidth = 0, filesUpWidth = 0, sortSizeWidth = 0, sortTimeWidth = 0,
-        newFolderWidth = 0, newFileWidth = 0, toBookmarksWidth = 0, md5Width = 0,
-        filesDelWidth = 0, imgResizeWidth = 0;
+        newFolderWidth = 0, newFileWidth = 0, toBookmarksWidth = 0, md5Width = 0, filesDelWidth = 0,
+        imgResizeWidth = 0;
 
     int infoWidth = 0, infoHeight = 0;  // PanelInfo; the width stops at the scroll track
     int memoTagHeight = 0, memoPathHeight = 0, delLineHeight = 0;
 
     int textViewerTopHeight = 0, textViewerLeftWidth = 0, textCloseWidth = 0;
 
-    int helpMarginWidth = 0;        // PanelEmpty3
-    int helpBottomHeight = 0;       // PanelMessageBottom
+    int helpMarginWidth = 0;   // PanelEmpty3
+    int helpBottomHeight = 0;  // PanelMessageBottom
     int helpBottomFontHeight = 0;
 };
 
 // listWidth: width of the link list picture (ImageSearch), which the link editor follows.
-ThemeSizes computeTheme(int windowW, int windowH, const Settings& s, int rowHeight,
-                        int listWidth);
+ThemeSizes computeTheme(int windowW, int windowH, const Settings& s, int rowHeight, int listWidth);
 
 // The application's palette from the settings colours: dialogs, choosers and scroll bars have
 // no colours of their own and take these. Boxes and buttons are a shade from the window

@@ -37,7 +37,8 @@ struct BigAllocator {
         const uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
         if (aligned > start) ::munmap(raw, aligned - start);
         const uintptr_t end = start + want + kHugePage;
-        if (end > aligned + want) ::munmap(reinterpret_cast<void*>(aligned + want), end - aligned - want);
+        if (end > aligned + want)
+            ::munmap(reinterpret_cast<void*>(aligned + want), end - aligned - want);
         ::madvise(reinterpret_cast<void*>(aligned), want, MADV_HUGEPAGE);
         return reinterpret_cast<T*>(aligned);
     }

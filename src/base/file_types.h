@@ -11,15 +11,15 @@ using ExtTable = std::span<const std::string_view>;
 
 inline constexpr std::array<std::string_view, 10> AudioExts = {
     ".MP3", ".FLAC", ".APE", ".WV", ".OGG", ".WAV", ".M4A", ".M4B", ".AAC", ".OPUS"};
-inline constexpr std::array<std::string_view, 7> ImageExts = {
-    ".JPG", ".PNG", "JPEG", ".BMP", ".GIF", ".TIF", ".TIFF"};
-inline constexpr std::array<std::string_view, 7> VideoExts = {
-    ".MP4", ".MKV", ".WMV", ".AVI", ".WEBM", ".MPG", ".MPEG"};
+inline constexpr std::array<std::string_view, 7> ImageExts = {".JPG", ".PNG", "JPEG", ".BMP",
+                                                              ".GIF", ".TIF", ".TIFF"};
+inline constexpr std::array<std::string_view, 7> VideoExts = {".MP4",  ".MKV", ".WMV", ".AVI",
+                                                              ".WEBM", ".MPG", ".MPEG"};
 inline constexpr std::array<std::string_view, 11> DocumentExts = {
     ".TXT", ".CUE", ".INI", ".LOG", ".BAT", ".HTM", ".HTML", ".XML", ".XHTML", ".EPUB", ".PDF"};
-inline constexpr std::array<std::string_view, 8> ArchiveExts = {
-    ".ZIP", ".RAR", ".7Z", ".ISO", ".APK", ".BZ2", ".GZ", ".XZ"};
-inline constexpr std::array<std::string_view, 4> PackageExts = {
-    ".DEB", ".RPM", ".APPIMAGE", ".EXE"};
+inline constexpr std::array<std::string_view, 8> ArchiveExts = {".ZIP", ".RAR", ".7Z", ".ISO",
+                                                                ".APK", ".BZ2", ".GZ", ".XZ"};
+inline constexpr std::array<std::string_view, 4> PackageExts = {".DEB", ".RPM", ".APPIMAGE",
+                                                                ".EXE"};
 inline constexpr std::array<std::string_view, 12> TextViewExts = {
     ".TXT", ".CUE", ".LOG", ".ACCURIP", ".INI", ".BAT", ".SH", ".PAS", ".KT", ".CS", ".PY", ".JS"};

@@ -99,8 +99,8 @@ void BrowserModel::searchLinks(std::string_view textIn) {
         selectRow(0);
     else
         hooks.paint();
-    countCaption = "[ESC] [X] " + links.translate("items-found") + ": " +
-                   std::to_string(results.size());
+    countCaption =
+        "[ESC] [X] " + links.translate("items-found") + ": " + std::to_string(results.size());
 }
 
 void BrowserModel::selectRow(int row) {
@@ -131,13 +131,9 @@ FavRecord BrowserModel::readRow(int row) const {
     return splitLine(results[row]);
 }
 
-int BrowserModel::rowOfLine(std::string_view line) const {
-    return results.lastRowOf(line);
-}
+int BrowserModel::rowOfLine(std::string_view line) const { return results.lastRowOf(line); }
 
-int BrowserModel::linkIndexOfLine(std::string_view line) const {
-    return links.lastIndexOf(line);
-}
+int BrowserModel::linkIndexOfLine(std::string_view line) const { return links.lastIndexOf(line); }
 
 int BrowserModel::folderStartRow() const {
     int firstDir = -1;
@@ -147,7 +143,8 @@ int BrowserModel::folderStartRow() const {
         if (firstDir < 0) firstDir = r;
         std::string_view path = fieldOf(row, 0);
         const size_t slash = path.rfind('/');
-        const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        const std::string_view last =
+            slash == std::string_view::npos ? path : path.substr(slash + 1);
         if (text::toUpper(last) == "DOWNLOADS") return r;
     }
     return firstDir;

@@ -57,14 +57,14 @@ public:
     int visibleRows = 0;
     int rowHeight = 0;
     std::optional<SortKey> sortKey;  // none at start: the first sort takes DateA
-    std::string searchText;     // what the search box shows
-    std::string memoPath;       // what the path box of the link editor shows
-    std::string memoTag;        // what the tag box shows
-    std::string countCaption;   // caption of the count bar
-    SortLabels labels;          // captions of the sort header
-    std::string linkFilePath;   // links.txt beside the executable
-    std::string lastError;      // why the last load or save failed
-    LinkFileSync linkFile;      // what links.txt looked like when last read or written
+    std::string searchText;          // what the search box shows
+    std::string memoPath;            // what the path box of the link editor shows
+    std::string memoTag;             // what the tag box shows
+    std::string countCaption;        // caption of the count bar
+    SortLabels labels;               // captions of the sort header
+    std::string linkFilePath;        // links.txt beside the executable
+    std::string lastError;           // why the last load or save failed
+    LinkFileSync linkFile;           // what links.txt looked like when last read or written
 
     // --- links.txt ---
     // False when the file exists but cannot be read (lastError says why); every later save is

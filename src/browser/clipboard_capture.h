@@ -29,8 +29,8 @@ inline constexpr const char* kHiddenCaption = "Clipboard text: <hidden>";
 struct ClipTick {
     bool setCaption = false;  // false on the tick that adds a link: the caption stays
     std::string caption;
-    bool added = false;       // a new link was added (and saved)
-    bool notify = false;      // show the tray notice with the address
+    bool added = false;   // a new link was added (and saved)
+    bool notify = false;  // show the tray notice with the address
     std::string address;
 };
 

@@ -10,7 +10,16 @@ class BrowserModel;
 //             | --install-menu-entry | --remove-menu-entry]
 // Arguments are bytes, as the system hands them over; file names never pass through QString.
 struct CommandLine {
-    enum class Action { Window, Add, Import, Export, Help, Version, InstallMenuEntry, RemoveMenuEntry };
+    enum class Action {
+        Window,
+        Add,
+        Import,
+        Export,
+        Help,
+        Version,
+        InstallMenuEntry,
+        RemoveMenuEntry
+    };
     Action action = Action::Window;
     std::string linksFile;   // "" for the links.txt beside the program
     std::string url, tag;    // --add

@@ -27,12 +27,15 @@ KeyCommand dispatchKey(int key, bool alt, const PanelState& s) {
             case Qt::Key_Left:
             case Qt::Key_Right:
             case Qt::Key_Home:
-            case Qt::Key_End: return kNothing;
-            default: break;
+            case Qt::Key_End:
+                return kNothing;
+            default:
+                break;
         }
     }
     switch (key) {
-        case Qt::Key_Escape: return cmd(Command::CloseTopPopup);
+        case Qt::Key_Escape:
+            return cmd(Command::CloseTopPopup);
         case Qt::Key_Right:
             if (editing || s.imageViewer) return kNothing;
             return s.selectedIsDir ? cmd(Command::OpenFromLink) : kNothing;
@@ -60,13 +63,18 @@ KeyCommand dispatchKey(int key, bool alt, const PanelState& s) {
         case Qt::Key_End:
             if (editing || !s.files) return kNothing;
             return cmd(key == Qt::Key_Home ? Command::FirstEntry : Command::LastEntry);
-        case Qt::Key_F1: return cmd(Command::WebSearchBox, 1);
+        case Qt::Key_F1:
+            return cmd(Command::WebSearchBox, 1);
         case Qt::Key_F2:
             return s.files ? cmd(Command::FileDetails) : cmd(Command::WebSearchBox, 2);
-        case Qt::Key_F3: return cmd(Command::WebSearchBox, 3);
-        case Qt::Key_F4: return cmd(Command::WebSearchBox, 4);
-        case Qt::Key_F5: return cmd(s.files ? Command::ReloadFolder : Command::FolderView);
-        case Qt::Key_F6: return cmd(Command::SettingsView);
+        case Qt::Key_F3:
+            return cmd(Command::WebSearchBox, 3);
+        case Qt::Key_F4:
+            return cmd(Command::WebSearchBox, 4);
+        case Qt::Key_F5:
+            return cmd(s.files ? Command::ReloadFolder : Command::FolderView);
+        case Qt::Key_F6:
+            return cmd(Command::SettingsView);
         case Qt::Key_F7:
         case Qt::Key_F8:
         case Qt::Key_F9:
@@ -76,7 +84,8 @@ KeyCommand dispatchKey(int key, bool alt, const PanelState& s) {
             return s.files && s.openWithOn && !s.textViewer
                        ? cmd(Command::OpenWith, key - Qt::Key_F7 + 1)
                        : kNothing;
-        case Qt::Key_F11: return cmd(Command::ResizeToggle);
+        case Qt::Key_F11:
+            return cmd(Command::ResizeToggle);
         case Qt::Key_Control:
             // Clicked into, the text is the user's to select and copy: Ctrl is left to its
             // Ctrl+C, Ctrl+A and Ctrl+End there, and Esc or the close button close it.
@@ -84,7 +93,8 @@ KeyCommand dispatchKey(int key, bool alt, const PanelState& s) {
             if (s.imageViewer || s.textViewer) return cmd(Command::CloseTopPopup);
             if (editing || !s.files) return kNothing;
             return cmd(Command::OpenViewer);
-        default: break;
+        default:
+            break;
     }
     if (!alt) return kNothing;
     // The explorer's operations act on the list the user sees: not behind a viewer.
@@ -94,34 +104,57 @@ KeyCommand dispatchKey(int key, bool alt, const PanelState& s) {
         case Qt::Key_1:
         case Qt::Key_2:
         case Qt::Key_3:
-        case Qt::Key_4: return cmd(Command::WebSearchClipboard, key - Qt::Key_0);
-        case Qt::Key_D: return cmd(Command::AddFolder);
-        case Qt::Key_F: return cmd(Command::AddFile);
-        case Qt::Key_C: return noLinkShown ? kNothing : cmd(Command::ResetCount);
-        case Qt::Key_X: return noLinkShown ? kNothing : cmd(Command::OpenAndRemove);
-        case Qt::Key_Z: return s.files ? cmd(Command::MoveEntry) : kNothing;
-        case Qt::Key_T: return cmd(Command::AddNote);
-        case Qt::Key_E: return noLinkShown ? kNothing : cmd(Command::EditLink);
+        case Qt::Key_4:
+            return cmd(Command::WebSearchClipboard, key - Qt::Key_0);
+        case Qt::Key_D:
+            return cmd(Command::AddFolder);
+        case Qt::Key_F:
+            return cmd(Command::AddFile);
+        case Qt::Key_C:
+            return noLinkShown ? kNothing : cmd(Command::ResetCount);
+        case Qt::Key_X:
+            return noLinkShown ? kNothing : cmd(Command::OpenAndRemove);
+        case Qt::Key_Z:
+            return s.files ? cmd(Command::MoveEntry) : kNothing;
+        case Qt::Key_T:
+            return cmd(Command::AddNote);
+        case Qt::Key_E:
+            return noLinkShown ? kNothing : cmd(Command::EditLink);
         case Qt::Key_Q:
             return s.memoTagFocused && s.info && !noLinkShown ? cmd(Command::DeleteLink) : kNothing;
-        case Qt::Key_J: return cmd(Command::ExportJpeg);
-        case Qt::Key_K: return cmd(Command::ExportPng);
-        case Qt::Key_P: return cmd(Command::PopularTags);
-        case Qt::Key_M: return cmd(Command::RandomImage);
-        case Qt::Key_I: return s.importExportOn ? cmd(Command::ImportBookmarks) : kNothing;
-        case Qt::Key_O: return s.importExportOn ? cmd(Command::ExportBookmarks) : kNothing;
-        case Qt::Key_U: return s.imageViewer ? kNothing : cmd(Command::Undo);
-        case Qt::Key_L: return cmd(Command::CreateMenuEntry);
-        case Qt::Key_R: return onList(Command::RenameEntry);
-        case Qt::Key_W: return onList(Command::DeleteEntry);
-        case Qt::Key_N: return onList(Command::NewFolder);
-        case Qt::Key_A: return onList(Command::NewFile);
-        case Qt::Key_H: return onList(Command::DigestEntry);
-        case Qt::Key_B: return onList(Command::BookmarkEntry);
+        case Qt::Key_J:
+            return cmd(Command::ExportJpeg);
+        case Qt::Key_K:
+            return cmd(Command::ExportPng);
+        case Qt::Key_P:
+            return cmd(Command::PopularTags);
+        case Qt::Key_M:
+            return cmd(Command::RandomImage);
+        case Qt::Key_I:
+            return s.importExportOn ? cmd(Command::ImportBookmarks) : kNothing;
+        case Qt::Key_O:
+            return s.importExportOn ? cmd(Command::ExportBookmarks) : kNothing;
+        case Qt::Key_U:
+            return s.imageViewer ? kNothing : cmd(Command::Undo);
+        case Qt::Key_L:
+            return cmd(Command::CreateMenuEntry);
+        case Qt::Key_R:
+            return onList(Command::RenameEntry);
+        case Qt::Key_W:
+            return onList(Command::DeleteEntry);
+        case Qt::Key_N:
+            return onList(Command::NewFolder);
+        case Qt::Key_A:
+            return onList(Command::NewFile);
+        case Qt::Key_H:
+            return onList(Command::DigestEntry);
+        case Qt::Key_B:
+            return onList(Command::BookmarkEntry);
         // On the list the user sees, not behind a viewer.
         case Qt::Key_Y:
             return s.files && !s.imageViewer && !s.textViewer ? cmd(Command::CopyEntry) : kNothing;
-        default: return kNothing;
+        default:
+            return kNothing;
     }
 }
 
@@ -137,9 +170,9 @@ Popup topPopup(const PanelState& s) {
 }
 
 bool releaseStartsSearch(int key, bool alt, bool explorerOpen) {
-    static const int kQuiet[] = {Qt::Key_Return, Qt::Key_Enter,   Qt::Key_Escape, Qt::Key_Left,
-                                 Qt::Key_Up,     Qt::Key_Right,   Qt::Key_Down,   Qt::Key_Control,
-                                 Qt::Key_Alt,    Qt::Key_Shift,   Qt::Key_Backspace, Qt::Key_Home,
+    static const int kQuiet[] = {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape,    Qt::Key_Left,
+                                 Qt::Key_Up,     Qt::Key_Right, Qt::Key_Down,      Qt::Key_Control,
+                                 Qt::Key_Alt,    Qt::Key_Shift, Qt::Key_Backspace, Qt::Key_Home,
                                  Qt::Key_End,    Qt::Key_Space};
     if (alt || explorerOpen) return false;
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return false;

@@ -5,19 +5,19 @@
 // key does nothing. The focused control still receives every key afterwards.
 
 struct PanelState {
-    bool popular = false;       // MemoPopular
-    bool textViewer = false;    // PanelTextViewer
+    bool popular = false;            // MemoPopular
+    bool textViewer = false;         // PanelTextViewer
     bool textViewerFocused = false;  // MemoTextViewer (or its search box) has the keyboard focus
     // The setting that gives the focused text viewer its own Esc, Enter, F3 and editing keys.
     bool textViewerKeys = false;
-    bool imageViewer = false;   // PanelImageViewer
-    bool filesBottom = false;   // PanelFilesBottom
-    bool files = false;         // PanelFiles
-    bool info = false;          // PanelInfo
-    bool message = false;       // PanelMessage
+    bool imageViewer = false;  // PanelImageViewer
+    bool filesBottom = false;  // PanelFilesBottom
+    bool files = false;        // PanelFiles
+    bool info = false;         // PanelInfo
+    bool message = false;      // PanelMessage
     bool memoTagFocused = false;
-    bool selectedIsDir = false;  // Tag of SelectedLink is exactly ".dir"
-    bool resultEmpty = false;   // Enter, Alt+C, Alt+X, Alt+E and Alt+Q then do nothing
+    bool selectedIsDir = false;   // Tag of SelectedLink is exactly ".dir"
+    bool resultEmpty = false;     // Enter, Alt+C, Alt+X, Alt+E and Alt+Q then do nothing
     bool importExportOn = false;  // the settings line that gives Alt+I and Alt+O their work
     // links.txt holds "Open with" lines, which give F7 to F10 their work in the explorer.
     bool openWithOn = false;
@@ -26,51 +26,51 @@ struct PanelState {
 enum class Command {
     None,
     CloseTopPopup,
-    OpenFromLink,      // Right on a ".dir" link
-    HideExplorer,      // Left
-    ExplorerUp,        // Backspace with the explorer open
+    OpenFromLink,  // Right on a ".dir" link
+    HideExplorer,  // Left
+    ExplorerUp,    // Backspace with the explorer open
     NextImage,
     PreviousImage,
     NextEntry,
     PreviousEntry,
     NextRow,
     PreviousRow,
-    OpenEntry,         // Enter in the explorer
-    OpenSelectedRow,   // Enter on the link list
+    OpenEntry,        // Enter in the explorer
+    OpenSelectedRow,  // Enter on the link list
     FirstEntry,
     LastEntry,
-    WebSearchBox,      // F1..F4 (number = n)
+    WebSearchBox,        // F1..F4 (number = n)
     WebSearchClipboard,  // Alt+1..4 (number = n)
-    FileDetails,       // F2 with the explorer open
-    ReloadFolder,      // F5 with the explorer open
-    FolderView,        // F5 otherwise
-    SettingsView,      // F6
-    ResizeToggle,      // F11
-    AddFolder,         // Alt+D
-    AddFile,           // Alt+F
-    ResetCount,        // Alt+C
-    OpenAndRemove,     // Alt+X
-    MoveEntry,         // Alt+Z
-    AddNote,           // Alt+T
-    EditLink,          // Alt+E
-    DeleteLink,        // Alt+Q
-    ExportJpeg,        // Alt+J
-    ExportPng,         // Alt+K
-    PopularTags,       // Alt+P (after CloseTopPopup)
-    RandomImage,       // Alt+M
-    OpenViewer,        // Ctrl with the explorer open
-    ImportBookmarks,   // Alt+I
-    ExportBookmarks,   // Alt+O
-    Undo,              // Alt+U: the last file operation or link deletion
-    CreateMenuEntry,   // Alt+L
-    RenameEntry,       // Alt+R in the explorer
-    DeleteEntry,       // Alt+W in the explorer (Shift for good: the window reads Shift)
-    NewFolder,         // Alt+N in the explorer
-    NewFile,           // Alt+A in the explorer
-    DigestEntry,       // Alt+H in the explorer
-    BookmarkEntry,     // Alt+B in the explorer
-    OpenWith,          // F7..F10 with the explorer open (number = 1..4)
-    CopyEntry,         // Alt+Y in the explorer
+    FileDetails,         // F2 with the explorer open
+    ReloadFolder,        // F5 with the explorer open
+    FolderView,          // F5 otherwise
+    SettingsView,        // F6
+    ResizeToggle,        // F11
+    AddFolder,           // Alt+D
+    AddFile,             // Alt+F
+    ResetCount,          // Alt+C
+    OpenAndRemove,       // Alt+X
+    MoveEntry,           // Alt+Z
+    AddNote,             // Alt+T
+    EditLink,            // Alt+E
+    DeleteLink,          // Alt+Q
+    ExportJpeg,          // Alt+J
+    ExportPng,           // Alt+K
+    PopularTags,         // Alt+P (after CloseTopPopup)
+    RandomImage,         // Alt+M
+    OpenViewer,          // Ctrl with the explorer open
+    ImportBookmarks,     // Alt+I
+    ExportBookmarks,     // Alt+O
+    Undo,                // Alt+U: the last file operation or link deletion
+    CreateMenuEntry,     // Alt+L
+    RenameEntry,         // Alt+R in the explorer
+    DeleteEntry,         // Alt+W in the explorer (Shift for good: the window reads Shift)
+    NewFolder,           // Alt+N in the explorer
+    NewFile,             // Alt+A in the explorer
+    DigestEntry,         // Alt+H in the explorer
+    BookmarkEntry,       // Alt+B in the explorer
+    OpenWith,            // F7..F10 with the explorer open (number = 1..4)
+    CopyEntry,           // Alt+Y in the explorer
 };
 
 struct KeyCommand {

@@ -72,7 +72,9 @@ bool BrowserModel::setPath(int i, const std::string& path) {
     return setTypedField(i, path, &FavRecord::path);
 }
 
-bool BrowserModel::setTag(int i, const std::string& tag) { return setTypedField(i, tag, &FavRecord::tag); }
+bool BrowserModel::setTag(int i, const std::string& tag) {
+    return setTypedField(i, tag, &FavRecord::tag);
+}
 
 bool BrowserModel::setCount(int i, const std::string& count) {
     if (!links.valid(i)) return false;

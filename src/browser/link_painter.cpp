@@ -23,7 +23,8 @@ using canvas::vLine;
 
 // The same, cut at the right end of its column (and at the row's bottom), so a field too long
 // for its column never shows in the next one.
-void columnText(QPainter& p, int x, int right, int y, int rowHeight, std::string_view s, Rgb color) {
+void columnText(QPainter& p, int x, int right, int y, int rowHeight, std::string_view s,
+                Rgb color) {
     if (s.empty() || right <= x) return;
     p.setClipRect(QRect(x, y, right - x, rowHeight));
     textOut(p, x, y, s, color);
@@ -33,7 +34,7 @@ void columnText(QPainter& p, int x, int right, int y, int rowHeight, std::string
 struct TreeParts {
     std::string_view parent;  // up to and including the last "/"
     std::string_view name;
-    std::string_view ext;     // from the last "." of the name, dot included
+    std::string_view ext;  // from the last "." of the name, dot included
 };
 
 TreeParts splitTreePath(std::string_view path) {
@@ -130,8 +131,9 @@ LinkPaintOutput paintLinkList(QImage& image, const LinkPaintInput& in) {
         } else {
             fillBox(p, indentBase, y, clearRight, y + rowHeight - 2, s.colorMain);
             const TreeParts t = splitTreePath(path);
-            const std::string parent = t.parent.empty() ? std::string("/")
-                                                        : std::string(text::utf8Prefix(t.parent, text::kShownBytes));
+            const std::string parent =
+                t.parent.empty() ? std::string("/")
+                                 : std::string(text::utf8Prefix(t.parent, text::kShownBytes));
             const int indent = p.fontMetrics().horizontalAdvance(text::qs(parent)) / 3 + indentBase;
             columnText(p, indent, listRight, y, rowHeight, t.name, treeNameColor(t.ext, s));
             vLine(p, indent - 4, y, y + rowHeight, s.colorNumber);
@@ -156,8 +158,8 @@ void paintNoticeBanner(QImage& image, int width, int height, const std::string& 
                        int rowHeight, const QFont& mainFont, const Settings& settings) {
     QFont font = mainFont;
     // The main font is normally pixel-sized; a point-sized one is converted first.
-    font.setPixelSize((mainFont.pixelSize() > 0 ? mainFont.pixelSize()
-                                                : QFontInfo(mainFont).pixelSize()) + 2);
+    font.setPixelSize(
+        (mainFont.pixelSize() > 0 ? mainFont.pixelSize() : QFontInfo(mainFont).pixelSize()) + 2);
 
     QPainter p(&image);
     p.setFont(font);

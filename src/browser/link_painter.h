@@ -20,7 +20,7 @@ struct LinkPaintInput {
     int titleBarHeight = 0;  // T: height of PanelTop
     QFont font;              // main font: family FontName, pixel height FontHeight
     const Settings* settings = nullptr;
-    int previousRowHeight = 0;    // kept when the result is empty
+    int previousRowHeight = 0;  // kept when the result is empty
     int previousVisibleRows = 0;
 };
 

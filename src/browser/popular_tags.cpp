@@ -60,7 +60,8 @@ std::vector<std::string> tagWords(std::string_view tagIn) {
     size_t start = 0;
     for (;;) {
         const size_t sp = joined.find(' ', start);
-        words.push_back(joined.substr(start, sp == std::string::npos ? std::string::npos : sp - start));
+        words.push_back(
+            joined.substr(start, sp == std::string::npos ? std::string::npos : sp - start));
         if (sp == std::string::npos) break;
         start = sp + 1;
     }

@@ -155,9 +155,14 @@ void ExplorerModel::openFromLink(const FavRecord& link) {
         return;
     }
     switch (entryKind(link.path)) {
-        case EntryKind::Folder: loadFolder(link.path, filesSelected); break;
-        case EntryKind::File: loadFolder(std::string(folderOf(link.path)), link.path); break;
-        case EntryKind::Missing: break;
+        case EntryKind::Folder:
+            loadFolder(link.path, filesSelected);
+            break;
+        case EntryKind::File:
+            loadFolder(std::string(folderOf(link.path)), link.path);
+            break;
+        case EntryKind::Missing:
+            break;
     }
 }
 
@@ -179,8 +184,8 @@ void ExplorerModel::sortBySize() { sortWith(&FilesList::sortBySize); }
 void ExplorerModel::sortByTime() { sortWith(&FilesList::sortByTime); }
 
 bool ExplorerModel::goUp() {
-    const std::string up = filesSelected == filesFolder ? filesFolder
-                                                        : std::string(folderOf(filesSelected));
+    const std::string up =
+        filesSelected == filesFolder ? filesFolder : std::string(folderOf(filesSelected));
     const std::string parent(folderOf(up));
     // "" is the root, which the disk knows as "/".
     if (!isFolder(parent.empty() ? std::string("/") : parent)) return false;
@@ -190,9 +195,13 @@ bool ExplorerModel::goUp() {
 
 ExplorerModel::Activation ExplorerModel::activateSelected() {
     switch (entryKind(filesSelected.empty() ? std::string("/") : filesSelected)) {
-        case EntryKind::Folder: loadFolder(filesSelected, {}); return Activation::Entered;
-        case EntryKind::File: return Activation::OpenDocument;
-        case EntryKind::Missing: break;
+        case EntryKind::Folder:
+            loadFolder(filesSelected, {});
+            return Activation::Entered;
+        case EntryKind::File:
+            return Activation::OpenDocument;
+        case EntryKind::Missing:
+            break;
     }
     return Activation::Nothing;
 }

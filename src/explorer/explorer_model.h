@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/path_parts.h"
 #include "explorer/entry_kind.h"
 #include "explorer/file_system.h"
 #include "explorer/files_list.h"
 #include "explorer/folder_totals.h"
-#include "base/path_parts.h"
 #include "explorer/size_text.h"
 #include "links/fav_record.h"
 #include "links/link_list.h"
@@ -50,7 +50,9 @@ public:
         // Plain, or numbers read as numbers (a settings line); read at every listing.
         std::function<NameOrder()> nameOrder = [] { return NameOrder::Plain; };
         // The bookmarks, for the file search; null means none.
-        std::function<const LinkList*()> links = [] { return static_cast<const LinkList*>(nullptr); };
+        std::function<const LinkList*()> links = [] {
+            return static_cast<const LinkList*>(nullptr);
+        };
     };
 
     explicit ExplorerModel(FileSystem& fs = systemFileSystem()) : fs(fs) {}
@@ -65,8 +67,8 @@ public:
     std::string filesSelectedDir;  // folder part of filesSelected with its separator
     int filesIndex = -1;
     int filesTop = 0;
-    int visibleRows = 0;  // set by the painter
-    int rowHeight = 0;    // set by the painter
+    int visibleRows = 0;      // set by the painter
+    int rowHeight = 0;        // set by the painter
     std::string renameText;   // the rename box: the selected entry's name
     std::string pathCaption;  // the path strip: filesSelected
     std::string dirCaption;   // the folder strip: filesFolder
@@ -113,7 +115,7 @@ public:
 private:
     void sortWith(void (FilesList::*sort)());
 
-    std::string upperName_;  // the search's scratch
+    std::string upperName_;     // the search's scratch
     bool showsSearch_ = false;  // the list holds search results, not filesFolder
 };
 

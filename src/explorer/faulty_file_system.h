@@ -39,7 +39,7 @@ enum class FsOp {
 };
 
 class FaultyFileSystem : public FileSystem {
-  public:
+public:
     explicit FaultyFileSystem(FileSystem& real = systemFileSystem()) : real_(real) {}
 
     // Calls of op on path (on any path when path is empty) fail with err: the first `skip`
@@ -168,7 +168,7 @@ class FaultyFileSystem : public FileSystem {
         return real_.makeLink(target, path, source);
     }
 
-  private:
+private:
     struct Rule {
         FsOp op;
         std::string path;

@@ -49,8 +49,8 @@ bool exists(FileSystem& fs, const std::string& path) {
 
 // The same file, unchanged since it was first looked at.
 bool sameFile(const EntryStat& a, const EntryStat& b) {
-    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-           a.mtime == b.mtime && a.mtimeNsec == b.mtimeNsec;
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.mtime == b.mtime &&
+           a.mtimeNsec == b.mtimeNsec;
 }
 
 }  // namespace
@@ -348,8 +348,7 @@ void FileOperations::moveEntry(const FilesView& v) {
 void FileOperations::moved(const FilesView& v, const std::string& target) {
     remember(UndoStep::Kind::Move, v.selected, target);
     hooks.loadFolder(v.folder, "");
-    hooks.notice(" Success: " + lastComponent(target) + "   /   " +
-                 sizeText(entrySize(target)));
+    hooks.notice(" Success: " + lastComponent(target) + "   /   " + sizeText(entrySize(target)));
 }
 
 std::string FileOperations::deleteEntry(const FilesView& v, const std::string& caption,
@@ -507,8 +506,7 @@ std::string FileOperations::progressText() const {
         case JobKind::Digest:
             return "   MD5: " + sizeText(done) + " of " + sizeText(job_->total) + kEsc;
         case JobKind::Move:
-            return "   Moving: " + sizeText(done) + " of " + sizeText(job_->total) +
-                   kEsc;
+            return "   Moving: " + sizeText(done) + " of " + sizeText(job_->total) + kEsc;
         case JobKind::Delete:
             return "   Deleting: " + std::to_string(done) + " entries removed" + kEsc;
         case JobKind::Copy:

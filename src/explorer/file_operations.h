@@ -36,9 +36,9 @@ struct FilesView {
 constexpr size_t kFileBlock = 1 << 20;
 
 struct Digest {
-    int err = 0;      // errno of the failed open or read; ECANCELED when cancelled
+    int err = 0;           // errno of the failed open or read; ECANCELED when cancelled
     bool changed = false;  // the file was written to or replaced while it was read
-    std::string hex;  // 32 lower-case hexadecimal digits when err is 0 and nothing changed
+    std::string hex;       // 32 lower-case hexadecimal digits when err is 0 and nothing changed
 };
 // Refuses what is not a regular file (kNotRegularFile), and checks device, inode, size and
 // modification time before and after the read.
@@ -98,8 +98,9 @@ public:
 
     static constexpr const char* kArmed = "You sure?";
 
-    explicit FileOperations(FileSystem& fs = systemFileSystem(),
-                            std::unique_ptr<JobRunner> runner = std::make_unique<InlineJobRunner>());
+    explicit FileOperations(
+        FileSystem& fs = systemFileSystem(),
+        std::unique_ptr<JobRunner> runner = std::make_unique<InlineJobRunner>());
     ~FileOperations();  // cancels a running job; waits a moment for it at most
     FileOperations(const FileOperations&) = delete;
     FileOperations& operator=(const FileOperations&) = delete;
@@ -152,7 +153,8 @@ public:
 private:
     enum class JobKind { Digest, Delete, Move, Copy };
 
-    void startJob(JobKind kind, std::function<void(JobControl&)> work, std::function<void()> finish);
+    void startJob(JobKind kind, std::function<void(JobControl&)> work,
+                  std::function<void()> finish);
     void moved(const FilesView& v, const std::string& target);
     // Records a step whose entry is now at `to`, as it is now.
     void remember(UndoStep::Kind kind, const std::string& from, const std::string& to);
@@ -160,6 +162,6 @@ private:
     FileSystem& fs_;
     std::shared_ptr<JobControl> job_;
     JobKind kind_ = JobKind::Digest;
-    std::function<void()> onAbandon_;  // the cancelled outcome of a job left behind
+    std::function<void()> onAbandon_;    // the cancelled outcome of a job left behind
     std::unique_ptr<JobRunner> runner_;  // last: destroyed first
 };

@@ -183,15 +183,16 @@ int PosixFileSystem::openFolder(const std::string& path, int& fd) {
 }
 
 int PosixFileSystem::openFolderAt(int dir, const std::string& name, Follow follow, int& fd) {
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow == Follow::Links ? 0 : O_NOFOLLOW);
+    const int flags =
+        O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow == Follow::Links ? 0 : O_NOFOLLOW);
     fd = ::openat(dir, name.c_str(), flags);
     return fd < 0 ? errno : 0;
 }
 
 int PosixFileSystem::statAt(int dir, const std::string& name, EntryStat& out) {
     struct stat st {};
-    const int r = name.empty() ? ::fstat(dir, &st)
-                               : ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+    const int r =
+        name.empty() ? ::fstat(dir, &st) : ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
     if (r != 0) return errno;
     fill(st, out);
     return 0;
@@ -243,9 +244,8 @@ int PosixFileSystem::writeAll(int fd, const char* data, size_t n) {
 
 int PosixFileSystem::finishCopy(int fd, const EntryStat& source) {
     if (::fchmod(fd, static_cast<mode_t>(source.mode & 07777)) != 0) return errno;
-    const timespec times[2] = {{0, UTIME_OMIT},
-                               {static_cast<time_t>(source.mtime),
-                                static_cast<long>(source.mtimeNsec)}};
+    const timespec times[2] = {
+        {0, UTIME_OMIT}, {static_cast<time_t>(source.mtime), static_cast<long>(source.mtimeNsec)}};
     if (::futimens(fd, times) != 0) return errno;
     return ::fsync(fd) == 0 ? 0 : errno;
 }
@@ -265,9 +265,8 @@ int PosixFileSystem::copyRange(int in, int out, size_t n, size_t& got) {
 
 int PosixFileSystem::keepAttributes(int fd, const EntryStat& source) {
     if (::fchmod(fd, static_cast<mode_t>(source.mode & 07777)) != 0) return errno;
-    const timespec times[2] = {{0, UTIME_OMIT},
-                               {static_cast<time_t>(source.mtime),
-                                static_cast<long>(source.mtimeNsec)}};
+    const timespec times[2] = {
+        {0, UTIME_OMIT}, {static_cast<time_t>(source.mtime), static_cast<long>(source.mtimeNsec)}};
     return ::futimens(fd, times) == 0 ? 0 : errno;
 }
 
@@ -290,9 +289,8 @@ int PosixFileSystem::readLink(const std::string& path, std::string& target) {
 int PosixFileSystem::makeLink(const std::string& target, const std::string& path,
                               const EntryStat& source) {
     if (::symlink(target.c_str(), path.c_str()) != 0) return errno;
-    const timespec times[2] = {{0, UTIME_OMIT},
-                               {static_cast<time_t>(source.mtime),
-                                static_cast<long>(source.mtimeNsec)}};
+    const timespec times[2] = {
+        {0, UTIME_OMIT}, {static_cast<time_t>(source.mtime), static_cast<long>(source.mtimeNsec)}};
     // The link's own time; a file system that keeps none for links still has the link.
     ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
     return 0;

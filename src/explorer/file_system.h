@@ -14,13 +14,13 @@
 struct EntryStat {
     bool isFolder = false;
     bool isLink = false;
-    int64_t size = 0;   // bytes; 0 for a folder
-    int64_t mtime = 0;  // whole seconds since 1970
+    int64_t size = 0;       // bytes; 0 for a folder
+    int64_t mtime = 0;      // whole seconds since 1970
     int64_t mtimeNsec = 0;  // and the nanoseconds past it, so a copy keeps the exact time
     int64_t ctime = 0;      // the last change of contents or status, whole seconds
     uint64_t device = 0;
     uint64_t inode = 0;
-    uint32_t mode = 0;  // st_mode
+    uint32_t mode = 0;   // st_mode
     uint32_t owner = 0;  // st_uid
 };
 
@@ -38,7 +38,7 @@ int openRegularFile(const std::string& path, int& fd);
 // Receives the entries of one folder read, in the order the directory gives them. The name
 // is valid only during the call, so a listing allocates nothing per entry beyond its copy.
 class FolderSink {
-  public:
+public:
     virtual ~FolderSink() = default;
     virtual void entry(std::string_view name, const EntryStat& st) = 0;
     // Checked after every entry: false ends the read early (a cancelled walk).
@@ -48,7 +48,7 @@ class FolderSink {
 enum class Follow { Links, NoLinks };
 
 class FileSystem {
-  public:
+public:
     virtual ~FileSystem() = default;
 
     // Lists one folder without "." and "..". Following links, an entry whose attributes
@@ -120,7 +120,7 @@ class FileSystem {
 
 // The real disk.
 class PosixFileSystem : public FileSystem {
-  public:
+public:
     int readFolder(const std::string& folder, FolderSink& sink, Follow follow) override;
     int stat(const std::string& path, EntryStat& out, Follow follow) override;
     int renameNoReplace(const std::string& from, const std::string& to) override;

@@ -27,8 +27,8 @@ void FilesList::reserve(size_t entries, size_t pathBytes) {
     arena_.reserve(pathBytes);
 }
 
-void FilesList::append(std::string_view prefix, std::string_view name, EntryKind kind,
-                       int64_t size, int64_t time) {
+void FilesList::append(std::string_view prefix, std::string_view name, EntryKind kind, int64_t size,
+                       int64_t time) {
     const uint64_t at = arena_.size();
     arena_.append(prefix);
     arena_.append(name);
@@ -68,9 +68,9 @@ void FilesList::sortByName(int first, int last, NameOrder order) {
     if (last < 0 || last > count()) last = count();
     if (first < 0) first = 0;
     if (last - first < 2) return;
-    std::sort(recs_.begin() + first, recs_.begin() + last, [this, order](const Rec& a, const Rec& b) {
-        return compareByName(at(a), at(b), order);
-    });
+    std::sort(
+        recs_.begin() + first, recs_.begin() + last,
+        [this, order](const Rec& a, const Rec& b) { return compareByName(at(a), at(b), order); });
 }
 
 void FilesList::sortBySize() {

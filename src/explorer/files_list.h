@@ -15,8 +15,8 @@
 struct FilesEntry {
     std::string_view path;
     EntryKind kind = EntryKind::Missing;  // Missing only for an index out of range
-    int64_t size = 0;  // bytes of a file; 0 for a folder
-    int64_t time = 0;  // seconds since 1970
+    int64_t size = 0;                     // bytes of a file; 0 for a folder
+    int64_t time = 0;                     // seconds since 1970
 };
 
 // The entries on show, in order.

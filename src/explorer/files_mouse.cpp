@@ -27,13 +27,16 @@ FilesPress filesPressTarget(const FilesListGeometry& g, int x, int y) {
 
 FilesPress::Then filesPressAction(Qt::MouseButton button, std::string_view path) {
     switch (button) {
-        case Qt::LeftButton: return FilesPress::Then::SelectFolderLink;
+        case Qt::LeftButton:
+            return FilesPress::Then::SelectFolderLink;
         case Qt::MiddleButton:
             return matchesExtension(pathparts::extensionOf(path), ImageExts)
                        ? FilesPress::Then::OpenViewer
                        : FilesPress::Then::OpenLink;
-        case Qt::RightButton: return FilesPress::Then::ShowDetails;
-        default: return FilesPress::Then::Nothing;
+        case Qt::RightButton:
+            return FilesPress::Then::ShowDetails;
+        default:
+            return FilesPress::Then::Nothing;
     }
 }
 

@@ -18,9 +18,9 @@ struct FilesListGeometry {
 
 struct FilesPress {
     enum class Kind {
-        Scroll,        // scroll strip: filesTop := top, repaint
-        Reload,        // below the last row: list the folder again, first entry selected
-        Select,        // select index; then what the button asks for
+        Scroll,  // scroll strip: filesTop := top, repaint
+        Reload,  // below the last row: list the folder again, first entry selected
+        Select,  // select index; then what the button asks for
     };
     enum class Then {
         Nothing,

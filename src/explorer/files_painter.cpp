@@ -54,7 +54,7 @@ FilesPaintOutput paintFiles(QImage& image, const FilesPaintInput& in) {
     gi.textHeight = QFontMetrics(regular, &image).height();
     gi.sizeRow = s.sizeRow;
     gi.heightUnit = V;
-    gi.fitGap = 0;        // SizeRow counts once here, unlike the link list
+    gi.fitGap = 0;       // SizeRow counts once here, unlike the link list
     gi.thumbHeight = 2;  // a fixed mark, not SizeLine
     const ListGeometry g = listGeometry(gi);
     const int rowHeight = g.rowHeight;
@@ -75,7 +75,8 @@ FilesPaintOutput paintFiles(QImage& image, const FilesPaintInput& in) {
         textOut(p, xNumber, y, QString::number(i + 1), s.colorNumber);
 
         const FilesEntry e = in.files->entry(i);
-        const QString days = QString::number(text::daysBetween(in.now, e.time)) + QStringLiteral(" days");
+        const QString days =
+            QString::number(text::daysBetween(in.now, e.time)) + QStringLiteral(" days");
         QString line = displayText(pathparts::nameOf(e.path)) + bar;
         Rgb colour = s.colorFolder;
         if (e.kind == EntryKind::File) {
@@ -86,7 +87,8 @@ FilesPaintOutput paintFiles(QImage& image, const FilesPaintInput& in) {
 
         if (s.colorMain != s.colorRow)
             hLine(p, 0, W - 2 * U - 2, (k + 1) * rowHeight - g.separatorLift, s.colorRow);
-        if (i == in.filesIndex) hLine(p, 0, W - T, (k + 1) * rowHeight - g.underlineLift, s.colorLine);
+        if (i == in.filesIndex)
+            hLine(p, 0, W - T, (k + 1) * rowHeight - g.underlineLift, s.colorLine);
     }
 
     vLine(p, W - T, 0, HI, s.colorLine);

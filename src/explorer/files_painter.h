@@ -19,7 +19,7 @@ struct FilesPaintInput {
     int titleBarHeight = 0;  // T: also the width of the scroll strip
     QFont font;              // the main font
     const Settings* settings = nullptr;
-    QDateTime now;           // the age column counts whole days back from here
+    QDateTime now;              // the age column counts whole days back from here
     int previousRowHeight = 0;  // kept when the list is empty
     int previousVisibleRows = 0;
 };

@@ -231,8 +231,8 @@ std::string folderTotalsCaption(const FolderTotals& t) {
 }
 
 std::string countingCaption(const FolderTotals& t) {
-    return "   counting…   /   " + sizeText(t.bytes) + "   /   Dirs: " +
-           std::to_string(t.folders) + "   /   Files: " + std::to_string(t.files);
+    return "   counting…   /   " + sizeText(t.bytes) + "   /   Dirs: " + std::to_string(t.folders) +
+           "   /   Files: " + std::to_string(t.files);
 }
 
 FolderTotalsJob::FolderTotalsJob(FileSystem& fs, QObject* parent) : QObject(parent), fs_(fs) {}
@@ -250,15 +250,17 @@ void FolderTotalsJob::start(const std::string& path, int threads) {
     walk_->owner = this;
     // The thread holds the walk, never this job: a walk held in a system call may outlive it.
     threads_.push_back({LeavableThread([w = walk_, threads] {
-        w->run(threads);
-        const bool report = w->finished.load();
-        {
-            // Emitted from this thread: receivers in the GUI thread get it queued.
-            std::lock_guard lock(w->ownerMutex);
-            if (report && w->owner) emit w->owner->finished();
-        }
-        w->exited.store(true);
-    }), walk_});
+                            w->run(threads);
+                            const bool report = w->finished.load();
+                            {
+                                // Emitted from this thread: receivers in the GUI thread get it
+                                // queued.
+                                std::lock_guard lock(w->ownerMutex);
+                                if (report && w->owner) emit w->owner->finished();
+                            }
+                            w->exited.store(true);
+                        }),
+                        walk_});
 }
 
 void FolderTotalsJob::cancel() {

@@ -16,7 +16,7 @@ inline constexpr std::chrono::milliseconds kWorkerMoment{250};
 // waits a moment and then lets it go: the work must keep everything it touches alive itself
 // (shared state, never the owner's members).
 class LeavableThread {
-  public:
+public:
     LeavableThread() = default;
     template <class Work>
     explicit LeavableThread(Work&& work) : state_(std::make_shared<State>()) {
@@ -65,7 +65,7 @@ class LeavableThread {
         return ended;
     }
 
-  private:
+private:
     struct State {
         std::mutex m;
         std::condition_variable cv;

@@ -23,8 +23,8 @@ std::string sizeText(int64_t b) {
     const int u = unitOf(b);
     // to_chars ignores the locale, so the decimal separator is always ".".
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, double(b) / kDivisors[u],
-                                 std::chars_format::fixed, 2);
+    const auto r =
+        std::to_chars(buf, buf + sizeof buf, double(b) / kDivisors[u], std::chars_format::fixed, 2);
     return std::string(buf, r.ptr) + kUnits[u];
 }
 

@@ -57,13 +57,13 @@ void forEachLine(std::string_view content, F&& line) {
 // without the upper-cased copy and the tables of a LinkList, which would double the memory a
 // save takes.
 class FileLines {
-  public:
+public:
     explicit FileLines(std::string_view content) {
         forEachLine(content, [this](std::string_view line) { lines_.push_back(line); });
     }
     int size() const { return static_cast<int>(lines_.size()); }
     std::string_view line(int i) const { return lines_[static_cast<size_t>(i)]; }
 
-  private:
+private:
     BigVector<std::string_view> lines_;
 };

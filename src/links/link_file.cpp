@@ -170,9 +170,7 @@ LoadResult loadLinksFile(const std::string& path) {
     return r;
 }
 
-std::string tempFilePrefix(std::string_view name) {
-    return "." + std::string(name) + ".saving-";
-}
+std::string tempFilePrefix(std::string_view name) { return "." + std::string(name) + ".saving-"; }
 
 std::string writeFileAtomically(const std::string& path, std::string_view content,
                                 FileStamp* written) {

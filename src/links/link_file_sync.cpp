@@ -118,7 +118,8 @@ void LinkFileSync::markNewPaths(const LinkList& links, Changes& c) const {
     c.pathIsNew.assign(c.added.size(), true);
     if (c.added.empty() || links.arena() != baseArena_) return;
     std::unordered_multimap<std::string, size_t> byPath;
-    for (size_t k = 0; k < c.added.size(); ++k) byPath.emplace(text::toUpper(fieldOf(c.added[k], 0)), k);
+    for (size_t k = 0; k < c.added.size(); ++k)
+        byPath.emplace(text::toUpper(fieldOf(c.added[k], 0)), k);
     std::string path;
     for (LinkList::Slot s : base_) {
         // The upper-cased copy keeps every "^", so its first field is the upper-cased Path.

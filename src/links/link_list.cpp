@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
-#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -21,7 +21,7 @@ namespace {
 // its last byte all sit at the right distances, which rules out nearly every position with
 // three vector compares; the few candidates are checked with memcmp. Several times faster
 // than memmem on the short needles typed into the search box. The tail goes to memmem.
-#define MURROWEN_FIND_BLOCKS(WIDTH, VEC, SPLAT, LOAD, CMPEQ, AND, MOVEMASK, ON_HIT, ON_TAIL)   \
+#define MURROWEN_FIND_BLOCKS(WIDTH, VEC, SPLAT, LOAD, CMPEQ, AND, MOVEMASK, ON_HIT, ON_TAIL) \
     const size_t k = needle.size();                                                          \
     const size_t lastAt = k - 1;                                                             \
     const size_t midLen = k > 3 ? k - 3 : 0;                                                 \
@@ -47,14 +47,13 @@ namespace {
     ON_TAIL(i)
 
 #define MURROWEN_RETURN_HIT(at) return hay + (at)
-#define MURROWEN_RETURN_TAIL(from)                                                           \
-    if ((from) >= hayLen) return nullptr;                                                    \
+#define MURROWEN_RETURN_TAIL(from)        \
+    if ((from) >= hayLen) return nullptr; \
     return static_cast<const char*>(memmem(hay + (from), hayLen - (from), needle.data(), k));
 #if defined(__x86_64__)
 const char* findSse2(const char* hay, size_t hayLen, std::string_view needle) {
-    MURROWEN_FIND_BLOCKS(16, __m128i, _mm_set1_epi8, _mm_loadu_si128, _mm_cmpeq_epi8,
-                         _mm_and_si128, _mm_movemask_epi8, MURROWEN_RETURN_HIT,
-                         MURROWEN_RETURN_TAIL)
+    MURROWEN_FIND_BLOCKS(16, __m128i, _mm_set1_epi8, _mm_loadu_si128, _mm_cmpeq_epi8, _mm_and_si128,
+                         _mm_movemask_epi8, MURROWEN_RETURN_HIT, MURROWEN_RETURN_TAIL)
 }
 
 __attribute__((target("avx2"))) const char* findAvx2(const char* hay, size_t hayLen,
@@ -71,8 +70,7 @@ const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 
 const char* findBytes(const char* hay, size_t hayLen, std::string_view needle) {
     if (needle.empty()) return hay;
-    if (needle.size() == 1)
-        return static_cast<const char*>(std::memchr(hay, needle[0], hayLen));
+    if (needle.size() == 1) return static_cast<const char*>(std::memchr(hay, needle[0], hayLen));
 #if defined(__x86_64__)
     if (kHasAvx2) return findAvx2(hay, hayLen, needle);
     return findSse2(hay, hayLen, needle);
@@ -169,7 +167,8 @@ void LinkList::assignContent(BigString content) {
     // and for the lines a session adds: the tables do not grow by copying.
     const char* p = text_.data();
     size_t lines = static_cast<size_t>(std::count(p, p + text_.size(), '\n') +
-                                       std::count(p, p + text_.size(), '\r')) + 1;
+                                       std::count(p, p + text_.size(), '\r')) +
+                   1;
     lines += lines / 32 + 1024;
     for (auto* v : {&textStart_, &upperStart_}) v->reserve(lines + 1);
     for (auto* v : {&textLen_, &hash_, &order_, &position_}) v->reserve(lines);
@@ -254,7 +253,8 @@ void LinkList::replace(int i, std::string_view line) {
 }
 
 void LinkList::renumberFrom(size_t position) {
-    for (size_t k = position; k < order_.size(); ++k) position_[order_[k]] = static_cast<uint32_t>(k);
+    for (size_t k = position; k < order_.size(); ++k)
+        position_[order_[k]] = static_cast<uint32_t>(k);
 }
 
 void LinkList::remove(int i) {
@@ -344,7 +344,8 @@ std::vector<int> LinkList::indexesContaining(std::string_view upperNeedle) const
     // can be read, and a second core doubles that. Both only read; the caller waits.
     constexpr size_t kSplitFrom = size_t{16} << 20;
     if (upper_.size() >= kSplitFrom) {
-        const auto mid = std::upper_bound(upperStart_.begin(), upperStart_.end(), upper_.size() / 2);
+        const auto mid =
+            std::upper_bound(upperStart_.begin(), upperStart_.end(), upper_.size() / 2);
         const Slot half = static_cast<Slot>(mid - upperStart_.begin()) - 1;
         // Should the second core be unavailable, or its half run out of memory, this thread
         // scans it. The helper is joined on every way out, a throw from this half included.

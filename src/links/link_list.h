@@ -100,8 +100,7 @@ private:
     int findByField(std::string_view text, int field) const;
     // Calls hit(slot) for every slot, in arena order, whose upper copy contains the needle.
     template <class F>
-    void forEachSlotContaining(std::string_view upperNeedle, Slot first, Slot last,
-                               F&& hit) const;
+    void forEachSlotContaining(std::string_view upperNeedle, Slot first, Slot last, F&& hit) const;
     void findTwins() const;
 
     BigString text_;

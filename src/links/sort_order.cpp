@@ -30,10 +30,13 @@ struct KeyRef {
 CatKey expand(const KeyRef& k, SortKey key) {
     const std::string_view a(k.line + k.off, k.len);
     switch (key) {
-        case SortKey::Tag: return {a, std::string_view(k.line, k.off - 1)};
+        case SortKey::Tag:
+            return {a, std::string_view(k.line, k.off - 1)};
         case SortKey::DateA:
-        case SortKey::DateM: return {a, kDateFiller};
-        default: return {a, {}};
+        case SortKey::DateM:
+            return {a, kDateFiller};
+        default:
+            return {a, {}};
     }
 }
 
@@ -117,7 +120,8 @@ int compareFolded(const CatKey& a, const CatKey& b) {
 
 int compareLines(SortKey key, std::string_view a, std::string_view b) {
     switch (key) {
-        case SortKey::Path: return compareFolded({fieldOf(a, 0), {}}, {fieldOf(b, 0), {}});
+        case SortKey::Path:
+            return compareFolded({fieldOf(a, 0), {}}, {fieldOf(b, 0), {}});
         case SortKey::Tag:
             return compareFolded({fieldOf(a, 1), fieldOf(a, 0)}, {fieldOf(b, 1), fieldOf(b, 0)});
         case SortKey::Count: {
@@ -127,7 +131,8 @@ int compareLines(SortKey key, std::string_view a, std::string_view b) {
         case SortKey::DateA:
         case SortKey::DateM: {
             const int field = key == SortKey::DateA ? 3 : 4;
-            return compareFolded({fieldOf(b, field), kDateFiller}, {fieldOf(a, field), kDateFiller});
+            return compareFolded({fieldOf(b, field), kDateFiller},
+                                 {fieldOf(a, field), kDateFiller});
         }
     }
     return 0;
@@ -152,11 +157,16 @@ std::optional<SortKey> sortKeyFromText(std::string_view t) {
 
 const char* sortKeyText(SortKey key) {
     switch (key) {
-        case SortKey::Path: return "path";
-        case SortKey::Tag: return "tag";
-        case SortKey::Count: return "count";
-        case SortKey::DateA: return "datea";
-        case SortKey::DateM: return "datem";
+        case SortKey::Path:
+            return "path";
+        case SortKey::Tag:
+            return "tag";
+        case SortKey::Count:
+            return "count";
+        case SortKey::DateA:
+            return "datea";
+        case SortKey::DateM:
+            return "datem";
     }
     return "datea";
 }
@@ -180,12 +190,17 @@ BigVector<uint32_t> sortOrder(const LinkList& links, SortKey key, uint64_t tieSe
     for (size_t i = 0; i < n; ++i) {
         const std::string_view line = links.line(static_cast<int>(i));
         auto at = [&](std::string_view field, size_t off) {
-            keys[i] = {line.data(), static_cast<uint32_t>(off), static_cast<uint32_t>(field.size())};
+            keys[i] = {line.data(), static_cast<uint32_t>(off),
+                       static_cast<uint32_t>(field.size())};
         };
         switch (key) {
-            case SortKey::Path: at(fieldOf(line, 0), 0); break;
+            case SortKey::Path:
+                at(fieldOf(line, 0), 0);
+                break;
             // A line without "^" has an empty tag; the Path is still all of it.
-            case SortKey::Tag: at(fieldOf(line, 1), fieldOf(line, 0).size() + 1); break;
+            case SortKey::Tag:
+                at(fieldOf(line, 1), fieldOf(line, 0).size() + 1);
+                break;
             default: {
                 const std::string_view date = fieldOf(line, key == SortKey::DateA ? 3 : 4);
                 at(date, date.empty() ? 0 : static_cast<size_t>(date.data() - line.data()));
@@ -237,7 +252,8 @@ void placeChangedLines(LinkList& links, SortKey key, uint64_t tieSeed) {
                 hi = mid + 1;
         }
         // Equal dates take a random place among their equals; other equal keys go last.
-        const int at = byDate ? lo + static_cast<int>(rng() % static_cast<uint32_t>(hi - lo + 1)) : hi;
+        const int at =
+            byDate ? lo + static_cast<int>(rng() % static_cast<uint32_t>(hi - lo + 1)) : hi;
         links.insertSlot(at, s);
     }
     links.markOrdered(key);

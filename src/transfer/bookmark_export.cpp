@@ -88,7 +88,7 @@ struct Entry {
 };
 
 class Writer {
-  public:
+public:
     Writer(const std::vector<std::string_view>& lines, BigString& out, ExportProgress* progress)
         : lines_(lines), out_(out), progress_(progress) {}
     bool stopped() const { return stopped_; }
@@ -132,7 +132,7 @@ class Writer {
         }
     }
 
-  private:
+private:
     void indent(int depth) { out_.append(static_cast<size_t>(depth + 1) * 4, ' '); }
 
     void date(const char* name, std::string_view stamp) {

@@ -138,7 +138,7 @@ int64_t epochOf(std::string_view v) {
 enum class Capture { None, LinkTitle, FolderName };
 
 class Reader {
-  public:
+public:
     Reader(std::string_view s, const std::function<bool(ImportedBookmark&)>& onLink,
            const std::function<void(size_t)>& progress)
         : s_(s), onLink_(onLink), progress_(progress) {}
@@ -168,7 +168,7 @@ class Reader {
         return result_;
     }
 
-  private:
+private:
     // Text between tags counts only inside a link or a folder name; it is kept as a range
     // while nothing interrupts it, so a 10 MB title is one copy.
     void keepText(size_t from, size_t to) {

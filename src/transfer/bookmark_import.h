@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <optional>
 #include <vector>
 
 #include "links/link_list.h"
@@ -33,7 +33,7 @@ std::string groupedNumber(int64_t n);
 // then compares with the list as it is at that moment (on the thread that owns it), at one
 // hash per line: the list's Paths are hashed once.
 class ImportCollector {
-  public:
+public:
     // now: the timestamp of bookmarks whose source gave no date.
     explicit ImportCollector(std::string now);
 
@@ -46,7 +46,7 @@ class ImportCollector {
     std::vector<std::string>& lines() { return lines_; }
     const ImportCounts& counts() const { return counts_; }
 
-  private:
+private:
     std::string_view key(uint32_t line) const {
         return std::string_view(keys_).substr(keyFrom_[line], keyFrom_[line + 1] - keyFrom_[line]);
     }

@@ -57,8 +57,9 @@ int LinkDates::offsetAt(int64_t e) {
     const int64_t day = floorDiv(e, 86400);
     // Dates centuries apart are not worth a table that wide: asked directly.
     constexpr int64_t kMaxDays = 1 << 17;
-    if (!days_.empty() && std::max(day, firstDay_ + static_cast<int64_t>(days_.size())) -
-                                  std::min(day, firstDay_) > kMaxDays)
+    if (!days_.empty() &&
+        std::max(day, firstDay_ + static_cast<int64_t>(days_.size())) - std::min(day, firstDay_) >
+            kMaxDays)
         return zoneOffset(e);
     if (days_.empty()) firstDay_ = day;
     if (day < firstDay_) {

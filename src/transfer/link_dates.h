@@ -12,16 +12,16 @@
 // offset throughout, and in a day where they differ the moment of the change is searched
 // once. No zone changes its offset twice within a day.
 class LinkDates {
-  public:
+public:
     LinkDates();
     std::string stamp(int64_t epochSeconds);
     void appendStamp(int64_t epochSeconds, std::string& out);
     // nullopt for a text that is no such date. Two-digit years are 2000 to 2099.
     std::optional<int64_t> epochOf(std::string_view stamp);
 
-  private:
+private:
     struct Day {
-        int64_t switchAt;  // the first second with the later offset; past the day when none
+        int64_t switchAt;   // the first second with the later offset; past the day when none
         int before, after;  // seconds east of UTC
     };
     int offsetAt(int64_t epochSeconds);

@@ -17,7 +17,7 @@
 // destroying the job cancels and waits the same moment through the runner. One held in a
 // system call (a hung mount) is left behind and never reports.
 class ExportJob {
-  public:
+public:
     using Done = std::function<void(const std::string& source, const ExportResult& result)>;
 
     explicit ExportJob(std::unique_ptr<JobRunner> runner = std::make_unique<InlineJobRunner>());
@@ -40,7 +40,7 @@ class ExportJob {
     // Waits for the export under way and reports it now.
     void finishNow();
 
-  private:
+private:
     struct Job;
     std::shared_ptr<Job> job_;
     std::shared_ptr<ImageExporter> exporter_;  // keeps its buffers from one export to the next

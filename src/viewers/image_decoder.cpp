@@ -128,7 +128,8 @@ DecodeResult ImageDecoder::decode(const std::string& path, QSize surface, QImage
     QImageReader reader(&device);
     reader.setAutoTransform(true);
     if (!reader.canRead())
-        return failed(DecodeStatus::Corrupt, "Cannot read image: " + reader.errorString().toStdString());
+        return failed(DecodeStatus::Corrupt,
+                      "Cannot read image: " + reader.errorString().toStdString());
 
     // The header's size, checked before a single pixel is allocated.
     const QSize raw = reader.size();
@@ -139,8 +140,9 @@ DecodeResult ImageDecoder::decode(const std::string& path, QSize surface, QImage
             return failed(DecodeStatus::TooLarge, "Image too large: " + sizeWords(raw));
         r.shown = turned ? raw.transposed() : raw;
         if (!surface.isEmpty() && reader.format() == "jpeg") {
-            const QSize fit = fitImage(r.shown.width(), r.shown.height(), surface.width(),
-                                       surface.height()).size();
+            const QSize fit =
+                fitImage(r.shown.width(), r.shown.height(), surface.width(), surface.height())
+                    .size();
             const QSize ask = jpegDecodeSize(raw, turned ? fit.transposed() : fit);
             if (ask != raw) reader.setScaledSize(ask);
         }
@@ -148,7 +150,8 @@ DecodeResult ImageDecoder::decode(const std::string& path, QSize surface, QImage
     if (!reader.read(&image)) {
         if (cancel && cancel->load()) return failed(DecodeStatus::Cancelled, {});
         if (!raw.isValid() || reader.error() == QImageReader::InvalidDataError)
-            return failed(DecodeStatus::Corrupt, "Cannot read image: " + reader.errorString().toStdString());
+            return failed(DecodeStatus::Corrupt,
+                          "Cannot read image: " + reader.errorString().toStdString());
         return failed(DecodeStatus::TooLarge, "Image too large: " + sizeWords(raw));
     }
     if (cancel && cancel->load()) return failed(DecodeStatus::Cancelled, {});
@@ -168,7 +171,8 @@ DecodeResult ImageDecoder::decodeFit(const std::string& path, QSize surface, QRg
                                      QImage& out, const std::atomic<bool>* cancel) {
     DecodeResult r = decode(path, surface, buffer_, cancel);
     if (!r.ok()) return r;
-    const QSize fit = fitImage(r.shown.width(), r.shown.height(), surface.width(), surface.height()).size();
+    const QSize fit =
+        fitImage(r.shown.width(), r.shown.height(), surface.width(), surface.height()).size();
     if (fit.isEmpty()) {
         out = QImage();
         return r;

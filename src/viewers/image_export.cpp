@@ -80,7 +80,8 @@ ExportAnswer parseJpegAnswer(std::string_view text) {
 ExportAnswer parsePngAnswer(std::string_view text) {
     ExportAnswer a;
     a.percent = wholeNumber(text).value_or(100);
-    a.kind = a.percent >= 3 && a.percent <= 200 ? ExportAnswer::Kind::Ok : ExportAnswer::Kind::OutOfRange;
+    a.kind = a.percent >= 3 && a.percent <= 200 ? ExportAnswer::Kind::Ok
+                                                : ExportAnswer::Kind::OutOfRange;
     return a;
 }
 
@@ -97,7 +98,8 @@ int scaledSide(int side, int percent) {
     return static_cast<int>(std::max<int64_t>(q, 1));
 }
 
-std::string writeReplacing(const std::string& target, const std::function<std::string(int)>& write) {
+std::string writeReplacing(const std::string& target,
+                           const std::function<std::string(int)>& write) {
     static std::atomic<unsigned> counter{0};
     std::string temp;
     int fd = -1;
@@ -150,7 +152,8 @@ ExportResult ImageExporter::scaleTo(ExportFormat format, const std::string& path
         return result;
     }
     if (!resampler_.resample(source_, size, scaled_, cancel)) {
-        result.status = cancelled() ? ExportResult::Status::Cancelled : ExportResult::Status::Failed;
+        result.status =
+            cancelled() ? ExportResult::Status::Cancelled : ExportResult::Status::Failed;
         if (!cancelled()) result.reason = "Image too large";
         return result;
     }
@@ -158,7 +161,8 @@ ExportResult ImageExporter::scaleTo(ExportFormat format, const std::string& path
         if (format == ExportFormat::Png) {
             const std::string png = encodePng(scaled_, 9, cancel);
             if (png.empty()) return cancelled() ? "cancelled" : "Cannot write: PNG encoder failed";
-            return writeAll(fd, png.data(), png.size()) ? std::string() : errnoText("Cannot write: ", errno);
+            return writeAll(fd, png.data(), png.size()) ? std::string()
+                                                        : errnoText("Cannot write: ", errno);
         }
         QFile file;
         if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))

@@ -25,8 +25,8 @@ bool isImagePath(std::string_view path);
 
 // The explorer as the stepping sees it: its entries and its one way to move the selection.
 struct StepList {
-    int count = 0;     // entries, folders and files
-    int selected = 0;  // the selected entry
+    int count = 0;                     // entries, folders and files
+    int selected = 0;                  // the selected entry
     std::function<bool(int)> isImage;  // entry i has an image name
     std::function<void(int)> select;   // select entry i and repaint the explorer
 };
@@ -56,13 +56,13 @@ ViewerAction viewerWheel(int delta);
 inline constexpr const char* kCloseMark = "  X  ";
 
 struct CaptionFacts {
-    std::string path;       // the file shown; only its name is printed
-    int width = 0;          // the picture as shown, after the camera's turn
+    std::string path;  // the file shown; only its name is printed
+    int width = 0;     // the picture as shown, after the camera's turn
     int height = 0;
-    std::string sizeText;   // the file's size as the explorer prints it
-    int64_t fileTime = 0;   // seconds since 1970
-    int index = 0;          // entry shown, counted from 0
-    int count = 0;          // entries in the list
+    std::string sizeText;  // the file's size as the explorer prints it
+    int64_t fileTime = 0;  // seconds since 1970
+    int index = 0;         // entry shown, counted from 0
+    int count = 0;         // entries in the list
 };
 
 // "  NAME    /    WxH    /    SIZE    /    yyyy.mm.dd  =  D days ago    /    I of N ", the date

@@ -90,8 +90,8 @@ LineIndex::LineIndex(std::shared_ptr<const TextSource> source, size_t blockBytes
     end_ = total_;
 }
 
-LineIndex::LineIndex(std::shared_ptr<const TextSource> source, size_t blockBytes,
-                     size_t readBytes, SecondHalf half)
+LineIndex::LineIndex(std::shared_ptr<const TextSource> source, size_t blockBytes, size_t readBytes,
+                     SecondHalf half)
     : LineIndex(std::move(source), blockBytes, readBytes, 0) {
     pos_ = base_ = lineFrom_ = firstBytes_ = half.from;
 }
@@ -132,8 +132,10 @@ size_t LineIndex::blockOfLine(uint64_t line, size_t count) const {
     uint64_t b = line > 0 ? line - 1 : 0;
     for (;;) {
         const auto upTo = std::upper_bound(continued_.begin(), continued_.end(), b);
-        const uint64_t next = (line > 0 ? line - 1 : 0) + static_cast<uint64_t>(upTo - continued_.begin());
-        if (next == b || next >= count) return static_cast<size_t>(std::min<uint64_t>(next, count - 1));
+        const uint64_t next =
+            (line > 0 ? line - 1 : 0) + static_cast<uint64_t>(upTo - continued_.begin());
+        if (next == b || next >= count)
+            return static_cast<size_t>(std::min<uint64_t>(next, count - 1));
         b = next;
     }
 }
@@ -232,24 +234,27 @@ bool LineIndex::scanWindow() {
         pendingCr_ = false;
         if (d[0] != '\n') lineBreak(base_ - 1, base_);  // a lone CR ended the last window
     }
-    forEachBreak(d, got, [&](size_t i) {
-        const uint64_t p = base_ + i;
-        if (d[i] == '\n') {
-            const bool crlf = p > lineFrom_ && byteAt(p - 1) == '\r';
+    forEachBreak(
+        d, got,
+        [&](size_t i) {
+            const uint64_t p = base_ + i;
+            if (d[i] == '\n') {
+                const bool crlf = p > lineFrom_ && byteAt(p - 1) == '\r';
+                lineBreak(crlf ? p - 1 : p, p + 1);
+            } else if (i + 1 < got) {
+                if (d[i + 1] != '\n') lineBreak(p, p + 1);  // CR LF: the LF ends the line
+            } else if (p + 1 >= end_) {
+                lineBreak(p, p + 1);
+            } else {
+                pendingCr_ = true;
+            }
+        },
+        [&](size_t i) {
+            // Only the first byte of a step can follow a CR, the last of the step before.
+            const uint64_t p = base_ + i;
+            const bool crlf = (i & 63) == 0 && p > lineFrom_ && byteAt(p - 1) == '\r';
             lineBreak(crlf ? p - 1 : p, p + 1);
-        } else if (i + 1 < got) {
-            if (d[i + 1] != '\n') lineBreak(p, p + 1);  // CR LF: the LF ends the line
-        } else if (p + 1 >= end_) {
-            lineBreak(p, p + 1);
-        } else {
-            pendingCr_ = true;
-        }
-    }, [&](size_t i) {
-        // Only the first byte of a step can follow a CR, the last of the step before.
-        const uint64_t p = base_ + i;
-        const bool crlf = (i & 63) == 0 && p > lineFrom_ && byteAt(p - 1) == '\r';
-        lineBreak(crlf ? p - 1 : p, p + 1);
-    });
+        });
     // A line with no end in sight is still split as it goes, so the split points stay within
     // the bytes kept for the next window.
     if (pos_ >= lineFrom_ + 4) splitLongLine(pos_ - 4);
@@ -330,7 +335,8 @@ uint64_t LineIndex::halfway() const {
     for (uint64_t at = pos_ + (total_ - pos_) / 2; at < total_ && !cancelled(); at += kLook) {
         window = source_->read(at, kLook);
         if (const void* lf = std::memchr(window.data(), '\n', window.size())) {
-            const uint64_t next = at + static_cast<uint64_t>(static_cast<const char*>(lf) - window.data()) + 1;
+            const uint64_t next =
+                at + static_cast<uint64_t>(static_cast<const char*>(lf) - window.data()) + 1;
             return next;
         }
         if (window.size() < kLook) break;

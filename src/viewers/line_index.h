@@ -52,7 +52,7 @@ public:
         size_t count = 0;      // blocks found
         uint64_t scanned = 0;  // bytes looked at; the end of the text once complete
         bool complete = false;
-        uint64_t total = 0;    // the size the file had when opened
+        uint64_t total = 0;  // the size the file had when opened
     };
     Progress progress() const;
 
@@ -134,12 +134,12 @@ private:
     // Worker state.
     static constexpr size_t kTail = 8;  // bytes of the previous window kept before the next
     std::vector<char> buf_;
-    uint64_t base_ = 0;       // file offset of buf_[kTail]
-    uint64_t pos_ = 0;        // next offset to read
-    uint64_t end_ = 0;        // where this index stops reading: the file's end or the half
-    uint64_t firstBytes_ = 0; // the first windows stop here
-    uint64_t lineFrom_ = 0;   // start of the last block pushed
-    bool pendingCr_ = false;  // the window ended on a CR whose follower is not read yet
+    uint64_t base_ = 0;        // file offset of buf_[kTail]
+    uint64_t pos_ = 0;         // next offset to read
+    uint64_t end_ = 0;         // where this index stops reading: the file's end or the half
+    uint64_t firstBytes_ = 0;  // the first windows stop here
+    uint64_t lineFrom_ = 0;    // start of the last block pushed
+    bool pendingCr_ = false;   // the window ended on a CR whose follower is not read yet
     size_t count_ = 0;
 
     mutable std::mutex mutex_;

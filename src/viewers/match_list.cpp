@@ -21,8 +21,7 @@ std::vector<MatchList::Row> MatchList::rows(const TextSearch& search, TextView& 
         r.lineStart = search.lineStart(i);
         r.lineNumber = view.lineNumberAt(r.lineStart).value_or(0);
         const TextSource& source = *view.source();
-        std::string bytes =
-            source.read(std::max(r.lineStart, source.textStart()), kRowBytes);
+        std::string bytes = source.read(std::max(r.lineStart, source.textStart()), kRowBytes);
         const size_t end = firstLineEnd(bytes, source.encoding());
         if (end != std::string::npos) bytes.resize(end);
         r.text = showBytes(bytes, source.encoding()).text;

@@ -15,7 +15,7 @@
 // keeps nothing per row beyond the search's own 8 bytes a line; the rows on screen are read
 // from the file as they are painted.
 class MatchList {
-  public:
+public:
     struct Row {
         uint64_t lineStart = 0;
         uint64_t lineNumber = 0;  // 0 while the index has not reached the line
@@ -38,7 +38,7 @@ class MatchList {
     void paint(QPainter& p, const TextSearch& search, TextView& view, const TextViewLook& look,
                int width, int height, int rowHeight);
 
-  private:
+private:
     size_t top_ = 0;
     size_t current_ = 0;
 };

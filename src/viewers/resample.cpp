@@ -87,8 +87,8 @@ void rowPass(const uint8_t* src, uint16_t* out, const AxisWeights& h, bool same)
 
 // The column pass for one target row: the weighted sum of the filtered source rows, one
 // source row at a time over the whole row so the loop runs on wide vectors.
-void columnPass(const uint16_t* const* rows, const int16_t* w, int count, size_t len,
-                int32_t* acc, uint8_t* out) {
+void columnPass(const uint16_t* const* rows, const int16_t* w, int count, size_t len, int32_t* acc,
+                uint8_t* out) {
     constexpr int kShift = kWeightBits + 8;
     std::fill_n(acc, len, int32_t{1} << (kShift - 1));
     for (int k = 0; k < count; ++k) {
@@ -134,9 +134,10 @@ bool Resampler::runBand(const QImage& src, QImage& dst, int y0, int y1, Band& ba
 bool Resampler::resample(const QImage& srcIn, QSize size, QImage& dst,
                          const std::atomic<bool>* cancel) {
     if (size.isEmpty() || srcIn.isNull()) return false;
-    const QImage src = (srcIn.format() == QImage::Format_RGB32 || srcIn.format() == QImage::Format_ARGB32)
-                           ? srcIn
-                           : srcIn.convertToFormat(QImage::Format_RGB32);
+    const QImage src =
+        (srcIn.format() == QImage::Format_RGB32 || srcIn.format() == QImage::Format_ARGB32)
+            ? srcIn
+            : srcIn.convertToFormat(QImage::Format_RGB32);
     if (dst.size() != size || dst.format() != QImage::Format_RGB32)
         dst = QImage(size, QImage::Format_RGB32);
     if (dst.isNull()) return false;

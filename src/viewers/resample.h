@@ -18,10 +18,10 @@
 
 // The source pixels one target pixel of an axis takes, and their weights.
 struct AxisWeights {
-    std::vector<int32_t> first;     // first source index, per target
-    std::vector<int32_t> count;     // number of source pixels, per target
-    std::vector<int32_t> offset;    // where its weights start in weights
-    std::vector<int16_t> weights;   // in 1/16384, summing to 16384 per target
+    std::vector<int32_t> first;    // first source index, per target
+    std::vector<int32_t> count;    // number of source pixels, per target
+    std::vector<int32_t> offset;   // where its weights start in weights
+    std::vector<int16_t> weights;  // in 1/16384, summing to 16384 per target
     int maxCount = 0;
 };
 inline constexpr int kWeightBits = 14;

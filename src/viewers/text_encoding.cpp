@@ -32,8 +32,6 @@ int utf8Length(const unsigned char* s, size_t n, size_t i) {
     return len;
 }
 
-
-
 }  // namespace
 
 TextEncoding chooseEncoding(std::string_view head, bool whole) {

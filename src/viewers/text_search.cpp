@@ -11,8 +11,7 @@ namespace {
 
 // The character at byte i of bytes: a byte, or a UTF-16 unit.
 char16_t unitAt2(const std::string& bytes, size_t i, TextEncoding e) {
-    return unitBytes(e) == 2 ? unitAt(bytes.data() + i, e)
-                             : static_cast<unsigned char>(bytes[i]);
+    return unitBytes(e) == 2 ? unitAt(bytes.data() + i, e) : static_cast<unsigned char>(bytes[i]);
 }
 
 // The offset of the first LF (a whole unit in UTF-16), or npos.
@@ -331,11 +330,10 @@ uint64_t TextMatcher::countInText(const char* d, size_t n, size_t limit,
                 const qsizetype lf = text.indexOf(QLatin1Char('\n'), textLine);
                 if (lf < 0 || lf >= at) break;
                 textLine = textAt = lf + 1;
-                byteLine = byteAt =
-                    static_cast<size_t>(static_cast<const char*>(
-                                            std::memchr(d + byteLine, '\n', n - byteLine)) -
-                                        d) +
-                    1;
+                byteLine = byteAt = static_cast<size_t>(static_cast<const char*>(std::memchr(
+                                                            d + byteLine, '\n', n - byteLine)) -
+                                                        d) +
+                                    1;
                 first = false;
             }
             // The match's own byte offset, counted on from the last one in its line.
@@ -408,8 +406,7 @@ uint64_t TextMatcher::scanLines(const char* d, size_t n, size_t limit,
     return count;
 }
 
-std::vector<TextMatcher::Range> TextMatcher::matches(std::string_view bytes,
-                                                     TextEncoding e) const {
+std::vector<TextMatcher::Range> TextMatcher::matches(std::string_view bytes, TextEncoding e) const {
     std::vector<Range> out;
     if (!valid()) return out;
     const ShownText shown = showBytes(bytes, e);

@@ -29,13 +29,13 @@ struct SearchQuery {
 // needle compared 32 positions at a time (AVX2 where the processor has it), the rest checked
 // only where both agree. With fold, ASCII letters match either case.
 class ByteFinder {
-  public:
+public:
     ByteFinder(std::string needle, bool fold);
     // The offset of the first occurrence in d[from, n), or n when there is none.
     size_t find(const char* d, size_t n, size_t from) const;
     size_t size() const { return needle_.size(); }
 
-  private:
+private:
     bool equalAt(const char* d) const;
     std::string needle_;  // lower-cased where folded
     bool fold_;
@@ -46,7 +46,7 @@ class ByteFinder {
 // with the byte finder (plain text, or a regular expression's literal prefilter) and runs the
 // expression only on lines that hold the literal; the view marks matches line by line.
 class TextMatcher {
-  public:
+public:
     explicit TextMatcher(const SearchQuery& query);
 
     bool valid() const { return error_.isEmpty(); }
@@ -59,8 +59,7 @@ class TextMatcher {
 
     // Matches in a piece of text (no line ends expected), as byte ranges of it.
     using Range = std::pair<uint32_t, uint32_t>;
-    std::vector<Range> matches(std::string_view bytes,
-                               TextEncoding e = TextEncoding::Utf8) const;
+    std::vector<Range> matches(std::string_view bytes, TextEncoding e = TextEncoding::Utf8) const;
     // Counts the matches starting before limit in n bytes of lines (each ended by LF, the
     // last one may lack it) and appends the offset of each line holding one to lines; a
     // match before the first LF gives kEarlierLine, its line began before d.
@@ -72,7 +71,7 @@ class TextMatcher {
     // has an alternation at its top level or sets options inside.
     static std::vector<std::string> requiredLiterals(const QString& pattern, bool ignoreCase);
 
-  private:
+private:
     uint64_t countInLine(const char* d, size_t n, size_t limit) const;
     uint64_t countInText(const char* d, size_t n, size_t limit, std::vector<uint32_t>& lines) const;
 
@@ -91,7 +90,7 @@ class TextMatcher {
 // the search began. The starts of the lines that match are kept in chunks that never move
 // (8 bytes a line): the window reads those found so far without a lock, as with the index.
 class TextSearch {
-  public:
+public:
     static constexpr size_t kReadBytes = 1 << 20;
     // A line longer than this is searched in pieces that overlap by kOverlap bytes.
     static constexpr size_t kMaxLine = 4 << 20;
@@ -129,7 +128,7 @@ class TextSearch {
     const TextMatcher& matcher() const { return *matcher_; }
     const std::shared_ptr<const TextMatcher>& matcherPtr() const { return matcher_; }
 
-  private:
+private:
     static constexpr unsigned kChunkBits = 16;
     // Room for four thousand million lines: a followed file never moves the table.
     static constexpr size_t kMaxChunks = 65536 + 1;

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "explorer/file_system.h"
@@ -28,7 +28,8 @@ TextSource::TextSource(const std::string& path) {
     size_ = static_cast<uint64_t>(st.st_size);
     device_ = static_cast<uint64_t>(st.st_dev);
     inode_ = static_cast<uint64_t>(st.st_ino);
-    const std::string head = read(0, static_cast<size_t>(std::min<uint64_t>(size_, kEncodingSampleBytes)));
+    const std::string head =
+        read(0, static_cast<size_t>(std::min<uint64_t>(size_, kEncodingSampleBytes)));
     encoding_ = chooseEncoding(head, head.size() >= size_);
     bom_ = byteOrderMarkBytes(head, encoding_);
 }
@@ -42,7 +43,8 @@ uint64_t TextSource::currentSize() const {
 bool TextSource::isFile(const std::string& path) const {
     struct stat st {};
     if (fd_ < 0 || ::stat(path.c_str(), &st) != 0) return false;
-    return static_cast<uint64_t>(st.st_dev) == device_ && static_cast<uint64_t>(st.st_ino) == inode_;
+    return static_cast<uint64_t>(st.st_dev) == device_ &&
+           static_cast<uint64_t>(st.st_ino) == inode_;
 }
 
 TextSource::~TextSource() {

@@ -125,7 +125,8 @@ TextView::Block& TextView::block(size_t i) {
     const size_t len = static_cast<size_t>(std::min(end > b->start ? end - b->start : 0, most));
     std::string bytes = source_->read(b->start, len);
     const TextEncoding enc = source_->encoding();
-    if (last || !index_->continues(i + 1)) bytes.resize(bytes.size() - terminatorLength(bytes, enc));
+    if (last || !index_->continues(i + 1))
+        bytes.resize(bytes.size() - terminatorLength(bytes, enc));
     b->shown = showBytes(bytes, enc);
     if (marker_) b->marks = findMarks(i, bytes, b->start);
 
@@ -170,7 +171,8 @@ TextView::Block& TextView::block(size_t i) {
 
 std::vector<MatchFound> TextView::findMarks(size_t i, const std::string& bytes, uint64_t start) {
     const uint64_t end = start + bytes.size();
-    const bool whole = !index_->continues(i) && (i + 1 >= progress_.count || !index_->continues(i + 1));
+    const bool whole =
+        !index_->continues(i) && (i + 1 >= progress_.count || !index_->continues(i + 1));
     if (whole) {
         std::vector<MatchFound> out;
         for (const auto& [a, b] : marker_->matches(bytes, source_->encoding()))
@@ -183,7 +185,8 @@ std::vector<MatchFound> TextView::findMarks(size_t i, const std::string& bytes, 
     while (first > 0 && index_->continues(first)) --first;
     constexpr uint64_t kReach = 4096;
     const uint64_t from = std::max(index_->startOf(first), start > kReach ? start - kReach : 0);
-    std::vector<MatchFound> out = matchesInLine(*source_, *marker_, index_->startOf(first), from, end);
+    std::vector<MatchFound> out =
+        matchesInLine(*source_, *marker_, index_->startOf(first), from, end);
     std::erase_if(out, [&](const MatchFound& m) { return m.to <= start; });
     return out;
 }
@@ -213,8 +216,10 @@ std::optional<TextView::Pos> TextView::posOf(uint64_t offset) {
     if (!progress_.complete && offset >= progress_.scanned) return std::nullopt;
     const size_t b = index_->blockAt(offset, progress_.count);
     Block& bl = block(b);
-    const int at = bl.shown.positionOf(static_cast<uint32_t>(std::min<uint64_t>(offset - bl.start, UINT32_MAX)));
-    const QTextLine line = bl.layout.lineForTextPosition(std::min(at, static_cast<int>(bl.shown.text.size())));
+    const int at = bl.shown.positionOf(
+        static_cast<uint32_t>(std::min<uint64_t>(offset - bl.start, UINT32_MAX)));
+    const QTextLine line =
+        bl.layout.lineForTextPosition(std::min(at, static_cast<int>(bl.shown.text.size())));
     return Pos{b, line.isValid() ? line.lineNumber() : 0};
 }
 
@@ -375,7 +380,8 @@ void TextView::scrollTo(uint64_t position) {
     if (progress_.count == 0) return;
     trimCache();
     followEnd_ = false;
-    const size_t b = static_cast<size_t>(std::min<uint64_t>(position / kSteps, progress_.count - 1));
+    const size_t b =
+        static_cast<size_t>(std::min<uint64_t>(position / kSteps, progress_.count - 1));
     top_ = {b, static_cast<int>(position % kSteps) * rows(b) / kSteps};
     clampTop();
 }

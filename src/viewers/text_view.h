@@ -20,7 +20,7 @@
 struct TextViewLook {
     QColor background;
     QColor text;
-    QColor selection;      // background of selected text
+    QColor selection;  // background of selected text
     QColor selectionText;
     QColor mark = QColor(0xE5, 0xC0, 0x7B);  // background of a search match
     QColor markText = QColor(0x1E, 0x22, 0x27);
@@ -73,7 +73,10 @@ public:
     void scrollRows(int64_t rows);
     void pageDown() { scrollRows(pageRows()); }
     void pageUp() { scrollRows(-pageRows()); }
-    void toStart() { top_ = {}; followEnd_ = false; }
+    void toStart() {
+        top_ = {};
+        followEnd_ = false;
+    }
     // Before the index is complete this goes as far as is known and follows the end once the
     // rest is found.
     void toEnd();
@@ -134,7 +137,7 @@ private:
         QTextLayout layout;
         ShownText shown;
         uint64_t start = 0;
-        bool provisional = false;  // its end was not found yet
+        bool provisional = false;   // its end was not found yet
         std::vector<int> pictures;  // positions of control pictures the view draws itself
         std::vector<MatchFound> marks;
     };

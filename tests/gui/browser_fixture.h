@@ -5,7 +5,7 @@
 
 // Window tests of the link browser: finding rows and links by Path, clicking rows.
 class BrowserTest : public FormTest {
-  protected:
+protected:
     int rowOfPath(const std::string& path) const {
         for (int r = 0; r < form->model.resultCount(); ++r)
             if (form->model.readRow(r).path == path) return r;

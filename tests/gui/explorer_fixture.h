@@ -1,12 +1,12 @@
 #pragma once
 
+#include <unistd.h>
 #include <QDir>
 #include <algorithm>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <sstream>
-#include <unistd.h>
 
 #include "base/path_parts.h"
 #include "browser_fixture.h"
@@ -52,7 +52,9 @@ protected:
         form.reset();
     }
 
-    void makeFolder(const std::string& rel) { ASSERT_TRUE(QDir().mkpath(text::qs(root + "/" + rel))); }
+    void makeFolder(const std::string& rel) {
+        ASSERT_TRUE(QDir().mkpath(text::qs(root + "/" + rel)));
+    }
     void makeFile(const std::string& rel, int64_t size) {
         // By bytes: the name need not be UTF-8. Sparse: gigabytes cost nothing.
         const std::string path = root + "/" + rel;
@@ -124,7 +126,9 @@ protected:
         clickEntry(name, Qt::RightButton);
         ASSERT_FALSE(form->PanelFiles->PanelFilesBottom->isHidden()) << name;
     }
-    std::string actionCaption() const { return text::str(form->PanelFiles->PanelFilesAction->caption()); }
+    std::string actionCaption() const {
+        return text::str(form->PanelFiles->PanelFilesAction->caption());
+    }
     bool waitForCaption(const std::string& caption) {
         return QTest::qWaitFor([&] { return actionCaption() == caption; }, 10000);
     }

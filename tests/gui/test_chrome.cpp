@@ -177,10 +177,10 @@ TEST_F(ChromeTest, HotCornerNeedsEveryCondition) {
     };
     // W = 1920: the corner is 288 < x < 1632 on rows y < 3.
     const Case cases[] = {
-        {"yes", {289, 2}, false, true},   {"yes", {1631, -5}, false, true},
-        {"yes", {288, 0}, false, false},  {"yes", {1632, 0}, false, false},
-        {"yes", {100, 0}, false, false},  {"yes", {960, 3}, false, false},
-        {"yes", {960, 0}, true, false},   {"Yes", {960, 0}, false, false},
+        {"yes", {289, 2}, false, true},  {"yes", {1631, -5}, false, true},
+        {"yes", {288, 0}, false, false}, {"yes", {1632, 0}, false, false},
+        {"yes", {100, 0}, false, false}, {"yes", {960, 3}, false, false},
+        {"yes", {960, 0}, true, false},  {"Yes", {960, 0}, false, false},
         {"no", {960, 0}, false, false},
     };
     for (const Case& c : cases) {
@@ -188,7 +188,8 @@ TEST_F(ChromeTest, HotCornerNeedsEveryCondition) {
         platform.active = c.active;
         platform.pointer = c.pointer;
         tick();
-        EXPECT_EQ(form->stayOnTop(), c.fires) << c.setting << " " << c.pointer.x() << "," << c.pointer.y();
+        EXPECT_EQ(form->stayOnTop(), c.fires)
+            << c.setting << " " << c.pointer.x() << "," << c.pointer.y();
         EXPECT_EQ(form->PanelClose->caption(), c.fires ? "XX" : "X");
         form.reset();
     }

@@ -1,7 +1,7 @@
 #include "browser_fixture.h"
 
 class ClipboardTest : public BrowserTest {
-  protected:
+protected:
     void startWithNotify(const char* value) {
         std::vector<std::string> lines = sampleLinks();
         lines.push_back(std::string(value) + "^-settings-Enable-Notifications^^^");
@@ -61,7 +61,7 @@ TEST_F(ClipboardTest, TrayNoticeOnlyWhenNotificationsAreExactlyYes) {
 }
 
 class WebSearchTest : public BrowserTest {
-  protected:
+protected:
     void SetUp() override {
         std::vector<std::string> lines = sampleLinks();
         lines.push_back("https://find.example/?q=%s^-settings-Search-F1^^^");
@@ -123,7 +123,7 @@ TEST_F(WebSearchTest, SecretClipboardSearchesForNothing) {
 }
 
 class PopularTest : public BrowserTest {
-  protected:
+protected:
     void SetUp() override {
         writeLinks({"https://a.example^news, daily^0^^", "https://b.example^news daily^0^^",
                     "https://c.example^news^0^^", "https://d.example^once^0^^",

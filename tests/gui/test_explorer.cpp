@@ -1,5 +1,7 @@
 // The explorer in the window: opening a folder bookmark, its keys and mouse, the tool strip,
 // the details panel and the folder count behind it, all on real temporary folders.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFontMetrics>
 #include <QRegularExpression>
@@ -8,8 +10,6 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/platform_qt.h"
 #include "base/path_parts.h"
@@ -209,7 +209,7 @@ TEST_F(ExplorerWindowTest, DetailsPanelForFilesAndFolders) {
         const char* name;
         const char* selection;  // the rename box's selected text
         bool md5, bookmark, del, resize;
-        const char* caption;    // once known
+        const char* caption;  // once known
     };
     const Case cases[] = {
         {"report.final.pdf", "report.final", true, true, true, false,
@@ -227,7 +227,8 @@ TEST_F(ExplorerWindowTest, DetailsPanelForFilesAndFolders) {
     for (const Case& c : cases) {
         details(c.name);
         EXPECT_TRUE(waitForCaption(c.caption)) << c.name << ": " << actionCaption();
-        EXPECT_EQ(form->PanelFiles->MemoRenameFile->textCursor().selectedText().toStdString(), c.selection)
+        EXPECT_EQ(form->PanelFiles->MemoRenameFile->textCursor().selectedText().toStdString(),
+                  c.selection)
             << c.name;
         EXPECT_TRUE(form->PanelFiles->MemoRenameFile->hasFocus()) << c.name;
         EXPECT_EQ(!form->PanelFiles->PanelMD->isHidden(), c.md5) << c.name;
@@ -249,9 +250,12 @@ TEST_F(ExplorerWindowTest, DetailsPanelForFilesAndFolders) {
     details("b.png");
     const int right = form->PanelFiles->PanelFilesAction->width();
     EXPECT_EQ(form->PanelFiles->PanelMD->geometry().right(), right - 1);
-    EXPECT_EQ(form->PanelFiles->PanelFilesToBookmarks->geometry().right(), form->PanelFiles->PanelMD->x() - 1);
-    EXPECT_EQ(form->PanelFiles->PanelFilesDel->geometry().right(), form->PanelFiles->PanelFilesToBookmarks->x() - 1);
-    EXPECT_EQ(form->PanelFiles->PanelImgResize->geometry().right(), form->PanelFiles->PanelFilesDel->x() - 1);
+    EXPECT_EQ(form->PanelFiles->PanelFilesToBookmarks->geometry().right(),
+              form->PanelFiles->PanelMD->x() - 1);
+    EXPECT_EQ(form->PanelFiles->PanelFilesDel->geometry().right(),
+              form->PanelFiles->PanelFilesToBookmarks->x() - 1);
+    EXPECT_EQ(form->PanelFiles->PanelImgResize->geometry().right(),
+              form->PanelFiles->PanelFilesDel->x() - 1);
 
     // An entry gone from the disk since the listing: the panel keeps what it showed last.
     ASSERT_EQ(::unlink((root + "/report.final.pdf").c_str()), 0);
@@ -276,12 +280,12 @@ TEST_F(ExplorerWindowTest, TheDeleteButtonNeedsATreeOfAtMostFiveGigabytes) {
     makeFile("limit/b", 1'000'000'000);
     openRoot();
     details("big");
-    ASSERT_TRUE(waitForCaption(
-        "   6.00 GB   /   6 000 000 000 bytes   /   Dirs: 0   /   Files: 1"));
+    ASSERT_TRUE(
+        waitForCaption("   6.00 GB   /   6 000 000 000 bytes   /   Dirs: 0   /   Files: 1"));
     EXPECT_TRUE(form->PanelFiles->PanelFilesDel->isHidden());
     details("limit");
-    ASSERT_TRUE(waitForCaption(
-        "   5.00 GB   /   5 000 000 000 bytes   /   Dirs: 0   /   Files: 2"));
+    ASSERT_TRUE(
+        waitForCaption("   5.00 GB   /   5 000 000 000 bytes   /   Dirs: 0   /   Files: 2"));
     EXPECT_FALSE(form->PanelFiles->PanelFilesDel->isHidden());
 }
 
@@ -376,7 +380,8 @@ TEST_F(ExplorerWindowTest, ViewsHideTheExplorerAndResizingRepaintsIt) {
     EXPECT_EQ(image.size(), QSize(form->theme.filesBitmapWidth, form->theme.filesBitmapHeight));
     const int stripLine = form->PanelFiles->ImageFiles->width() - form->PanelTop->height();
     EXPECT_EQ(image.pixel(stripLine, 1), form->model.settings.colorLine);
-    EXPECT_EQ(image.pixel(1, form->PanelFiles->ImageFiles->height() - 2), form->model.settings.colorMain);
+    EXPECT_EQ(image.pixel(1, form->PanelFiles->ImageFiles->height() - 2),
+              form->model.settings.colorMain);
 }
 
 TEST_F(ExplorerWindowTest, ANameThatIsNotUtf8IsShownAndOpenedByItsBytes) {
@@ -385,7 +390,8 @@ TEST_F(ExplorerWindowTest, ANameThatIsNotUtf8IsShownAndOpenedByItsBytes) {
     openRoot();
     clickEntry("bad\xff.txt", Qt::RightButton);
     EXPECT_EQ(form->PanelFiles->MemoRenameFile->text(), QString::fromUtf8("bad\xef\xbf\xbd.txt"));
-    EXPECT_EQ(form->PanelFiles->MemoRenameFile->textCursor().selectedText(), QString::fromUtf8("bad\xef\xbf\xbd"));
+    EXPECT_EQ(form->PanelFiles->MemoRenameFile->textCursor().selectedText(),
+              QString::fromUtf8("bad\xef\xbf\xbd"));
     EXPECT_EQ(actionCaption(), "   3.00 B   /   3 bytes");
     key(Qt::Key_Escape);
     key(Qt::Key_Return);
@@ -414,7 +420,8 @@ TEST(FileUrl, BuiltFromTheBytes) {
         {"/home/u/Ärger", "file:///home/u/%C3%84rger"},
         {"/", "file:///"},
     };
-    for (const Case& c : cases) EXPECT_EQ(fileUrl(c.path).toEncoded().toStdString(), c.encoded) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(fileUrl(c.path).toEncoded().toStdString(), c.encoded) << c.path;
     EXPECT_EQ(fileUrl("/home/u/Ärger").toLocalFile(), QString::fromUtf8("/home/u/Ärger"));
 }
 
@@ -423,7 +430,9 @@ namespace {
 // Pixels of a strip, as the window shows it, that none of the strip's own parts drew: all of
 // it must be the strip's colour but its captions and the children with colours of their own.
 int foreignPixels(TForm1& form, const QImage& shot, Panel* strip) {
-    auto inForm = [&form](const QWidget* w) { return QRect(w->mapTo(&form, QPoint(0, 0)), w->size()); };
+    auto inForm = [&form](const QWidget* w) {
+        return QRect(w->mapTo(&form, QPoint(0, 0)), w->size());
+    };
     std::vector<QRect> own;
     QList<Panel*> parts = strip->findChildren<Panel*>();
     parts.prepend(strip);
@@ -442,7 +451,8 @@ int foreignPixels(TForm1& form, const QImage& shot, Panel* strip) {
     int foreign = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
-            if (std::any_of(own.begin(), own.end(), [&](const QRect& r) { return r.contains(x, y); }))
+            if (std::any_of(own.begin(), own.end(),
+                            [&](const QRect& r) { return r.contains(x, y); }))
                 continue;
             foreign += (shot.pixel(x, y) & 0xffffff) != (strip->color() & 0xffffff);
         }
@@ -465,7 +475,9 @@ TEST_F(ExplorerWindowTest, TheTopStripsShowNothingOfWhatLiesBehindThem) {
 
     // Both bars do lie behind the strips: under the folder strip the window buttons, under
     // the tool strip the count bar's caption.
-    auto inForm = [this](const QWidget* w) { return QRect(w->mapTo(form.get(), QPoint(0, 0)), w->size()); };
+    auto inForm = [this](const QWidget* w) {
+        return QRect(w->mapTo(form.get(), QPoint(0, 0)), w->size());
+    };
     EXPECT_TRUE(inForm(form->PanelAbout).intersects(inForm(form->PanelFiles->PanelFilesDir)));
     EXPECT_TRUE(inForm(form->PanelTopSearch).intersects(inForm(form->PanelFiles->PanelSortSize)));
 

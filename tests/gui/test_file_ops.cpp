@@ -35,15 +35,20 @@ protected:
         const QImage shown = form->PanelFiles->ImageFiles->image().copy();
         form->PanelFiles->PaintFiles();
         QImage expected = form->PanelFiles->ImageFiles->image().copy();
-        paintNoticeBanner(expected, form->PanelFiles->ImageFiles->width(), form->PanelFiles->ImageFiles->height(), message,
-                          form->model.rowHeight, form->mainFont(), form->model.settings);
+        paintNoticeBanner(expected, form->PanelFiles->ImageFiles->width(),
+                          form->PanelFiles->ImageFiles->height(), message, form->model.rowHeight,
+                          form->mainFont(), form->model.settings);
         return shown == expected;
     }
     bool waitForJob() {
         return QTest::qWaitFor([&] { return !form->PanelFiles->fileOps.busy(); }, 10000);
     }
-    QColor renameColour() const { return form->PanelFiles->MemoRenameFile->palette().color(QPalette::Text); }
-    QColor colour(Rgb Settings::*which) const { return QColor::fromRgb(form->model.settings.*which); }
+    QColor renameColour() const {
+        return form->PanelFiles->MemoRenameFile->palette().color(QPalette::Text);
+    }
+    QColor colour(Rgb Settings::*which) const {
+        return QColor::fromRgb(form->model.settings.*which);
+    }
     std::string delCaption() const { return text::str(form->PanelFiles->PanelFilesDel->caption()); }
 };
 
@@ -76,11 +81,13 @@ TEST_F(FileOpsWindowTest, TheSameOrATakenNameCannotRename) {
         const char* typed;
         Rgb Settings::*colour;
     };
-    for (const Case& c : {Case{"a", &Settings::colorOtherFile}, Case{"A", &Settings::colorDocument}}) {
+    for (const Case& c :
+         {Case{"a", &Settings::colorOtherFile}, Case{"A", &Settings::colorDocument}}) {
         SCOPED_TRACE(c.typed);
         form->PanelFiles->MemoRenameFile->setText("a.txt");
         form->PanelFiles->MemoRenameFile->selectFirst(1);
-        QTest::keyClicks(form->PanelFiles->MemoRenameFile, c.typed);  // "A.txt" names no existing file...
+        QTest::keyClicks(form->PanelFiles->MemoRenameFile,
+                         c.typed);  // "A.txt" names no existing file...
         EXPECT_EQ(renameColour(), colour(c.colour));
     }
     // ...but "A" is taken, and so is the unchanged name.
@@ -139,7 +146,8 @@ TEST_F(FileOpsWindowTest, AFailedDeleteSaysSoAndStaysArmed) {
     details("A");
     press(form->PanelFiles->PanelFilesDel);
     press(form->PanelFiles->PanelFilesDel);
-    EXPECT_EQ(platform.messages, std::vector<std::string>{"Error deleting file: Permission denied"});
+    EXPECT_EQ(platform.messages,
+              std::vector<std::string>{"Error deleting file: Permission denied"});
     EXPECT_EQ(delCaption(), "You sure?");
     EXPECT_TRUE(exists("A"));
     EXPECT_FALSE(form->PanelFiles->PanelFilesBottom->isHidden());
@@ -149,7 +157,8 @@ TEST_F(FileOpsWindowTest, AFolderTreeIsDeletedOnTheWorker) {
     startWithTree();
     openRoot();
     details("my.photos");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->PanelFiles->PanelFilesDel->isHidden(); }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !form->PanelFiles->PanelFilesDel->isHidden(); }, 10000));
     press(form->PanelFiles->PanelFilesDel);
     press(form->PanelFiles->PanelFilesDel);
     ASSERT_TRUE(waitForJob());
@@ -176,7 +185,9 @@ TEST_F(FileOpsWindowTest, Md5ButtonShowsTheDigestInAMessageBox) {
     press(form->PanelFiles->PanelMD);
     ASSERT_TRUE(waitForJob());
     const std::string md5 =
-        QCryptographicHash::hash(QByteArray(1000, '\0'), QCryptographicHash::Md5).toHex().toStdString();
+        QCryptographicHash::hash(QByteArray(1000, '\0'), QCryptographicHash::Md5)
+            .toHex()
+            .toStdString();
     EXPECT_EQ(platform.messages, std::vector<std::string>{root + "/a.txt\n\nMD5: " + md5});
 }
 

@@ -19,7 +19,8 @@ TEST_F(FormTest, HugeFieldsAreShownCutAndNeverSavedCut) {
     start();
     ASSERT_EQ(form->model.memoPath, path);
     for (Memo* box : {form->PanelInfo->MemoPath, form->PanelInfo->MemoTag}) {
-        EXPECT_LE(box->text().size(), qsizetype(text::kShownBytes + 1)) << box->objectName().toStdString();
+        EXPECT_LE(box->text().size(), qsizetype(text::kShownBytes + 1))
+            << box->objectName().toStdString();
         EXPECT_TRUE(box->text().endsWith(QChar(0x2026)));
         EXPECT_TRUE(box->isReadOnly());
     }

@@ -51,11 +51,14 @@ protected:
             }
         FAIL() << name;
     }
-    std::string selectedName() const { return std::string(pathparts::nameOf(form->PanelFiles->explorer.filesSelected)); }
+    std::string selectedName() const {
+        return std::string(pathparts::nameOf(form->PanelFiles->explorer.filesSelected));
+    }
     QRgb centre() {
         finishImageWork();
         const QImage& img = form->PanelImageViewer->ImageViewer->image();
-        return img.pixel(form->PanelImageViewer->ImageViewer->width() / 2, form->PanelImageViewer->ImageViewer->height() / 2);
+        return img.pixel(form->PanelImageViewer->ImageViewer->width() / 2,
+                         form->PanelImageViewer->ImageViewer->height() / 2);
     }
     bool viewerShown() const { return !form->PanelImageViewer->isHidden(); }
     // The picture on its way and the export under way, shown as the event loop would.
@@ -81,7 +84,8 @@ TEST_F(ImageViewerTest, CtrlOpensFullWorkAreaAndEscRestores) {
     key(Qt::Key_Control);
     EXPECT_FALSE(viewerShown());
     EXPECT_EQ(form->geometry(), normal);
-    EXPECT_EQ(form->PanelImageViewer->ImageViewer->image().pixel(10, 10), form->model.settings.colorMain);
+    EXPECT_EQ(form->PanelImageViewer->ImageViewer->image().pixel(10, 10),
+              form->model.settings.colorMain);
 
     // Esc walks out one layer at a time: viewer, then explorer.
     key(Qt::Key_Control);
@@ -130,9 +134,11 @@ TEST_F(ImageViewerTest, MouseAndWheelOnTheViewer) {
     key(Qt::Key_Control);
     finishImageWork();
     const int w = form->PanelImageViewer->ImageViewer->width();
-    emit form->PanelImageViewer->ImageViewer->mouseDown(Qt::LeftButton, {}, QPoint(w - 30, 70));  // right half
+    emit form->PanelImageViewer->ImageViewer->mouseDown(Qt::LeftButton, {},
+                                                        QPoint(w - 30, 70));  // right half
     EXPECT_EQ(selectedName(), "b.jpg");
-    emit form->PanelImageViewer->ImageViewer->mouseDown(Qt::LeftButton, {}, QPoint(10, 300));  // left half
+    emit form->PanelImageViewer->ImageViewer->mouseDown(Qt::LeftButton, {},
+                                                        QPoint(10, 300));  // left half
     EXPECT_EQ(selectedName(), "c.png");
     emit form->PanelImageViewer->ImageViewer->wheel(-120, {}, QPoint(10, 10));
     EXPECT_EQ(selectedName(), "b.jpg");
@@ -148,8 +154,8 @@ TEST_F(ImageViewerTest, MouseAndWheelOnTheViewer) {
     EXPECT_FALSE(viewerShown());
     // The middle button on an image row opens it, on the viewer closes it.
     const int row = 2;  // a.txt, b.jpg, c.png, d.txt, z.doc
-    emit form->PanelFiles->ImageFiles->mouseDown(Qt::MiddleButton, {},
-                                     QPoint(10, row * form->model.rowHeight + form->model.rowHeight / 2));
+    emit form->PanelFiles->ImageFiles->mouseDown(
+        Qt::MiddleButton, {}, QPoint(10, row * form->model.rowHeight + form->model.rowHeight / 2));
     EXPECT_TRUE(viewerShown());
     EXPECT_EQ(selectedName(), "c.png");
     EXPECT_TRUE(near(centre(), qRgb(20, 20, 220)));
@@ -164,14 +170,16 @@ TEST_F(ImageViewerTest, AltJWritesAScaledCopyAndListsIt) {
     key(Qt::Key_J, Qt::AltModifier);
     ASSERT_EQ(platform.inputCaptions.size(), 1u);
     EXPECT_EQ(platform.inputCaptions[0],
-              std::make_pair(root + "/b.jpg", std::string("Image size in %, image quality. Comma-separated.")));
+              std::make_pair(root + "/b.jpg",
+                             std::string("Image size in %, image quality. Comma-separated.")));
     EXPECT_EQ(platform.inputPrefills.back(), "100,92");
     EXPECT_TRUE(form->PanelFiles->PanelFilesBottom->isHidden());
     finishImageWork();
     EXPECT_EQ(QImage(text::qs(root + "/b-j1.jpg")).size(), QSize(200, 150));
     EXPECT_EQ(selectedName(), "b.jpg");
     bool listed = false;
-    for (int i = 0; i < form->PanelFiles->explorer.files.count(); ++i) listed |= form->PanelFiles->explorer.files.name(i) == "b-j1.jpg";
+    for (int i = 0; i < form->PanelFiles->explorer.files.count(); ++i)
+        listed |= form->PanelFiles->explorer.files.name(i) == "b-j1.jpg";
     EXPECT_TRUE(listed);
 }
 

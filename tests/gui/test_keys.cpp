@@ -8,7 +8,7 @@ constexpr Qt::KeyboardModifiers kAlt = Qt::AltModifier;
 }
 
 class KeyTest : public BrowserTest {
-  protected:
+protected:
     void SetUp() override {
         writeLinks(sampleLinks());
         start();
@@ -326,7 +326,9 @@ TEST_F(KeyTest, EnterNeverPutsALineBreakIntoTheSearchBox) {
     form->MemoSearch->setText("");
     QTest::keyClicks(form->MemoSearch, "gamma");
     const std::pair<Qt::Key, Qt::KeyboardModifiers> enters[] = {
-        {Qt::Key_Return, {}}, {Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Return, Qt::ShiftModifier}};
+        {Qt::Key_Return, {}},
+        {Qt::Key_Enter, Qt::KeypadModifier},
+        {Qt::Key_Return, Qt::ShiftModifier}};
     for (const auto& [k, m] : enters) {
         QTest::keyClick(form->MemoSearch, k, m);
         EXPECT_EQ(form->MemoSearch->text(), "gamma") << k << " " << m;

@@ -3,7 +3,7 @@
 #include "browser_fixture.h"
 
 class ListMouseTest : public BrowserTest {
-  protected:
+protected:
     // A list long enough to scroll: 100 web links and nothing else.
     void startWithHundredLinks() {
         std::vector<std::string> lines;

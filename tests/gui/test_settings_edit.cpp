@@ -13,7 +13,7 @@ std::vector<std::string> withLinks(std::vector<std::string> lines) {
 }  // namespace
 
 class SettingsEditTest : public BrowserTest {
-  protected:
+protected:
     void clickSetting(const std::string& path) { clickRow(rowOfPath(path), Qt::LeftButton); }
 };
 

@@ -109,7 +109,8 @@ TEST_F(FormTest, StartRemovesStaleTempFilesOfKilledSaves) {
                                   QFileDevice::FileModificationTime));
     }
     start();
-    for (const auto& c : cases) EXPECT_EQ(QFileInfo::exists(dir.filePath(c.name)), c.stays) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(QFileInfo::exists(dir.filePath(c.name)), c.stays) << c.name;
     EXPECT_EQ(form->model.links.size(), 11);
 }
 
@@ -121,9 +122,11 @@ TEST_F(FormTest, WindowAsCreatedBeforeTheFirstTick) {
     EXPECT_FALSE(form->TimerClip->isActive());
     EXPECT_FALSE(form->TimerResize->isActive());
     // These are hidden only by the start sequence.
-    for (const char* name : {"PanelInfo", "PanelMessage", "PanelFiles", "PanelFilesBottom", "MemoPopular"})
+    for (const char* name :
+         {"PanelInfo", "PanelMessage", "PanelFiles", "PanelFilesBottom", "MemoPopular"})
         EXPECT_FALSE(child(name)->isHidden()) << name;
-    for (const char* name : {"PanelImageViewer", "PanelTopSearch", "PanelTextViewer", "ButtonTheme"})
+    for (const char* name :
+         {"PanelImageViewer", "PanelTopSearch", "PanelTextViewer", "ButtonTheme"})
         EXPECT_TRUE(child(name)->isHidden()) << name;
 }
 
@@ -135,24 +138,42 @@ TEST_F(FormTest, ControlTreeAfterStart) {
         bool hidden;
     };
     const Case cases[] = {
-        {"PanelImageViewer", "Form1", true},       {"ImageViewer", "PanelImageViewer", false},
-        {"PanelLinks", "Form1", false},            {"PanelTop", "PanelLinks", false},
-        {"PanelShowDirs", "PanelTop", false},      {"PanelAbout", "PanelTop", false},
-        {"PanelMain", "PanelLinks", false},        {"PanelBottom", "PanelMain", false},
-        {"PanelLists", "PanelMain", false},        {"PanelTopSearch", "PanelLists", true},
-        {"PanelTopSearchLB", "PanelTopSearch", false}, {"MemoSearch", "PanelSearch", false},
-        {"PanelCompareLine3", "PanelCompareFavCount", false}, {"PanelF6", "PanelSortMenu", false},
-        {"ImageSearch", "PanelLists", false},      {"MemoPopular", "PanelLists", true},
-        {"PanelInfo", "PanelMain", true},          {"MemoTag", "PanelInfo", false},
-        {"PanelDelLine", "PanelInfo", false},      {"PanelMessage", "PanelMain", true},
-        {"PanelSite", "PanelMessageBottom", false}, {"MemoMessage", "PanelMessage", false},
-        {"PanelTextViewer", "PanelLinks", true},   {"PanelTextClose", "PanelTextViewerTop", false},
-        {"MemoTextViewer", "PanelTextViewer", false}, {"ButtonTheme", "Form1", true},
-        {"PanelFiles", "Form1", true},             {"PanelFilesInside", "PanelFiles", false},
-        {"PanelFilesClose", "PanelFilesDir", false}, {"PanelNewFile", "PanelFilesTop", false},
-        {"ImageFiles", "PanelFilesInside", false}, {"PanelFilesBottom", "PanelFilesInside", true},
-        {"MemoRenameFile", "PanelFilesBottom", false}, {"PanelFilesBottomLB", "PanelFilePath", false},
-        {"PanelImgResize", "PanelFilesAction", false}, {"PanelFilesBottomLB2", "PanelFilesAction", false},
+        {"PanelImageViewer", "Form1", true},
+        {"ImageViewer", "PanelImageViewer", false},
+        {"PanelLinks", "Form1", false},
+        {"PanelTop", "PanelLinks", false},
+        {"PanelShowDirs", "PanelTop", false},
+        {"PanelAbout", "PanelTop", false},
+        {"PanelMain", "PanelLinks", false},
+        {"PanelBottom", "PanelMain", false},
+        {"PanelLists", "PanelMain", false},
+        {"PanelTopSearch", "PanelLists", true},
+        {"PanelTopSearchLB", "PanelTopSearch", false},
+        {"MemoSearch", "PanelSearch", false},
+        {"PanelCompareLine3", "PanelCompareFavCount", false},
+        {"PanelF6", "PanelSortMenu", false},
+        {"ImageSearch", "PanelLists", false},
+        {"MemoPopular", "PanelLists", true},
+        {"PanelInfo", "PanelMain", true},
+        {"MemoTag", "PanelInfo", false},
+        {"PanelDelLine", "PanelInfo", false},
+        {"PanelMessage", "PanelMain", true},
+        {"PanelSite", "PanelMessageBottom", false},
+        {"MemoMessage", "PanelMessage", false},
+        {"PanelTextViewer", "PanelLinks", true},
+        {"PanelTextClose", "PanelTextViewerTop", false},
+        {"MemoTextViewer", "PanelTextViewer", false},
+        {"ButtonTheme", "Form1", true},
+        {"PanelFiles", "Form1", true},
+        {"PanelFilesInside", "PanelFiles", false},
+        {"PanelFilesClose", "PanelFilesDir", false},
+        {"PanelNewFile", "PanelFilesTop", false},
+        {"ImageFiles", "PanelFilesInside", false},
+        {"PanelFilesBottom", "PanelFilesInside", true},
+        {"MemoRenameFile", "PanelFilesBottom", false},
+        {"PanelFilesBottomLB", "PanelFilePath", false},
+        {"PanelImgResize", "PanelFilesAction", false},
+        {"PanelFilesBottomLB2", "PanelFilesAction", false},
     };
     for (const Case& c : cases) {
         QWidget* w = child(c.name);
@@ -182,7 +203,8 @@ TEST_F(FormTest, DockedControlsStackFromTheOutside) {
     const int U = form->theme.U;
     EXPECT_EQ(form->PanelSortMenu->PanelCompareFavTag->x(), 21 * U);
     EXPECT_EQ(form->PanelSortMenu->PanelCompareFavCount->x(), 30 * U);
-    EXPECT_EQ(form->PanelSortMenu->PanelCompareFavDateA->x(), 30 * U + form->PanelSortMenu->PanelCompareFavCount->width());
+    EXPECT_EQ(form->PanelSortMenu->PanelCompareFavDateA->x(),
+              30 * U + form->PanelSortMenu->PanelCompareFavCount->width());
     EXPECT_EQ(form->PanelSortMenu->PanelF6->geometry().right(), W - 1);
     // The list fills what the search box and sort header leave.
     const QRect sort = form->PanelSortMenu->geometry();

@@ -16,7 +16,7 @@
 namespace {
 
 class SearchKeysTest : public ::testing::Test {
-  protected:
+protected:
     QTemporaryDir dir;
     FakePlatform platform;
     std::unique_ptr<TextViewBox> box;
@@ -258,7 +258,7 @@ TEST_F(SearchKeysTest, FollowShowsAppendedLinesAndSaysWhenTheFileIsReplaced) {
 
 // In the window, with the delivered setting that gives the focused viewer its keys.
 class WindowSearchKeysTest : public FormTest {
-  protected:
+protected:
     void SetUp() override {
         std::vector<std::string> lines = sampleLinks();
         lines.push_back("yes^-settings-Enable-Text-Viewer-Keys");
@@ -285,7 +285,8 @@ TEST_F(WindowSearchKeysTest, FocusedViewerKeepsEscEnterAndF3) {
     EXPECT_EQ(form->PanelTextViewer->MemoTextViewer->searchStatus(), "2 matches on 2 lines");
     key(Qt::Key_F3);
     EXPECT_TRUE(platform.openedUrls.empty());  // no web search
-    EXPECT_EQ(std::min(form->PanelTextViewer->MemoTextViewer->view().anchor(), form->PanelTextViewer->MemoTextViewer->view().caret()),
+    EXPECT_EQ(std::min(form->PanelTextViewer->MemoTextViewer->view().anchor(),
+                       form->PanelTextViewer->MemoTextViewer->view().caret()),
               18u);
     key(Qt::Key_Control);
     EXPECT_FALSE(form->PanelTextViewer->isHidden());

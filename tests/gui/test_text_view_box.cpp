@@ -89,8 +89,8 @@ TEST_F(TextViewBoxTest, MouseSelectsAndCtrlCCopies) {
     show(write("alpha beta\ngamma delta\nepsilon\n"));
     const int h = box->view().rowHeight();
     QTest::mousePress(box.get(), Qt::LeftButton, {}, {1, h / 2});
-    QMouseEvent move(QEvent::MouseMove, QPointF(390, h + h / 2), box->mapToGlobal(QPointF(390, h + h / 2)),
-                     Qt::NoButton, Qt::LeftButton, {});
+    QMouseEvent move(QEvent::MouseMove, QPointF(390, h + h / 2),
+                     box->mapToGlobal(QPointF(390, h + h / 2)), Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(box.get(), &move);
     QTest::mouseRelease(box.get(), Qt::LeftButton, {}, {390, h + h / 2});
     EXPECT_TRUE(box->hasFocus());

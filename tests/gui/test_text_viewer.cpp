@@ -26,7 +26,8 @@ protected:
     }
 
     void key(int k, Qt::KeyboardModifiers m = {}) {
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key(k), m);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(),
+                        Qt::Key(k), m);
     }
 
     // Whether the control under window point p is inside w.
@@ -67,7 +68,12 @@ TEST_F(TextViewerTest, TheTitleSaysWhichEncodingAFileIsReadIn) {
         QString second;
     };
     const Case cases[] = {
-        {"UTF-8", "one\nzwei gr\xC3\xB6\xC3\x9F" "e\n", "", QString::fromUtf8("zwei gr\xC3\xB6\xC3\x9F" "e")},
+        {"UTF-8",
+         "one\nzwei gr\xC3\xB6\xC3\x9F"
+         "e\n",
+         "",
+         QString::fromUtf8("zwei gr\xC3\xB6\xC3\x9F"
+                           "e")},
         {"Windows-1252", "one\n\x93quoted\x94 caf\xE9\n", "  (Windows-1252)",
          QString::fromUtf8("\xE2\x80\x9Cquoted\xE2\x80\x9D caf\xC3\xA9")},
         {"UTF-16 LE", std::string("\xFF\xFEo\0n\0e\0\n\0t\0w\0o\0", 16), "  (UTF-16 LE)", "two"},
@@ -76,7 +82,8 @@ TEST_F(TextViewerTest, TheTitleSaysWhichEncodingAFileIsReadIn) {
         SCOPED_TRACE(c.name);
         const std::string path = file("enc.txt", QByteArray::fromStdString(c.bytes));
         form->OpenTextViewer(path);
-        EXPECT_EQ(form->PanelTextViewer->PanelTextViewerTop->caption().toStdString(), path + c.note);
+        EXPECT_EQ(form->PanelTextViewer->PanelTextViewerTop->caption().toStdString(),
+                  path + c.note);
         EXPECT_EQ(form->PanelTextViewer->MemoTextViewer->view().blockText(1), c.second);
         form->CloseTopPopup();
     }
@@ -98,7 +105,8 @@ TEST_F(TextViewerTest, EmptyAndUnreadableFilesShowThePathAndWhy) {
     for (const Case& c : cases) {
         form->OpenTextViewer(c.path);
         EXPECT_FALSE(form->PanelTextViewer->isHidden()) << c.name;
-        EXPECT_EQ(form->PanelTextViewer->PanelTextViewerTop->caption().toStdString(), c.caption) << c.name;
+        EXPECT_EQ(form->PanelTextViewer->PanelTextViewerTop->caption().toStdString(), c.caption)
+            << c.name;
         EXPECT_EQ(form->PanelTextViewer->MemoTextViewer->view().blockCount(), 0u) << c.name;
         EXPECT_TRUE(form->model.lastError.empty()) << c.name;
         EXPECT_TRUE(platform.messages.empty()) << c.name;  // no message box
@@ -116,7 +124,8 @@ TEST_F(TextViewerTest, EscCtrlAndTheCloseButtonClose) {
         {"esc", [&] { key(Qt::Key_Escape); }},
         {"ctrl", [&] { key(Qt::Key_Control); }},
         {"close button", [&] { press(form->PanelTextViewer->PanelTextClose); }},
-        {"close button, right", [&] { press(form->PanelTextViewer->PanelTextClose, Qt::RightButton); }},
+        {"close button, right",
+         [&] { press(form->PanelTextViewer->PanelTextClose, Qt::RightButton); }},
     };
     for (const Case& c : cases) {
         form->MemoSearch->setFocus();
@@ -165,7 +174,8 @@ protected:
     }
     void select(const std::string& name) {
         for (int i = 0; i < form->PanelFiles->explorer.files.count(); ++i)
-            if (form->PanelFiles->explorer.files.name(i) == name) return form->PanelFiles->SelectEntry(i);
+            if (form->PanelFiles->explorer.files.name(i) == name)
+                return form->PanelFiles->SelectEntry(i);
         FAIL() << name;
     }
 };
@@ -176,15 +186,17 @@ TEST_F(TextViewerExplorerTest, CtrlOpensTextFilesOnly) {
         bool opens;
     };
     // .json holds ".JS", .css and .csv ".CS", .shtml ".SH"; .md and .xml none of the entries.
-    const Case cases[] = {{"a.json", true}, {"b.css", true}, {"c.csv", true},  {"d.shtml", true},
+    const Case cases[] = {{"a.json", true}, {"b.css", true},  {"c.csv", true}, {"d.shtml", true},
                           {"e.md", false},  {"f.xml", false}, {"g.log", true}};
     for (const Case& c : cases) {
         select(c.name);
         key(Qt::Key_Control);
         EXPECT_EQ(!form->PanelTextViewer->isHidden(), c.opens) << c.name;
         if (!c.opens) continue;
-        EXPECT_EQ(text::str(form->PanelTextViewer->PanelTextViewerTop->caption()), root + "/" + c.name);
-        EXPECT_EQ(form->PanelTextViewer->MemoTextViewer->view().blockText(0), QString("text of ") + c.name);
+        EXPECT_EQ(text::str(form->PanelTextViewer->PanelTextViewerTop->caption()),
+                  root + "/" + c.name);
+        EXPECT_EQ(form->PanelTextViewer->MemoTextViewer->view().blockText(0),
+                  QString("text of ") + c.name);
         key(Qt::Key_Control);  // Ctrl again closes
         EXPECT_TRUE(form->PanelTextViewer->isHidden()) << c.name;
         EXPECT_FALSE(form->PanelFiles->isHidden()) << c.name;
@@ -201,7 +213,8 @@ TEST_F(TextViewerExplorerTest, UpAndDownMoveTheExplorerBehindWhileTheTextStays) 
     EXPECT_EQ(std::string(pathparts::nameOf(form->PanelFiles->explorer.filesSelected)), "b.css");
     key(Qt::Key_Up);
     key(Qt::Key_Up);
-    EXPECT_EQ(form->PanelFiles->explorer.filesIndex, form->PanelFiles->explorer.files.count() - 1);  // wraps
+    EXPECT_EQ(form->PanelFiles->explorer.filesIndex,
+              form->PanelFiles->explorer.files.count() - 1);  // wraps
     EXPECT_FALSE(form->PanelTextViewer->isHidden());
     EXPECT_EQ(form->PanelTextViewer->MemoTextViewer->view().path(), root + "/a.json");
     EXPECT_EQ(text::str(form->PanelTextViewer->PanelTextViewerTop->caption()), root + "/a.json");

@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QScrollBar>
-#include <QFontMetrics>
 #include <cmath>
 
 #include "app/theme.h"
@@ -23,11 +23,11 @@ TEST(ComputeTheme, WorkedExample) {
     EXPECT_EQ(t.filesLeft, 553);
     EXPECT_EQ(t.searchBitmapWidth, 43 * 36);
     EXPECT_EQ(t.searchBitmapHeight, 24 * 36);
-    EXPECT_EQ(t.sortCountWidth, 47);       // 46.8
-    EXPECT_EQ(t.searchGapHeight, 11);      // 10.8
-    EXPECT_EQ(t.bottomMarginHeight, 7);    // 7.2
+    EXPECT_EQ(t.sortCountWidth, 47);     // 46.8
+    EXPECT_EQ(t.searchGapHeight, 11);    // 10.8
+    EXPECT_EQ(t.bottomMarginHeight, 7);  // 7.2
     EXPECT_EQ(t.infoWidth, 1536 - 35);
-    EXPECT_EQ(t.infoHeight, 108);          // 5.4 x 20
+    EXPECT_EQ(t.infoHeight, 108);  // 5.4 x 20
     EXPECT_EQ(t.memoTagHeight, 28);
     EXPECT_EQ(t.memoPathHeight, 48);
     EXPECT_EQ(t.helpBottomHeight, 70);
@@ -45,9 +45,9 @@ TEST(ComputeTheme, RoundingHalvesToEven) {
         {1000, 23 * 39, 0, 20},  // F 39: 19.5 rounds to 20
         {1000, 23 * 36, 3, 21},  // FontSize adds after rounding
         // Taller than wide: 0.8 x the landscape height, rounded half to even.
-        {600, 23 * 39, 0, 16},   // 20 x 0.8
-        {600, 23 * 36, 2, 16},   // 20 x 0.8
-        {600, 23 * 30, 0, 12},   // 15 x 0.8
+        {600, 23 * 39, 0, 16},  // 20 x 0.8
+        {600, 23 * 36, 2, 16},  // 20 x 0.8
+        {600, 23 * 30, 0, 12},  // 15 x 0.8
     };
     for (const Case& c : cases) {
         s.fontSize = c.fontSize;
@@ -102,10 +102,10 @@ TEST_F(FormTest, SizeLineSetsEveryDividerStrip) {
         std::vector<std::string> lines = {std::string(c.value) + "^-settings-Size-Line^^^"};
         writeLinks(lines);
         start();
-        for (const char* name : {"PanelTopLB", "PanelTopSearchLB", "PanelSearchLB", "PanelSortMenuLB",
-                                 "PanelFilesDirLB", "PanelFilesTopLB", "PanelSiteLB", "PanelInfoLT",
-                                 "PanelEmpty1", "PanelEmpty2", "PanelInfoLB", "PanelFilesBottomLT",
-                                 "PanelFilesBottomLB2"})
+        for (const char* name :
+             {"PanelTopLB", "PanelTopSearchLB", "PanelSearchLB", "PanelSortMenuLB",
+              "PanelFilesDirLB", "PanelFilesTopLB", "PanelSiteLB", "PanelInfoLT", "PanelEmpty1",
+              "PanelEmpty2", "PanelInfoLB", "PanelFilesBottomLT", "PanelFilesBottomLB2"})
             EXPECT_EQ(child(name)->height(), c.expected) << name << " SizeLine " << c.value;
         EXPECT_EQ(child("PanelFilesLL")->width(), c.expected);
         form.reset();
@@ -126,14 +126,32 @@ TEST_F(FormTest, ThemePutsSearchBackWithoutSearching) {
 TEST_F(FormTest, HoverMakesTheCaptionBoldAndLeaveRestoresTheParentFont) {
     start();
     // Every panel that acts as a button.
-    for (const char* name :
-         {"PanelShowSettings", "PanelTopSearch", "PanelClose", "PanelResize", "PanelMinimize",
-          "PanelAbout", "PanelF6", "PanelShowDirs", "PanelFilesClose", "PanelFilesUp",
-          "PanelSortSize", "PanelSortTime", "PanelNewFolder", "PanelNewFile",
-          "PanelFilesToBookmarks", "PanelMD", "PanelFilesDel", "PanelImgResize",
-          "PanelCompareFavPath", "PanelCompareFavTag", "PanelCompareFavCount",
-          "PanelCompareFavDateA", "PanelCompareFavDateM", "PanelDelLine", "PanelTextClose",
-          "PanelSite"}) {
+    for (const char* name : {"PanelShowSettings",
+                             "PanelTopSearch",
+                             "PanelClose",
+                             "PanelResize",
+                             "PanelMinimize",
+                             "PanelAbout",
+                             "PanelF6",
+                             "PanelShowDirs",
+                             "PanelFilesClose",
+                             "PanelFilesUp",
+                             "PanelSortSize",
+                             "PanelSortTime",
+                             "PanelNewFolder",
+                             "PanelNewFile",
+                             "PanelFilesToBookmarks",
+                             "PanelMD",
+                             "PanelFilesDel",
+                             "PanelImgResize",
+                             "PanelCompareFavPath",
+                             "PanelCompareFavTag",
+                             "PanelCompareFavCount",
+                             "PanelCompareFavDateA",
+                             "PanelCompareFavDateM",
+                             "PanelDelLine",
+                             "PanelTextClose",
+                             "PanelSite"}) {
         auto* p = child<Panel>(name);
         ASSERT_NE(p, nullptr) << name;
         emit p->mouseEnter();
@@ -161,8 +179,11 @@ TEST_F(FormTest, HoverMakesTheCaptionBoldAndLeaveRestoresTheParentFont) {
 TEST_F(FormTest, DeliveredFontFitsTheDateColumnsAtEveryWindowSize) {
     ASSERT_TRUE(QFile::copy(SOURCE_DIR "/dist/links.txt", QString::fromStdString(linkPath())));
     platform.fonts = QFontDatabase::families();
-    const QRect screens[] = {{0, 0, 1920, 1050}, {0, 0, 1920, 1080}, {0, 0, 1366, 738},
-                             {0, 0, 1600, 860}, {0, 0, 2560, 1400}};
+    const QRect screens[] = {{0, 0, 1920, 1050},
+                             {0, 0, 1920, 1080},
+                             {0, 0, 1366, 738},
+                             {0, 0, 1600, 860},
+                             {0, 0, 2560, 1400}};
     for (const QRect& area : screens) {
         platform.area = area;
         start();
@@ -174,7 +195,7 @@ TEST_F(FormTest, DeliveredFontFitsTheDateColumnsAtEveryWindowSize) {
             bold.setBold(true);
             const int date = QFontMetrics(bold).horizontalAdvance("88.88.88 88:88:88");
             const int U = form->theme.U;
-            const int dateAWidth = 5 * U;  // from 32 U to 37 U
+            const int dateAWidth = 5 * U;                                // from 32 U to 37 U
             const int dateMWidth = form->ImageSearch->width() - 37 * U;  // to the list's edge
             // A quarter unit of room keeps two dates from touching.
             EXPECT_LE(date + U / 4, dateAWidth) << area.width() << " at " << percent << " %";

@@ -34,7 +34,7 @@ const std::string kBookmarkFile =
 
 // The window with the import and export switched on, and imports run in the caller.
 class TransferTest : public BrowserTest {
-  protected:
+protected:
     void SetUp() override {
         std::vector<std::string> lines = sampleLinks();
         lines.push_back("yes^-settings-Enable-Import-Export");

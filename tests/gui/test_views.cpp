@@ -63,12 +63,18 @@ TEST_F(FormTest, SearchKeyReleaseFiltersUnlessIgnored) {
         bool searches;
     };
     const Case cases[] = {
-        {Qt::Key_A, {}, false, true},          {Qt::Key_A, Qt::ShiftModifier, false, true},
-        {Qt::Key_A, Qt::AltModifier, false, false}, {Qt::Key_A, {}, true, false},
-        {Qt::Key_Space, {}, false, false},     {Qt::Key_Backspace, {}, false, false},
-        {Qt::Key_Return, {}, false, false},    {Qt::Key_Down, {}, false, false},
-        {Qt::Key_Home, {}, false, false},      {Qt::Key_F12, {}, false, false},
-        {Qt::Key_Shift, {}, false, false},     {Qt::Key_Control, {}, false, false},
+        {Qt::Key_A, {}, false, true},
+        {Qt::Key_A, Qt::ShiftModifier, false, true},
+        {Qt::Key_A, Qt::AltModifier, false, false},
+        {Qt::Key_A, {}, true, false},
+        {Qt::Key_Space, {}, false, false},
+        {Qt::Key_Backspace, {}, false, false},
+        {Qt::Key_Return, {}, false, false},
+        {Qt::Key_Down, {}, false, false},
+        {Qt::Key_Home, {}, false, false},
+        {Qt::Key_F12, {}, false, false},
+        {Qt::Key_Shift, {}, false, false},
+        {Qt::Key_Control, {}, false, false},
     };
     for (const Case& c : cases) {
         start();

@@ -9,8 +9,8 @@
 #include "links/fav_record.h"
 #include "links/link_list.h"
 #include "temp_folder.h"
-#include "time_zone.h"
 #include "text/text.h"
+#include "time_zone.h"
 #include "transfer/bookmark_export.h"
 #include "transfer/bookmark_html.h"
 #include "transfer/bookmark_import.h"
@@ -334,8 +334,8 @@ TEST(BookmarkExport, FromACopyOfTheLinesAsFromTheListAndStopsWhenAsked) {
     const BigString want = exportBookmarkHtml(list, fromList);
     const BigString content = list.content();
     ExportProgress progress;
-    const std::optional<BigString> got = exportBookmarkHtml(
-        std::string_view(content.data(), content.size()), fromCopy, &progress);
+    const std::optional<BigString> got =
+        exportBookmarkHtml(std::string_view(content.data(), content.size()), fromCopy, &progress);
     ASSERT_TRUE(got);
     EXPECT_EQ(std::string(got->data(), got->size()), std::string(want.data(), want.size()));
     EXPECT_EQ(fromCopy.exported, 10000);
@@ -354,9 +354,9 @@ TEST(ImportCollector, OnlyLinesStillInTheListArePresent) {
     list.remove(1);
     list.replace(1, "https://new.example/^c^0^^");
     ImportCollector c(kNow);
-    for (const char* a : {"https://KEPT.example/", "https://gone.example/",
-                          "https://replaced.example/", "https://new.example/",
-                          "https://gone.example/"}) {
+    for (const char* a :
+         {"https://KEPT.example/", "https://gone.example/", "https://replaced.example/",
+          "https://new.example/", "https://gone.example/"}) {
         ImportedBookmark b;
         b.address = a;
         c.add(b);

@@ -12,14 +12,14 @@
 namespace {
 
 const std::vector<std::string> kLines = {
-    "https://news.example/a^news^3^22.05.27 14:03:09^22.05.27 14:03:09",  // 0
+    "https://news.example/a^news^3^22.05.27 14:03:09^22.05.27 14:03:09",       // 0
     "https://wiki.example/straße^wiki^0^21.01.02 10:00:00^21.01.02 10:00:00",  // 1
-    "/home/u/Downloads^.dir^0^22.01.01 00:00:00^22.01.01 00:00:00",        // 2
-    "/home/u/docs^.dir",                                                    // 3
-    "a note about news^.text",                                              // 4
-    "Items found^-translation-items-found",                                  // 5
-    "search terms^tag1",                                                    // 6
-    "#1E2227^-settings-Color-Main",                                         // 7
+    "/home/u/Downloads^.dir^0^22.01.01 00:00:00^22.01.01 00:00:00",            // 2
+    "/home/u/docs^.dir",                                                       // 3
+    "a note about news^.text",                                                 // 4
+    "Items found^-translation-items-found",                                    // 5
+    "search terms^tag1",                                                       // 6
+    "#1E2227^-settings-Color-Main",                                            // 7
 };
 
 class BrowserModelTest : public ::testing::Test {
@@ -61,8 +61,7 @@ TEST_F(BrowserModelTest, SearchRules) {
     } cases[] = {
         {"empty shows all, keeps the row", "", {0, 1, 2, 3, 4, 5, 6, 7}, 1, caption(2), {}, ""},
         {"Search shows all", "Search", {0, 1, 2, 3, 4, 5, 6, 7}, 1, caption(2), {}, "Search"},
-        {"trimmed Search", " \tSearch\r\n", {0, 1, 2, 3, 4, 5, 6, 7}, 1, caption(2), {},
-         "Search"},
+        {"trimmed Search", " \tSearch\r\n", {0, 1, 2, 3, 4, 5, 6, 7}, 1, caption(2), {}, "Search"},
         {"SEARCH is an ordinary search", "SEARCH", {6}, 0, caption(1), {}, "SEARCH"},
         {"two bytes change nothing", "ne", before, 1, caption(2), {}, "ne"},
         {"one two-byte letter changes nothing", "é", before, 1, caption(2), {}, "é"},
@@ -148,19 +147,14 @@ TEST_F(BrowserModelTest, SelectRowWrapsAndScrolls) {
         int visibleRows, topRow, row;
         int wantRow, wantTop;
     } cases[] = {
-        {10, 0, 8, 8, 0},      // margin 8.5 rounds to even: 8; 0 + 8 < 8 is false
-        {10, 0, 9, 9, 1},      // 0 + 8 < 9: scroll to row - 8
-        {10, 5, 4, 4, -4},     // above the top row
-        {10, 5, 5, 5, 5},
-        {10, 0, 60, 0, 0},     // past the end wraps to the top
-        {10, 0, -1, 59, 51},   // -1 is the last row
-        {10, 0, -7, 59, 51},
-        {50, 0, 42, 42, 0},    // margin 42.5 rounds to even: 42
-        {50, 0, 43, 43, 35},
-        {3, 0, 3, 3, 0},       // margin 2.55 rounds to 3
-        {3, 0, 4, 4, -4},
-        {0, 0, 0, 0, 0},
-        {0, 0, 1, 1, -7},
+        {10, 0, 8, 8, 0},                        // margin 8.5 rounds to even: 8; 0 + 8 < 8 is false
+        {10, 0, 9, 9, 1},                        // 0 + 8 < 9: scroll to row - 8
+        {10, 5, 4, 4, -4},                       // above the top row
+        {10, 5, 5, 5, 5},    {10, 0, 60, 0, 0},  // past the end wraps to the top
+        {10, 0, -1, 59, 51},                     // -1 is the last row
+        {10, 0, -7, 59, 51}, {50, 0, 42, 42, 0},  // margin 42.5 rounds to even: 42
+        {50, 0, 43, 43, 35}, {3, 0, 3, 3, 0},     // margin 2.55 rounds to 3
+        {3, 0, 4, 4, -4},    {0, 0, 0, 0, 0},    {0, 0, 1, 1, -7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.visibleRows << "/" << c.topRow << "/" << c.row);
@@ -176,7 +170,7 @@ TEST_F(BrowserModelTest, SelectRowWrapsAndScrolls) {
 
 TEST_F(BrowserModelTest, ClearingKeepsTheRowNumberNotTheLink) {
     use(kLines);
-    m.searchLinks("news");      // rows: 0, 4
+    m.searchLinks("news");  // rows: 0, 4
     m.selectRow(1);
     ASSERT_EQ(m.selectedLink, 4);
     m.searchLinks("");
@@ -229,7 +223,8 @@ TEST_F(BrowserModelTest, FolderStartRow) {
     } cases[] = {
         {"downloads first", {"/a/b^.dir", "/x/DownLoads^.dir", "/y/downloads^.dir"}, 1},
         {"case-insensitive, non-dir skipped",
-         {"/a/downloads^.text", "/a/downloads^.DIR", "/a/b^.dir", "/c/DOWNLOADS^.dir"}, 3},
+         {"/a/downloads^.text", "/a/downloads^.DIR", "/a/b^.dir", "/c/DOWNLOADS^.dir"},
+         3},
         {"bare name", {"note^.text", "Downloads^.dir"}, 1},
         {"only a part of the name", {"/a/my-downloads^.dir", "/a/downloads-old^.dir"}, 0},
         {"first folder without downloads", {"x^tag", "/a/b^.dir", "/c^.dir"}, 1},

@@ -61,8 +61,8 @@ TEST(ClipboardCapture, CapturedAddressIsFoundOnTheNextTick) {
     const ClipTick first = clipboardTick(f.m, "https://new.example/\r\n", false);
     EXPECT_TRUE(first.added);
     EXPECT_EQ(first.address, "https://new.example/");
-    EXPECT_TRUE(f.fileHas(joinRecord({"https://new.example/", "tag1", "0", ModelFixture::kNow,
-                                      ModelFixture::kNow})));
+    EXPECT_TRUE(f.fileHas(
+        joinRecord({"https://new.example/", "tag1", "0", ModelFixture::kNow, ModelFixture::kNow})));
     const ClipTick second = clipboardTick(f.m, "https://new.example/\r\n", false);
     EXPECT_FALSE(second.added);
     EXPECT_EQ(second.caption, "[x] Clipboard text: https://new.example/");
@@ -95,16 +95,16 @@ namespace {
 TEST(ClipboardCapture, ControlCharactersMeanNoAddress) {
     using namespace std::string_literals;
     const std::pair<std::string, bool> cases[] = {
-        {"https://new.example/\x1b[31m", false},    // ESC
-        {"https://new.example/a\0b"s, false},       // NUL
-        {"https://new.example/\tx", false},         // TAB
-        {"https://new.example/\x7f", false},        // DEL
-        {"https://new.example/\xc2\x85x", false},   // U+0085, next line
-        {"https://new.example/\xc2\x9fx", false},   // U+009F, the last C1 control
+        {"https://new.example/\x1b[31m", false},       // ESC
+        {"https://new.example/a\0b"s, false},          // NUL
+        {"https://new.example/\tx", false},            // TAB
+        {"https://new.example/\x7f", false},           // DEL
+        {"https://new.example/\xc2\x85x", false},      // U+0085, next line
+        {"https://new.example/\xc2\x9fx", false},      // U+009F, the last C1 control
         {"https://new.example/\xe2\x80\xa8x", false},  // U+2028, line separator
         {"https://new.example/\xe2\x80\xa9x", false},  // U+2029, paragraph separator
-        {"https://new.example/\xc2\xa0x", true},    // U+00A0 is no control
-        {"https://new.example/\xe2\x80\xa6x", true},  // U+2026 neither
+        {"https://new.example/\xc2\xa0x", true},       // U+00A0 is no control
+        {"https://new.example/\xe2\x80\xa6x", true},   // U+2026 neither
         {"https://new.example/é", true},
         {"https://new.example/\n", true},  // a final line break is dropped, not refused
     };

@@ -1,7 +1,7 @@
 #include "explorer/explorer_model.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,7 +69,8 @@ protected:
     void bookmark(const std::vector<std::string>& folders) {
         std::vector<std::string> lines;
         for (const std::string& f : folders) lines.push_back(f + "^.dir^0^^");
-        while (lines.size() < 11) lines.push_back(numbered("https://example.org/", int(lines.size())) + "^tag1^0^^");
+        while (lines.size() < 11)
+            lines.push_back(numbered("https://example.org/", int(lines.size())) + "^tag1^0^^");
         links.assign(lines);
     }
 
@@ -160,10 +161,12 @@ TEST(ExplorerThresholds, LargeGroupsKeepTheDirectoryOrder) {
         for (int i = 0; i < c.files; ++i) disk.entries.push_back({numbered("f", i), false});
         std::shuffle(disk.entries.begin(), disk.entries.end(), rng);
         std::vector<std::string> dirFolders, dirFiles;
-        for (const auto& [name, isFolder] : disk.entries) (isFolder ? dirFolders : dirFiles).push_back(name);
+        for (const auto& [name, isFolder] : disk.entries)
+            (isFolder ? dirFolders : dirFiles).push_back(name);
         auto sorted = [](std::vector<std::string> v) {
             std::sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) {
-                return compareByName({"/m/" + a, EntryKind::File, 1, 1}, {"/m/" + b, EntryKind::File, 1, 1});
+                return compareByName({"/m/" + a, EntryKind::File, 1, 1},
+                                     {"/m/" + b, EntryKind::File, 1, 1});
             });
             return v;
         };
@@ -229,20 +232,19 @@ TEST_F(ExplorerTest, SelectionWrapsAndScrolls) {
     const struct {
         int visible, count, top, ask, index, topAfter;
     } cases[] = {
-        {20, 300, 0, 100, 100, 92},
-        {20, 300, 0, 18, 18, 0},     // r = 18: still in view
-        {20, 300, 0, 19, 19, 11},
-        {20, 300, 50, 49, 49, 41},  // above the view
-        {20, 300, 0, 300, 0, 0},    // one past the last wraps to the first
+        {20, 300, 0, 100, 100, 92}, {20, 300, 0, 18, 18, 0},    // r = 18: still in view
+        {20, 300, 0, 19, 19, 11},   {20, 300, 50, 49, 49, 41},  // above the view
+        {20, 300, 0, 300, 0, 0},     // one past the last wraps to the first
         {20, 300, 0, -1, 299, 291},  // End
-        {5, 300, 0, 4, 4, 0},       // 4.5 rounds to 4 (even)
-        {5, 300, 0, 5, 5, -3},      // the painter clamps later
-        {15, 300, 0, 14, 14, 0},    // 13.5 rounds to 14 (even)
+        {5, 300, 0, 4, 4, 0},        // 4.5 rounds to 4 (even)
+        {5, 300, 0, 5, 5, -3},       // the painter clamps later
+        {15, 300, 0, 14, 14, 0},     // 13.5 rounds to 14 (even)
         {15, 300, 0, 15, 15, 7},
     };
     for (const auto& c : cases) {
         m.files.clear();
-        for (int i = 0; i < c.count; ++i) m.files.append("/x/", numbered("f", i), EntryKind::File, i, i);
+        for (int i = 0; i < c.count; ++i)
+            m.files.append("/x/", numbered("f", i), EntryKind::File, i, i);
         m.visibleRows = c.visible;
         m.filesTop = c.top;
         m.selectEntry(c.ask);
@@ -416,9 +418,9 @@ TEST_F(ExplorerTest, EntryKindAndSize) {
         EntryKind kind;
         int64_t size;
     } cases[] = {
-        {"f", EntryKind::File, 1234},        {"lf", EntryKind::File, 1234},
-        {"d", EntryKind::Folder, 0},         {"ld", EntryKind::Folder, 0},
-        {"broken", EntryKind::Missing, 0},   {"nothing", EntryKind::Missing, 0},
+        {"f", EntryKind::File, 1234},      {"lf", EntryKind::File, 1234},
+        {"d", EntryKind::Folder, 0},       {"ld", EntryKind::Folder, 0},
+        {"broken", EntryKind::Missing, 0}, {"nothing", EntryKind::Missing, 0},
     };
     for (const auto& c : cases) {
         const EntryInfo e = m.entryAt(at(c.name));
@@ -437,7 +439,8 @@ TEST_F(ExplorerTest, FolderTotalsCountsEveryDepth) {
     for (int threads : {1, 2, 4}) {
         const FolderTotals t = folderTotals(fs, at("t"), threads);
         EXPECT_EQ(t, (FolderTotals{3500, 2, 1})) << threads;
-        EXPECT_EQ(folderTotalsCaption(t), "   3.50 KB   /   3 500 bytes   /   Dirs: 1   /   Files: 2");
+        EXPECT_EQ(folderTotalsCaption(t),
+                  "   3.50 KB   /   3 500 bytes   /   Dirs: 1   /   Files: 2");
     }
     EXPECT_EQ(folderTotals(fs, at("t/one")), FolderTotals{});
     EXPECT_EQ(folderTotals(fs, at("nothing")), FolderTotals{});
@@ -448,8 +451,8 @@ TEST_F(ExplorerTest, FolderTotalsCountsEachFolderOnceAndSkipsUnreadableFolders) 
     folder("t/a");
     folder("t/a/b");
     file("t/a/b/f", 100);
-    link("..", "t/a/b/up");        // back to a: already met, neither counted nor entered
-    link(at("t"), "t/a/b/top");   // back to the top
+    link("..", "t/a/b/up");      // back to a: already met, neither counted nor entered
+    link(at("t"), "t/a/b/top");  // back to the top
     folder("t/other");
     file("t/other/g", 7);
     link(at("t/other"), "t/a/side");  // the same folder by another way: once only
@@ -482,12 +485,13 @@ TEST_F(ExplorerTest, ListingRemovesOnlyStaleTemporaryFilesOfOurOwn) {
         {"another program's temporary file", ".photo.jpg.tmp-4242-7", plain, 3600, false},
         {"our pattern without its numbers", ".photo.murrowen-tmp-x-7", plain, 3600, false},
         {"a visible name with our mark", "photo.murrowen-tmp-1-2", plain, 3600, false},
-        {"a link with our name", ours, [this](const std::string& n) {
+        {"a link with our name", ours,
+         [this](const std::string& n) {
              file("target", 10);
              link(at("target"), n);
-         }, 3600, false},
-        {"a folder with our name", ours, [this](const std::string& n) { folder(n); }, 3600,
-         false},
+         },
+         3600, false},
+        {"a folder with our name", ours, [this](const std::string& n) { folder(n); }, 3600, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -512,8 +516,8 @@ TEST_F(ExplorerTest, FolderTotalsJobReportsAndCancels) {
     {
         FolderTotalsJob job(fs);
         std::atomic<int> reports{0};
-        QObject::connect(&job, &FolderTotalsJob::finished, &job, [&] { ++reports; },
-                         Qt::DirectConnection);
+        QObject::connect(
+            &job, &FolderTotalsJob::finished, &job, [&] { ++reports; }, Qt::DirectConnection);
         job.start(at("t"));
         for (int i = 0; i < 5000 && !job.done(); ++i) ::usleep(1000);
         ASSERT_TRUE(job.done());
@@ -532,8 +536,8 @@ TEST_F(ExplorerTest, FolderTotalsJobReportsAndCancels) {
     std::atomic<int> reports{0};
     {
         FolderTotalsJob job(fs);
-        QObject::connect(&job, &FolderTotalsJob::finished, &job, [&] { ++reports; },
-                         Qt::DirectConnection);
+        QObject::connect(
+            &job, &FolderTotalsJob::finished, &job, [&] { ++reports; }, Qt::DirectConnection);
         job.start(at("t"));
         for (int i = 0; i < 5000 && !entered; ++i) ::usleep(1000);
         ASSERT_TRUE(entered);
@@ -546,9 +550,13 @@ TEST_F(ExplorerTest, FolderTotalsJobReportsAndCancels) {
 }
 
 TEST(ExplorerText, DisplayTextKeepsInvalidBytesVisible) {
-    const std::string bytes("a\xff" "b\xc3", 4);
+    const std::string bytes(
+        "a\xff"
+        "b\xc3",
+        4);
     const QString shown = displayText(bytes);
-    EXPECT_EQ(shown, QString::fromUtf8("a\xef\xbf\xbd" "b\xef\xbf\xbd"));
+    EXPECT_EQ(shown, QString::fromUtf8("a\xef\xbf\xbd"
+                                       "b\xef\xbf\xbd"));
     EXPECT_NE(shown.toStdString(), bytes);  // which is why no path goes through it
     EXPECT_EQ(displayText("K\xc3\xa4se"), QString::fromUtf8("K\xc3\xa4se"));
 }
@@ -566,7 +574,9 @@ TEST(ExplorerBytes, NonUtf8NameIsCarriedThroughListingAndBookmarking) {
     };
     QTemporaryDir dir;
     const std::string root = dir.path().toStdString();
-    const std::string odd = root + "/d\xff\xfe" "r";
+    const std::string odd = root +
+                            "/d\xff\xfe"
+                            "r";
     const std::string oddFile = odd + "/f\xe9.txt";
     ASSERT_EQ(::mkdir(odd.c_str(), 0755), 0);
     std::ofstream(oddFile, std::ios::binary) << "12345";
@@ -582,7 +592,8 @@ TEST(ExplorerBytes, NonUtf8NameIsCarriedThroughListingAndBookmarking) {
     EXPECT_TRUE(browser.fileHas(odd + "^.dir^0^" + ModelFixture::kNow + "^" + ModelFixture::kNow));
 
     ASSERT_TRUE(browser.m.addFile(m.filesSelected));
-    EXPECT_TRUE(browser.fileHas(oddFile + "^.dir^0^" + ModelFixture::kNow + "^" + ModelFixture::kNow));
+    EXPECT_TRUE(
+        browser.fileHas(oddFile + "^.dir^0^" + ModelFixture::kNow + "^" + ModelFixture::kNow));
     // And the bookmark leads back to the same file.
     const int k = browser.m.links.lastIndexOf(oddFile + "^.dir^0^" + ModelFixture::kNow + "^" +
                                               ModelFixture::kNow);
@@ -593,7 +604,9 @@ TEST(ExplorerBytes, NonUtf8NameIsCarriedThroughListingAndBookmarking) {
     EXPECT_EQ(again.filesFolder, odd);
 
     // A look-alike that differs only in the bytes that are not UTF-8 is a folder of its own.
-    const std::string twin = root + "/d\xfe\xff" "r";
+    const std::string twin = root +
+                             "/d\xfe\xff"
+                             "r";
     ASSERT_EQ(::mkdir(twin.c_str(), 0755), 0);
     m.loadFolder(twin, "");
     EXPECT_TRUE(browser.fileHas(twin + "^.dir^0^" + ModelFixture::kNow + "^" + ModelFixture::kNow));

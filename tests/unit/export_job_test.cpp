@@ -19,7 +19,7 @@ using Status = ExportResult::Status;
 
 // Holds each job until the test runs it, so a test can act while a job is "being written".
 class HeldRunner : public JobRunner {
-  public:
+public:
     void start(std::function<void()> work, std::function<void()> finish) override {
         jobs.emplace_back(std::move(work), std::move(finish));
     }
@@ -40,7 +40,7 @@ struct Report {
 };
 
 class ExportJobTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         source = folder.path() + "/pic.png";
         imagefix::writeFile(source, imagefix::encode(imagefix::halves(40, 20), "png"));

@@ -1,7 +1,7 @@
 #include "explorer/file_operations.h"
 
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,7 +50,9 @@ class FileOpsTest : public ::testing::Test {
 public:
     FileOpsTest() {
         auto& h = ops.hooks;
-        h.loadFolder = [this](const std::string& f, const std::string& s) { loads.push_back({f, s}); };
+        h.loadFolder = [this](const std::string& f, const std::string& s) {
+            loads.push_back({f, s});
+        };
         h.selectEntry = [this](int i) { selects.push_back(i); };
         h.notice = [this](const std::string& s) { notices.push_back(s); };
         h.messageBox = [this](const std::string& s) { boxes.push_back(s); };
@@ -126,9 +128,9 @@ TEST_F(FileOpsTest, RenameChecksTheNameThenRenamesWithoutReplacing) {
     struct Case {
         const char* what;
         std::string box;
-        std::string notice;        // "" when none
-        std::string newName;       // where a.txt's bytes are afterwards
-        std::string listed;        // the folder listed again, below root; "-" for none
+        std::string notice;   // "" when none
+        std::string newName;  // where a.txt's bytes are afterwards
+        std::string listed;   // the folder listed again, below root; "-" for none
     };
     const std::vector<Case> cases = {
         {"a new name", "b.txt", "", "b.txt", ""},
@@ -154,8 +156,8 @@ TEST_F(FileOpsTest, RenameChecksTheNameThenRenamesWithoutReplacing) {
         ops.renameEntry(view("a.txt"), c.box);
         EXPECT_EQ(notices, c.notice.empty() ? std::vector<std::string>{}
                                             : std::vector<std::string>{c.notice});
-        EXPECT_EQ(loads, c.listed == "-" ? std::vector<Load>{}
-                                         : onlyLoad(root + c.listed, at(c.newName)));
+        EXPECT_EQ(loads,
+                  c.listed == "-" ? std::vector<Load>{} : onlyLoad(root + c.listed, at(c.newName)));
         EXPECT_EQ(read(c.newName), "A");
         EXPECT_EQ(read("taken.txt"), "T");
     }
@@ -237,16 +239,24 @@ TEST_F(MoveTest, TheDestinationDecides) {
     };
     const std::vector<Case> cases = {
         {"the suggested folder", [](MoveTest&) {}, root, true, {" Success: f.txt   /   5.00 B"}},
-        {"a folder with a trailing separator", [](MoveTest&) {}, root + "/", true,
+        {"a folder with a trailing separator",
+         [](MoveTest&) {},
+         root + "/",
+         true,
          {" Success: f.txt   /   5.00 B"}},
         {"cancelled", [](MoveTest&) {}, std::nullopt, false, {}},
         {"no such folder", [](MoveTest&) {}, root + "/nope", false, {}},
-        {"a file, not a folder", [](MoveTest& t) { t.write("plain", ""); }, root + "/plain",
-         false, {}},
-        {"a file of that name is there", [](MoveTest& t) { t.write("f.txt", "other"); }, root,
-         false, {" File already exists."}},
-        {"a folder of that name is there", [](MoveTest& t) { t.mkdir("f.txt"); }, root, false,
+        {"a file, not a folder",
+         [](MoveTest& t) { t.write("plain", ""); },
+         root + "/plain",
+         false,
          {}},
+        {"a file of that name is there",
+         [](MoveTest& t) { t.write("f.txt", "other"); },
+         root,
+         false,
+         {" File already exists."}},
+        {"a folder of that name is there", [](MoveTest& t) { t.mkdir("f.txt"); }, root, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -353,8 +363,7 @@ TEST_F(CopyMoveTest, AnyFailureKeepsTheSourceAndRemovesThePartialCopy) {
         {"the disk fills up half way",
          [](CopyMoveTest& t) { t.fs.fail(FsOp::Write, "", ENOSPC, 1, 1); },
          "Error moving file: No space left on device"},
-        {"the source cannot be read",
-         [](CopyMoveTest& t) { t.fs.fail(FsOp::Read, "", EIO, 1, 2); },
+        {"the source cannot be read", [](CopyMoveTest& t) { t.fs.fail(FsOp::Read, "", EIO, 1, 2); },
          "Error moving file: Input/output error"},
         {"the flush fails", [](CopyMoveTest& t) { t.fs.fail(FsOp::FinishCopy, "", EIO); },
          "Error moving file: Input/output error"},
@@ -624,7 +633,8 @@ TEST_F(FileOpsTest, DigestMatchesQtsOwn) {
 TEST_F(FileOpsTest, DigestOfTheEmptyFileIsTheStandardOne) {
     write("empty", "");
     ops.digest(view("empty"));
-    EXPECT_EQ(boxes, std::vector<std::string>{at("empty") + "\n\nMD5: d41d8cd98f00b204e9800998ecf8427e"});
+    EXPECT_EQ(boxes,
+              std::vector<std::string>{at("empty") + "\n\nMD5: d41d8cd98f00b204e9800998ecf8427e"});
 }
 
 TEST_F(FileOpsTest, UnreadableFileSaysCannotReadWithTheReason) {
@@ -658,7 +668,8 @@ TEST_F(FileOpsTest, DigestOfANameThatIsNotUtf8) {
     const std::string odd("h\xfe\xff", 3);
     write(odd, "abc");
     ops.digest(view(odd));
-    EXPECT_EQ(boxes, std::vector<std::string>{at(odd) + "\n\nMD5: 900150983cd24fb0d6963f7d28e17f72"});
+    EXPECT_EQ(boxes,
+              std::vector<std::string>{at(odd) + "\n\nMD5: 900150983cd24fb0d6963f7d28e17f72"});
 }
 
 TEST_F(FileOpsTest, DigestRunsAsOneJobThatShowsProgressAndCanBeCancelled) {

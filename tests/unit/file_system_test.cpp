@@ -22,7 +22,7 @@ struct Collect : FolderSink {
 };
 
 class FileSystemTest : public ::testing::Test {
-  protected:
+protected:
     std::string at(const std::string& name) const { return root + "/" + name; }
     void write(const std::string& name, const std::string& bytes) {
         std::ofstream(at(name), std::ios::binary) << bytes;

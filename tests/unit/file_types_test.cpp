@@ -15,24 +15,16 @@ struct MatchCase {
 
 TEST(FileTypes, MatchesExtensionBySubstringIgnoringCase) {
     const MatchCase cases[] = {
-        {".JPEG", ImageExts, true},   // entry "JPEG" has no dot
-        {".jpeg", ImageExts, true},
-        {".TIFF", ImageExts, true},
-        {".tif", ImageExts, true},
-        {".Png", ImageExts, true},
-        {".flac", AudioExts, true},
-        {".opus", AudioExts, true},
-        {".webm", VideoExts, true},
-        {".xhtml", DocumentExts, true},
-        {".7z", ArchiveExts, true},
-        {".AppImage", PackageExts, true},
-        {".sh", TextViewExts, true},
-        {".accurip", TextViewExts, true},
-        {".png", AudioExts, false},
-        {".mkv", ImageExts, false},
-        {".pdf", TextViewExts, false},
-        {"", ImageExts, false},
-        {"JPG", ImageExts, false},    // ".JPG" needs its dot
+        {".JPEG", ImageExts, true},  // entry "JPEG" has no dot
+        {".jpeg", ImageExts, true},    {".TIFF", ImageExts, true},
+        {".tif", ImageExts, true},     {".Png", ImageExts, true},
+        {".flac", AudioExts, true},    {".opus", AudioExts, true},
+        {".webm", VideoExts, true},    {".xhtml", DocumentExts, true},
+        {".7z", ArchiveExts, true},    {".AppImage", PackageExts, true},
+        {".sh", TextViewExts, true},   {".accurip", TextViewExts, true},
+        {".png", AudioExts, false},    {".mkv", ImageExts, false},
+        {".pdf", TextViewExts, false}, {"", ImageExts, false},
+        {"JPG", ImageExts, false},  // ".JPG" needs its dot
     };
     for (const auto& c : cases)
         EXPECT_EQ(matchesExtension(c.extension, c.table), c.expected) << c.extension;
@@ -40,9 +32,9 @@ TEST(FileTypes, MatchesExtensionBySubstringIgnoringCase) {
 
 TEST(FileTypes, TableEntriesAreUpperCase) {
     // matchesExtension folds only the extension, so every entry must already be upper-case.
-    for (ExtTable table : {ExtTable(AudioExts), ExtTable(ImageExts), ExtTable(VideoExts),
-                           ExtTable(DocumentExts), ExtTable(ArchiveExts), ExtTable(PackageExts),
-                           ExtTable(TextViewExts)})
+    for (ExtTable table :
+         {ExtTable(AudioExts), ExtTable(ImageExts), ExtTable(VideoExts), ExtTable(DocumentExts),
+          ExtTable(ArchiveExts), ExtTable(PackageExts), ExtTable(TextViewExts)})
         for (std::string_view entry : table) EXPECT_EQ(text::toUpper(entry), entry);
 }
 
@@ -62,11 +54,11 @@ Settings typeColours() {
 TEST(FileTypes, FileTypeColorTakesTheFirstMatchingTable) {
     const Settings s = typeColours();
     const std::pair<const char*, Rgb> cases[] = {
-        {".mp3", s.colorAudio},       {".jpeg", s.colorImage},    {".MKV", s.colorVideo},
-        {".txt", s.colorDocument},    {".html", s.colorDocument}, {".zip", s.colorArchive},
-        {".exe", s.colorOtherFile},   {".xyz", s.colorMainText},  {"", s.colorMainText},
-        {".mp3.zip", s.colorAudio},   // audio is tried before archive
-        {".sh", s.colorMainText},     // the text-viewer table carries no colour
+        {".mp3", s.colorAudio},     {".jpeg", s.colorImage},    {".MKV", s.colorVideo},
+        {".txt", s.colorDocument},  {".html", s.colorDocument}, {".zip", s.colorArchive},
+        {".exe", s.colorOtherFile}, {".xyz", s.colorMainText},  {"", s.colorMainText},
+        {".mp3.zip", s.colorAudio},  // audio is tried before archive
+        {".sh", s.colorMainText},    // the text-viewer table carries no colour
     };
     for (const auto& [ext, colour] : cases) EXPECT_EQ(fileTypeColor(ext, s), colour) << ext;
 }

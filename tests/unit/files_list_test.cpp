@@ -45,7 +45,8 @@ TEST(FilesList, NameOrder) {
          {"alpha", "Zeta", "a.txt", "A", "b"}},
         {"a folder 'a b' before 'a', 'a_b' after it", {"a_b/", "a/", "a b/"}, {"a b", "a", "a_b"}},
         {"hidden entries sort by their dot", {"z", ".hidden", "B"}, {".hidden", "B", "z"}},
-        {"bytes above 127 after ASCII, unfolded", {"\xc3\xa9t\xc3\xa9", "\xff", "zz", "Z"},
+        {"bytes above 127 after ASCII, unfolded",
+         {"\xc3\xa9t\xc3\xa9", "\xff", "zz", "Z"},
          {"Z", "zz", "\xc3\xa9t\xc3\xa9", "\xff"}},
     };
     for (const NameCase& c : cases) {
@@ -69,7 +70,7 @@ TEST(FilesList, NameOrderComparesTheWholeEntryLine) {
     EXPECT_EQ(entryLine(a), "/x/f?10?5");
     EXPECT_EQ(entryLine(folder), "/x/f?-1?5");
     EXPECT_TRUE(compareByName(folder, a));  // "-" < "1"
-    EXPECT_TRUE(compareByName(a, b));  // "1" < "9"
+    EXPECT_TRUE(compareByName(a, b));       // "1" < "9"
     EXPECT_FALSE(compareByName(b, a));
     EXPECT_FALSE(compareByName(a, a));
     // Names that differ only in the case of a-z are equal keys.

@@ -71,7 +71,7 @@ TEST(FilesMouse, WhatEachButtonDoesToTheEntry) {
         {Qt::MiddleButton, "/d/photo.JPEG", Then::OpenViewer},
         {Qt::MiddleButton, "/d/scan.tiff", Then::OpenViewer},
         {Qt::MiddleButton, "/d/a.pdf", Then::OpenLink},
-        {Qt::MiddleButton, "/d/png", Then::OpenLink},  // no extension
+        {Qt::MiddleButton, "/d/png", Then::OpenLink},      // no extension
         {Qt::MiddleButton, "/d.png/sub", Then::OpenLink},  // the folder's dot is no extension
         {Qt::RightButton, "/d/a.pdf", Then::ShowDetails},
         {Qt::BackButton, "/d/a.pdf", Then::Nothing},

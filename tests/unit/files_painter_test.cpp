@@ -62,9 +62,9 @@ protected:
     QImage image;
 };
 
-constexpr int kName = 54;     // 1.5 × 36
-constexpr int kNumber = 9;    // 36 div 4
-constexpr int kStrip = 945;   // W − T
+constexpr int kName = 54;    // 1.5 × 36
+constexpr int kNumber = 9;   // 36 div 4
+constexpr int kStrip = 945;  // W − T
 
 TEST_F(FilesPainterTest, RowsAreColouredByTypeWithSizeAndAge) {
     struct Case {
@@ -77,16 +77,23 @@ TEST_F(FilesPainterTest, RowsAreColouredByTypeWithSizeAndAge) {
     };
     const Case cases[] = {
         {"/d/docs", EntryKind::Folder, 0, 36, "docs   |   1 days", s.colorFolder},
-        {"/d/song.mp3", EntryKind::File, 1'500'000, 23, "song.mp3   |   1.50 MB   |   0 days", s.colorAudio},
-        {"/d/photo.JPEG", EntryKind::File, 999, 49, "photo.JPEG   |   999.00 B   |   2 days", s.colorImage},
+        {"/d/song.mp3", EntryKind::File, 1'500'000, 23, "song.mp3   |   1.50 MB   |   0 days",
+         s.colorAudio},
+        {"/d/photo.JPEG", EntryKind::File, 999, 49, "photo.JPEG   |   999.00 B   |   2 days",
+         s.colorImage},
         {"/d/clip.mkv", EntryKind::File, 0, 0, "clip.mkv   |   0.00 B   |   0 days", s.colorVideo},
-        {"/d/report.pdf", EntryKind::File, 1000, 0, "report.pdf   |   1000.00 B   |   0 days", s.colorDocument},
-        {"/d/a.tar.gz", EntryKind::File, 2500, 0, "a.tar.gz   |   2.50 KB   |   0 days", s.colorArchive},
-        {"/d/setup.deb", EntryKind::File, 1, 0, "setup.deb   |   1.00 B   |   0 days", s.colorOtherFile},
-        {"/d/Makefile", EntryKind::File, 1, 0, "Makefile   |   1.00 B   |   0 days", s.colorMainText},
-        {"/d/future.txt", EntryKind::File, 1, -36, "future.txt   |   1.00 B   |   1 days", s.colorDocument},
-        {"/d/bad\xff.xyz", EntryKind::File, 1, 0, QString::fromUtf8("bad\xef\xbf\xbd.xyz   |   1.00 B   |   0 days"),
+        {"/d/report.pdf", EntryKind::File, 1000, 0, "report.pdf   |   1000.00 B   |   0 days",
+         s.colorDocument},
+        {"/d/a.tar.gz", EntryKind::File, 2500, 0, "a.tar.gz   |   2.50 KB   |   0 days",
+         s.colorArchive},
+        {"/d/setup.deb", EntryKind::File, 1, 0, "setup.deb   |   1.00 B   |   0 days",
+         s.colorOtherFile},
+        {"/d/Makefile", EntryKind::File, 1, 0, "Makefile   |   1.00 B   |   0 days",
          s.colorMainText},
+        {"/d/future.txt", EntryKind::File, 1, -36, "future.txt   |   1.00 B   |   1 days",
+         s.colorDocument},
+        {"/d/bad\xff.xyz", EntryKind::File, 1, 0,
+         QString::fromUtf8("bad\xef\xbf\xbd.xyz   |   1.00 B   |   0 days"), s.colorMainText},
     };
     for (const Case& c : cases) files.append(c.path, c.kind, c.size, hoursAgo(c.hoursAgo));
     const FilesPaintOutput out = paint();
@@ -106,15 +113,16 @@ TEST_F(FilesPainterTest, RowsAreColouredByTypeWithSizeAndAge) {
             << c.path;
     }
     // Every text sits on ColorMain and nothing is drawn below the last row.
-    EXPECT_EQ(pixelsOtherThan(image, QRect(QPoint(0, 10 * rh), QPoint(kStrip - 1, 839)), s.colorMain),
-              0);
+    EXPECT_EQ(
+        pixelsOtherThan(image, QRect(QPoint(0, 10 * rh), QPoint(kStrip - 1, 839)), s.colorMain), 0);
 }
 
 TEST_F(FilesPainterTest, EmptyListIsPlainBackgroundAndKeepsTheMeasures) {
     in.filesTop = 7;
     in.previousRowHeight = 31;
     in.previousVisibleRows = 17;
-    for (const FilesList* list : {static_cast<const FilesList*>(&files), (const FilesList*)nullptr}) {
+    for (const FilesList* list :
+         {static_cast<const FilesList*>(&files), (const FilesList*)nullptr}) {
         in.files = list;
         const FilesPaintOutput out = paint();
         EXPECT_EQ(out.rowHeight, 31);
@@ -164,8 +172,8 @@ TEST_F(FilesPainterTest, ThousandEntriesMoveTheNameColumn) {
         addFiles(c.count);
         paint();
         const QString row0 = "f0   |   0.00 B   |   0 days";
-        EXPECT_EQ(textMismatches(image, font, row0, c.x, 0, s.colorMainText, rowBand(0, 40, kStrip)),
-                  0)
+        EXPECT_EQ(
+            textMismatches(image, font, row0, c.x, 0, s.colorMainText, rowBand(0, 40, kStrip)), 0)
             << c.count;
     }
 }
@@ -175,10 +183,13 @@ TEST_F(FilesPainterTest, SelectedEntryIsBoldAndUnderlined) {
     in.filesIndex = 2;
     const int rh = paint().rowHeight;
     const QString row1 = "f1   |   1.00 B   |   0 days", row2 = "f2   |   2.00 B   |   0 days";
-    EXPECT_EQ(textMismatches(image, font, row1, kName, rh, s.colorMainText, rowBand(1, 40, kStrip)), 0);
-    EXPECT_EQ(textMismatches(image, bold, row2, kName, 2 * rh, s.colorMainText, rowBand(2, 40, kStrip)),
+    EXPECT_EQ(textMismatches(image, font, row1, kName, rh, s.colorMainText, rowBand(1, 40, kStrip)),
               0);
-    EXPECT_EQ(textMismatches(image, bold, "3", kNumber, 2 * rh, s.colorNumber, rowBand(2, 0, kName)), 0);
+    EXPECT_EQ(
+        textMismatches(image, bold, row2, kName, 2 * rh, s.colorMainText, rowBand(2, 40, kStrip)),
+        0);
+    EXPECT_EQ(
+        textMismatches(image, bold, "3", kNumber, 2 * rh, s.colorNumber, rowBand(2, 0, kName)), 0);
 
     // 0.08 × 36 = 3 pixels above the row's bottom, from x 0 up to the scroll strip's line.
     const int ys = 3 * rh - 3;
@@ -216,9 +227,9 @@ TEST_F(FilesPainterTest, ScrollMarkShowsTheFirstPaintedEntry) {
         EXPECT_EQ(pixelsOtherThan(image, QRect(kStrip, 0, 1, 600), s.colorLine), 0) << c.top;
         EXPECT_NE(image.pixel(kStrip, 600), s.colorLine);
         // Two pixels high, from the line to the control's right edge.
-        EXPECT_EQ(pixelsOtherThan(image, QRect(kStrip + 1, c.mark, 980 - kStrip - 1, 2),
-                                  s.colorMainText),
-                  0)
+        EXPECT_EQ(
+            pixelsOtherThan(image, QRect(kStrip + 1, c.mark, 980 - kStrip - 1, 2), s.colorMainText),
+            0)
             << c.top;
         EXPECT_EQ(pixelsOf(image, QRect(kStrip + 1, 0, 980 - kStrip - 1, 600), s.colorMainText),
                   2 * (980 - kStrip - 1))

@@ -90,7 +90,7 @@ bool returnsWithoutHelp(std::function<void()> call, std::function<void()> releas
 }
 
 class HostileTest : public ::testing::Test {
-  protected:
+protected:
     std::string at(const std::string& name) const { return root + "/" + name; }
     TempFolder dir;
     std::string root = dir.path();

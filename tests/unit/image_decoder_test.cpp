@@ -63,7 +63,8 @@ TEST_F(ImageDecoderTest, JpegScaledSizesAreDecodedAsAsked) {
     // Whatever size is asked for, the reader must deliver exactly it, not rescale again.
     const std::string p = path("odd.jpg");
     writeFile(p, encode(halves(1001, 667), "jpeg", 90));
-    for (QSize fit : {QSize(120, 80), QSize(300, 200), QSize(377, 251), QSize(640, 427), QSize(1000, 600)}) {
+    for (QSize fit :
+         {QSize(120, 80), QSize(300, 200), QSize(377, 251), QSize(640, 427), QSize(1000, 600)}) {
         const QSize ask = jpegDecodeSize(QSize(1001, 667), fit);
         EXPECT_GE(ask.width(), fit.width());
         EXPECT_GE(ask.height(), fit.height());

@@ -24,13 +24,13 @@ TEST(ExportAnswers, JpegAndPngAnswersInOneTable) {
     };
     const Case cases[] = {
         {ExportFormat::Jpeg, "100,92", {Kind::Ok, 100, 92}},
-        {ExportFormat::Jpeg, ",80", {Kind::Ok, 100, 80}},        // an empty part reads as 100
+        {ExportFormat::Jpeg, ",80", {Kind::Ok, 100, 80}},         // an empty part reads as 100
         {ExportFormat::Jpeg, "50,", {Kind::Malformed, 100, 92}},  // one part only
-        {ExportFormat::Jpeg, "50,80,", {Kind::Ok, 50, 80}},      // a final comma adds no part
+        {ExportFormat::Jpeg, "50,80,", {Kind::Ok, 50, 80}},       // a final comma adds no part
         {ExportFormat::Jpeg, "50,80,1", {Kind::Malformed, 100, 92}},
         {ExportFormat::Jpeg, "", {Kind::Malformed, 100, 92}},
         {ExportFormat::Jpeg, ",", {Kind::Malformed, 100, 92}},
-        {ExportFormat::Jpeg, "x,y", {Kind::Ok, 100, 92}},        // not numbers: the defaults
+        {ExportFormat::Jpeg, "x,y", {Kind::Ok, 100, 92}},  // not numbers: the defaults
         {ExportFormat::Jpeg, "1,92", {Kind::OutOfRange, 1, 92}},
         {ExportFormat::Jpeg, "2,92", {Kind::Ok, 2, 92}},
         {ExportFormat::Jpeg, "200,10", {Kind::Ok, 200, 10}},
@@ -43,7 +43,7 @@ TEST(ExportAnswers, JpegAndPngAnswersInOneTable) {
         {ExportFormat::Jpeg, " 50,80", {Kind::Ok, 50, 80}},
         {ExportFormat::Jpeg, "\t50 ,\t80 ", {Kind::Ok, 50, 80}},
         {ExportFormat::Jpeg, " , 80", {Kind::Ok, 100, 80}},
-        {ExportFormat::Jpeg, "50,80, ", {Kind::Ok, 50, 80}},      // a blank last part is no part
+        {ExportFormat::Jpeg, "50,80, ", {Kind::Ok, 50, 80}},  // a blank last part is no part
         {ExportFormat::Jpeg, "50, ", {Kind::Malformed, 100, 92}},
         {ExportFormat::Jpeg, "5 0,80", {Kind::Ok, 100, 80}},
         {ExportFormat::Jpeg, " 1 , 80", {Kind::OutOfRange, 1, 80}},
@@ -55,14 +55,15 @@ TEST(ExportAnswers, JpegAndPngAnswersInOneTable) {
         {ExportFormat::Png, "201", {Kind::OutOfRange, 201, 92}},
         {ExportFormat::Png, "half", {Kind::Ok, 100, 92}},
         {ExportFormat::Png, "", {Kind::Ok, 100, 92}},
-        {ExportFormat::Png, "50,", {Kind::Ok, 100, 92}},          // not a number at all
+        {ExportFormat::Png, "50,", {Kind::Ok, 100, 92}},  // not a number at all
         {ExportFormat::Png, " 50 ", {Kind::Ok, 50, 92}},
         {ExportFormat::Png, " 2", {Kind::OutOfRange, 2, 92}},
     };
     for (const Case& c : cases) {
         const ExportAnswer got =
             c.format == ExportFormat::Jpeg ? parseJpegAnswer(c.text) : parsePngAnswer(c.text);
-        EXPECT_EQ(got, c.answer) << (c.format == ExportFormat::Jpeg ? "jpeg " : "png ") << '"' << c.text << '"';
+        EXPECT_EQ(got, c.answer) << (c.format == ExportFormat::Jpeg ? "jpeg " : "png ") << '"'
+                                 << c.text << '"';
     }
 }
 
@@ -88,23 +89,23 @@ TEST(ExportNames, ScaledSidesRoundHalvesToEven) {
         int side, percent, scaled;
     };
     const Case cases[] = {
-        {101, 50, 50},   // 50.5
-        {103, 50, 52},   // 51.5
-        {4000, 33, 1320},
-        {333, 33, 110},  // 109.89
-        {10, 3, 1},      // 0.3: a side never vanishes
-        {1, 2, 1},       // 0.02
-        {1, 200, 2},
-        {6000, 200, 12000},
+        {101, 50, 50},                     // 50.5
+        {103, 50, 52},                     // 51.5
+        {4000, 33, 1320}, {333, 33, 110},  // 109.89
+        {10, 3, 1},                        // 0.3: a side never vanishes
+        {1, 2, 1},                         // 0.02
+        {1, 200, 2},      {6000, 200, 12000},
     };
-    for (const Case& c : cases) EXPECT_EQ(scaledSide(c.side, c.percent), c.scaled) << c.side << " " << c.percent;
+    for (const Case& c : cases)
+        EXPECT_EQ(scaledSide(c.side, c.percent), c.scaled) << c.side << " " << c.percent;
 }
 
 struct ExportTest : ::testing::Test {
     QTemporaryDir dir;
     std::string path(const std::string& name) { return dir.path().toStdString() + "/" + name; }
     QStringList files() {
-        return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(dir.path())
+            .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 };
 
@@ -135,7 +136,8 @@ TEST_F(ExportTest, PngIsEightBitRgbAtTheHighestLevel) {
     QImage src(700, 600, QImage::Format_ARGB32);
     for (int y = 0; y < 600; ++y)
         for (int x = 0; x < 700; ++x)
-            src.setPixel(x, y, x < 100 ? qRgba(0, 0, 0, 0) : qRgba(x % 256, (x * y) % 251, y % 256, 255));
+            src.setPixel(x, y,
+                         x < 100 ? qRgba(0, 0, 0, 0) : qRgba(x % 256, (x * y) % 251, y % 256, 255));
     const std::string p = path("clear.png");
     writeFile(p, encode(src, "png"));
     ImageExporter e;
@@ -155,7 +157,9 @@ TEST_F(ExportTest, PngIsEightBitRgbAtTheHighestLevel) {
     EXPECT_FALSE(back.hasAlphaChannel());
     for (int y = 0; y < 600; y += 7)
         for (int x = 0; x < 700; x += 3)
-            ASSERT_EQ(back.pixel(x, y), x < 100 ? qRgb(255, 255, 255) : src.pixel(x, y) | 0xff000000u) << x << "," << y;
+            ASSERT_EQ(back.pixel(x, y),
+                      x < 100 ? qRgb(255, 255, 255) : src.pixel(x, y) | 0xff000000u)
+                << x << "," << y;
 }
 
 // Pieces are joined by clearing the final flag of each piece's last block: whatever block
@@ -216,7 +220,8 @@ TEST_F(ExportTest, SizesFollowThePercentage) {
     writeFile(p, encode(halves(101, 3), "png"));
     ImageExporter e;
     ASSERT_EQ(e.scaleToPng(p, 50).status, ExportResult::Status::Written);
-    EXPECT_EQ(QImage(QString::fromStdString(path("wide-p1.png"))).size(), QSize(50, 2));  // 50.5, 1.5
+    EXPECT_EQ(QImage(QString::fromStdString(path("wide-p1.png"))).size(),
+              QSize(50, 2));  // 50.5, 1.5
     ASSERT_EQ(e.scaleToJpeg(p, 2, 92).status, ExportResult::Status::Written);
     EXPECT_EQ(QImage(QString::fromStdString(path("wide-j1.jpg"))).size(), QSize(2, 1));
     ASSERT_EQ(e.scaleToPng(p, 200).status, ExportResult::Status::Written);
@@ -267,9 +272,10 @@ TEST_F(ExportTest, AFailedWriteKeepsTheOlderCopy) {
     EXPECT_EQ(readFile(target), "older good copy");
     EXPECT_EQ(files(), QStringList{"cat-j1.jpg"});
 
-    EXPECT_EQ(writeReplacing(target, [](int fd) -> std::string {
-                  return ::write(fd, "new", 3) == 3 ? std::string() : "short";
-              }),
+    EXPECT_EQ(writeReplacing(target,
+                             [](int fd) -> std::string {
+                                 return ::write(fd, "new", 3) == 3 ? std::string() : "short";
+                             }),
               "");
     EXPECT_EQ(readFile(target), "new");
     struct stat st {};
@@ -283,10 +289,11 @@ TEST_F(ExportTest, AFailedWriteKeepsTheOlderCopy) {
 TEST_F(ExportTest, TheCopyInTheMakingCarriesOurOwnHiddenName) {
     const std::string target = path("cat-j1.jpg");
     QStringList during;
-    EXPECT_EQ(writeReplacing(target, [&](int fd) -> std::string {
-                  during = files();
-                  return ::write(fd, "new", 3) == 3 ? std::string() : "short";
-              }),
+    EXPECT_EQ(writeReplacing(target,
+                             [&](int fd) -> std::string {
+                                 during = files();
+                                 return ::write(fd, "new", 3) == 3 ? std::string() : "short";
+                             }),
               "");
     ASSERT_EQ(during.size(), 1);
     const std::string temp = during[0].toStdString();
@@ -298,11 +305,12 @@ TEST_F(ExportTest, TheCopyInTheMakingCarriesOurOwnHiddenName) {
     const std::string longName(250, 'n');
     const std::string longTarget = path(longName + ".jpg");
     std::string longTemp;
-    EXPECT_EQ(writeReplacing(longTarget, [&](int fd) -> std::string {
-                  for (const QString& f : files())
-                      if (f.startsWith('.')) longTemp = f.toStdString();
-                  return ::write(fd, "x", 1) == 1 ? std::string() : "short";
-              }),
+    EXPECT_EQ(writeReplacing(longTarget,
+                             [&](int fd) -> std::string {
+                                 for (const QString& f : files())
+                                     if (f.startsWith('.')) longTemp = f.toStdString();
+                                 return ::write(fd, "x", 1) == 1 ? std::string() : "short";
+                             }),
               "");
     EXPECT_TRUE(isOwnTempName(longTemp)) << longTemp;
     EXPECT_LE(longTemp.size(), 255u);

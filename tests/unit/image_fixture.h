@@ -35,7 +35,8 @@ inline std::string readFile(const std::string& path) {
 inline QImage halves(int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) img.setPixel(x, y, x < w / 2 ? qRgb(220, 0, 0) : qRgb(0, 0, 220));
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, x < w / 2 ? qRgb(220, 0, 0) : qRgb(0, 0, 220));
     return img;
 }
 
@@ -43,10 +44,10 @@ inline QImage halves(int w, int h) {
 inline std::string jpegWithOrientation(const QImage& image, int orientation) {
     const std::string jpeg = encode(image, "jpeg", 95);
     std::string tiff("MM\0\x2a\0\0\0\x08", 8);
-    tiff += std::string("\0\x01", 2);                          // one entry
-    tiff += std::string("\x01\x12\0\x03\0\0\0\x01", 8);        // Orientation, SHORT, 1
+    tiff += std::string("\0\x01", 2);                    // one entry
+    tiff += std::string("\x01\x12\0\x03\0\0\0\x01", 8);  // Orientation, SHORT, 1
     tiff += std::string(1, '\0') + char(orientation) + std::string(2, '\0');
-    tiff += std::string(4, '\0');                              // no next directory
+    tiff += std::string(4, '\0');  // no next directory
     const std::string body = std::string("Exif\0\0", 6) + tiff;
     const size_t len = body.size() + 2;
     std::string app1 = std::string("\xff\xe1", 2) + char(len >> 8) + char(len & 0xff) + body;
@@ -61,7 +62,8 @@ inline void pngChunk(std::string& out, const char* type, const std::string& data
     put32(out, static_cast<uint32_t>(data.size()));
     const std::string typed = std::string(type, 4) + data;
     out += typed;
-    put32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
+    put32(out, static_cast<uint32_t>(
+                   crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
 }
 
 // A tiny file whose header claims a w x h true-colour picture.

@@ -13,7 +13,9 @@ using namespace imagefix;
 struct PreloaderTest : ::testing::Test {
     QTemporaryDir dir;
     std::string path(const std::string& name) { return dir.path().toStdString() + "/" + name; }
-    ViewJob job(const std::string& name) { return ViewJob{path(name), QSize(200, 100), qRgb(1, 2, 3)}; }
+    ViewJob job(const std::string& name) {
+        return ViewJob{path(name), QSize(200, 100), qRgb(1, 2, 3)};
+    }
 };
 
 TEST_F(PreloaderTest, DeliversTheFittedPictureOfTheJobAskedFor) {

@@ -21,7 +21,7 @@ TEST(ImageFit, ScalesToFitAndCentres) {
         {100, 50, 1600, 900, QRect(0, 50, 1600, 800)},      // small pictures are enlarged
         {1000, 4000, 1600, 900, QRect(687, 0, 225, 900)},   // tall: 1000*900/4000 = 225
         {1600, 900, 1600, 900, QRect(0, 0, 1600, 900)},
-        {3, 1, 1600, 900, QRect(0, 183, 1600, 533)},        // 1*1600/3 truncates
+        {3, 1, 1600, 900, QRect(0, 183, 1600, 533)},  // 1*1600/3 truncates
         // 64-bit: 100 megapixels into a 4K surface would overflow 32 bits (iw * H).
         {12240, 8160, 3840, 2160, QRect(300, 0, 3240, 2160)},
         {2000000, 1000000, 3840, 2160, QRect(0, 120, 3840, 1920)},
@@ -38,8 +38,8 @@ TEST(ImageFit, ImageNamesFollowTheExtensionTable) {
         bool image;
     };
     const Case cases[] = {
-        {"/p/photo.jpeg", true},  {"/p/scan.TIFF", true},  {"/p/a.Png", true},
-        {"/p/holiday.png", true}, {"/p/notes.txt", false}, {"/p/jpeg", false},
+        {"/p/photo.jpeg", true},  {"/p/scan.TIFF", true},        {"/p/a.Png", true},
+        {"/p/holiday.png", true}, {"/p/notes.txt", false},       {"/p/jpeg", false},
         {"/p.jpg/readme", false}, {"/p/archive.png.zip", false}, {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(isImagePath(c.path), c.image) << c.path;
@@ -152,7 +152,8 @@ TEST(ViewerMouse, RegionsAndButtons) {
         {Qt::BackButton, 10, 500, ViewerAction::Previous},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(viewerMouseDown(c.button, c.x, c.y, w), c.action) << c.button << " " << c.x << "," << c.y;
+        EXPECT_EQ(viewerMouseDown(c.button, c.x, c.y, w), c.action)
+            << c.button << " " << c.x << "," << c.y;
     EXPECT_EQ(viewerWheel(120), ViewerAction::Previous);
     EXPECT_EQ(viewerWheel(-120), ViewerAction::Next);
     EXPECT_EQ(viewerWheel(0), ViewerAction::None);
@@ -186,11 +187,12 @@ TEST(ViewerCaption, CountsDaysAsTheFileListDoesAcrossDaylightSaving) {
     const QDateTime now(QDate(2022, 3, 27), QTime(12, 0));
     CaptionFacts f;
     f.path = "/p/cat.jpg";
-    for (const QDateTime& then : {QDateTime(QDate(2022, 3, 26), QTime(12, 0)),
-                                  QDateTime(QDate(2022, 3, 20), QTime(12, 30)),
-                                  QDateTime(QDate(2022, 4, 3), QTime(11, 0))}) {
+    for (const QDateTime& then :
+         {QDateTime(QDate(2022, 3, 26), QTime(12, 0)), QDateTime(QDate(2022, 3, 20), QTime(12, 30)),
+          QDateTime(QDate(2022, 4, 3), QTime(11, 0))}) {
         f.fileTime = then.toSecsSinceEpoch();
-        const std::string days = "  =  " + std::to_string(text::daysBetween(now, f.fileTime)) + " days ago";
+        const std::string days =
+            "  =  " + std::to_string(text::daysBetween(now, f.fileTime)) + " days ago";
         EXPECT_NE(imageCaption(f, now).find(days), std::string::npos) << imageCaption(f, now);
     }
     f.fileTime = QDateTime(QDate(2022, 3, 26), QTime(12, 0)).toSecsSinceEpoch();

@@ -91,7 +91,9 @@ const std::vector<PathCase>& paths() {
              return n.raw ? Meant(added("http://h/" + *n.raw, "tag1")) : kRefused;
          }},
         {"addNote", [](ModelFixture& f, const std::string& s) { f.m.addNote(s); },
-         [](const Nasty& n) -> Meant { return n.note ? Meant(added(*n.note, ".text")) : kRefused; }},
+         [](const Nasty& n) -> Meant {
+             return n.note ? Meant(added(*n.note, ".text")) : kRefused;
+         }},
         {"clipboard tick",
          [](ModelFixture& f, const std::string& s) { clipboardTick(f.m, "http://h/" + s, false); },
          [](const Nasty& n) -> Meant { return n.clip ? Meant(added(*n.clip, "tag1")) : kRefused; },

@@ -3,14 +3,14 @@
 // user's file must come out as it was or as we meant to write it, never replaced by accident.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-#include <csignal>
-#include <fstream>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <QTemporaryDir>
+#include <csignal>
+#include <fstream>
+#include <sstream>
 
 #include "browser/browser_model.h"
 #include "child_process.h"
@@ -53,9 +53,9 @@ protected:
     // Names in a folder other than the ones given: a save must leave no temporary file.
     std::vector<std::string> namesIn(const std::string& f) const {
         std::vector<std::string> out;
-        for (const QString& n : QDir(QString::fromStdString(f))
-                                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                               QDir::NoDotAndDotDot))
+        for (const QString& n :
+             QDir(QString::fromStdString(f))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
             out.push_back(n.toStdString());
         std::sort(out.begin(), out.end());
         return out;
@@ -260,8 +260,8 @@ TEST_F(LinkFileGuard, OnlyOurOwnStaleTempFilesAreRemoved) {
     } cases[] = {
         {ours + "Ab12Cd", 120, true},
         {ours + "zzzzzz", 61, true},
-        {ours + "Ab12Ce", 60, false},      // a save of another instance may still own it
-        {ours + "Ab12C", 600, false},      // not our pattern
+        {ours + "Ab12Ce", 60, false},  // a save of another instance may still own it
+        {ours + "Ab12C", 600, false},  // not our pattern
         {ours + "Ab12Cde", 600, false},
         {ours + "Ab-2Cd", 600, false},
         {".links.txt.backup", 600, false},  // the user's own

@@ -2,11 +2,11 @@
 // our own changes onto what they wrote; nothing of theirs or ours is lost.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QTemporaryDir>
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <sys/stat.h>
 #include <thread>
 
 #include "browser/browser_model.h"
@@ -46,26 +46,32 @@ TEST_F(LinkFileSyncTest, OursAreAppliedOntoWhatTheOtherWriterSaved) {
         std::vector<std::string> theirs;
         std::vector<std::string> want;
     } cases[] = {
-        {"both add", [](LinkList& l) { l.append("a^t^0^^"); },
+        {"both add",
+         [](LinkList& l) { l.append("a^t^0^^"); },
          {"x^t^0^^", "y^t^0^^", "z^t^0^^", "b^t^0^^"},
          {"x^t^0^^", "y^t^0^^", "z^t^0^^", "b^t^0^^", "a^t^0^^"}},
-        {"we rewrite, they add", [](LinkList& l) { l.replace(indexOf(l, "y^t^0^^"), "y^t^1^^"); },
+        {"we rewrite, they add",
+         [](LinkList& l) { l.replace(indexOf(l, "y^t^0^^"), "y^t^1^^"); },
          {"x^t^0^^", "y^t^0^^", "z^t^0^^", "b^t^0^^"},
          {"x^t^0^^", "y^t^1^^", "z^t^0^^", "b^t^0^^"}},
-        {"we remove, they add", [](LinkList& l) { l.remove(indexOf(l, "x^t^0^^")); },
+        {"we remove, they add",
+         [](LinkList& l) { l.remove(indexOf(l, "x^t^0^^")); },
          {"x^t^0^^", "y^t^0^^", "z^t^0^^", "b^t^0^^"},
          {"y^t^0^^", "z^t^0^^", "b^t^0^^"}},
-        {"they removed what we rewrote", [](LinkList& l) { l.replace(indexOf(l, "z^t^0^^"), "z^t^5^^"); },
+        {"they removed what we rewrote",
+         [](LinkList& l) { l.replace(indexOf(l, "z^t^0^^"), "z^t^5^^"); },
          {"x^t^0^^", "y^t^0^^"},
          {"x^t^0^^", "y^t^0^^", "z^t^5^^"}},
         {"both rewrite other lines",
          [](LinkList& l) { l.replace(indexOf(l, "x^t^0^^"), "x^t^1^^"); },
          {"x^t^0^^", "y^new^0^^", "z^t^0^^"},
          {"x^t^1^^", "y^new^0^^", "z^t^0^^"}},
-        {"both remove the same", [](LinkList& l) { l.remove(indexOf(l, "y^t^0^^")); },
+        {"both remove the same",
+         [](LinkList& l) { l.remove(indexOf(l, "y^t^0^^")); },
          {"x^t^0^^", "z^t^0^^"},
          {"x^t^0^^", "z^t^0^^"}},
-        {"both add the same line", [](LinkList& l) { l.append("a^t^0^^"); },
+        {"both add the same line",
+         [](LinkList& l) { l.append("a^t^0^^"); },
          {"x^t^0^^", "y^t^0^^", "z^t^0^^", "a^t^0^^"},
          {"x^t^0^^", "y^t^0^^", "z^t^0^^", "a^t^0^^"}},
         {"they reordered, we remove",
@@ -77,24 +83,33 @@ TEST_F(LinkFileSyncTest, OursAreAppliedOntoWhatTheOtherWriterSaved) {
          {"x^t^0^^", "z^t^0^^"},
          {"x^t^0^^", "z^t^0^^"}},
         {"our sort is no change",
-         [](LinkList& l) { l.reorder({2, 1, 0}); l.append("a^t^0^^"); },
+         [](LinkList& l) {
+             l.reorder({2, 1, 0});
+             l.append("a^t^0^^");
+         },
          {"x^t^0^^", "y^t^0^^", "z^t^0^^"},
          {"x^t^0^^", "y^t^0^^", "z^t^0^^", "a^t^0^^"}},
         // Two copies capture one address: the duplicate rule keeps it once, in any case.
         {"both capture the same address",
-         [](LinkList& l) { l.append("https://u.example^tag1^0^22.01.01 10:00:00^22.01.01 10:00:00"); },
-         {"x^t^0^^", "y^t^0^^", "z^t^0^^", "https://u.example^tag1^0^22.01.01 10:00:05^22.01.01 10:00:05"},
-         {"x^t^0^^", "y^t^0^^", "z^t^0^^", "https://u.example^tag1^0^22.01.01 10:00:05^22.01.01 10:00:05"}},
+         [](LinkList& l) {
+             l.append("https://u.example^tag1^0^22.01.01 10:00:00^22.01.01 10:00:00");
+         },
+         {"x^t^0^^", "y^t^0^^", "z^t^0^^",
+          "https://u.example^tag1^0^22.01.01 10:00:05^22.01.01 10:00:05"},
+         {"x^t^0^^", "y^t^0^^", "z^t^0^^",
+          "https://u.example^tag1^0^22.01.01 10:00:05^22.01.01 10:00:05"}},
         {"both capture it, in other cases",
          [](LinkList& l) { l.append("HTTPS://U.EXAMPLE^tag1^0^^"); },
          {"x^t^0^^", "y^t^0^^", "z^t^0^^", "https://u.example^tag1^0^^"},
          {"x^t^0^^", "y^t^0^^", "z^t^0^^", "https://u.example^tag1^0^^"}},
-        {"both bookmark the same folder", [](LinkList& l) { l.append("/home/a^.dir^0^1^1"); },
+        {"both bookmark the same folder",
+         [](LinkList& l) { l.append("/home/a^.dir^0^1^1"); },
          {"x^t^0^^", "/home/a^.dir^0^2^2", "y^t^0^^", "z^t^0^^"},
          {"x^t^0^^", "/home/a^.dir^0^2^2", "y^t^0^^", "z^t^0^^"}},
         // Notes and settings lines never had the rule; nor has a Path the user edited onto
         // one we knew already.
-        {"both note the same text", [](LinkList& l) { l.append("milk^.text^0^1^1"); },
+        {"both note the same text",
+         [](LinkList& l) { l.append("milk^.text^0^1^1"); },
          {"x^t^0^^", "y^t^0^^", "z^t^0^^", "milk^.text^0^2^2"},
          {"x^t^0^^", "y^t^0^^", "z^t^0^^", "milk^.text^0^2^2", "milk^.text^0^1^1"}},
         {"a settings value equal to their new Path",
@@ -105,7 +120,8 @@ TEST_F(LinkFileSyncTest, OursAreAppliedOntoWhatTheOtherWriterSaved) {
          [](LinkList& l) { l.replace(indexOf(l, "y^t^0^^"), "x^t^1^^"); },
          {"x^t^0^^", "y^t^0^^", "z^t^0^^", "b^t^0^^"},
          {"x^t^0^^", "z^t^0^^", "b^t^0^^", "x^t^1^^"}},
-        {"a line rewritten twice", [](LinkList& l) {
+        {"a line rewritten twice",
+         [](LinkList& l) {
              l.replace(indexOf(l, "y^t^0^^"), "y^t^1^^");
              l.replace(indexOf(l, "y^t^1^^"), "y^t^2^^");
          },

@@ -1,20 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDir>
 #include <QTemporaryDir>
 #include <csignal>
 #include <fstream>
 #include <sstream>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "browser/browser_model.h"
 #include "child_process.h"
 #include "link_file_lines.h"
-#include "links/link_file.h"
 #include "links/file_pieces.h"
+#include "links/link_file.h"
 #include "links/link_list.h"
 
 namespace {
@@ -99,9 +99,8 @@ TEST_F(LinkFileTest, PiecesOfAnySizeAreWrittenInOrder) {
 TEST_F(LinkFileTest, ContentThatStopsHalfWayLeavesOldFileIntact) {
     const std::string before = "old^a\n";
     writeBytes(file(), before);
-    const std::string error = writeFileAtomically(file(), [](const PutPiece& put) {
-        return put(std::string(3 << 20, 'x')) && false;
-    });
+    const std::string error = writeFileAtomically(
+        file(), [](const PutPiece& put) { return put(std::string(3 << 20, 'x')) && false; });
     EXPECT_NE(error, "");
     EXPECT_EQ(readBytes(file()), before);
     EXPECT_TRUE(strayFiles(dir).isEmpty()) << strayFiles(dir).join(",").toStdString();
@@ -110,18 +109,18 @@ TEST_F(LinkFileTest, ContentThatStopsHalfWayLeavesOldFileIntact) {
 TEST_F(LinkFileTest, RoundTripKeepsEveryByteOnlyLineEndsChange) {
     const std::vector<std::string> lines = {
         "https://a.example^tag1^0^22.05.27 14:03:09^22.05.27 14:03:09",
-        "p^t^1^da^dm^six^seven",             // seven fields survive
-        "#1E2227^-settings-Color-Main",      // came with CR LF
-        "lone^cr",                           // came with a lone CR
+        "p^t^1^da^dm^six^seven",                  // seven fields survive
+        "#1E2227^-settings-Color-Main",           // came with CR LF
+        "lone^cr",                                // came with a lone CR
         std::string("bad\xff\xfe utf8 \xc3(^x"),  // invalid UTF-8 bytes
-        "",                                  // empty line
+        "",                                       // empty line
         "\"quoted path^.dir",
         "straße привет^tag",
         "last line without end",
     };
-    const std::string original = lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\r\n" +
-                                 lines[3] + "\r" + lines[4] + "\n" + lines[5] + "\n" +
-                                 lines[6] + "\r\n" + lines[7] + "\n" + lines[8];
+    const std::string original = lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\r\n" + lines[3] +
+                                 "\r" + lines[4] + "\n" + lines[5] + "\n" + lines[6] + "\r\n" +
+                                 lines[7] + "\n" + lines[8];
     writeBytes(file(), original);
 
     const LoadedLines r = loadLines(file());

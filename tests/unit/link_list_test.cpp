@@ -18,7 +18,8 @@ TEST(FavRecordSplit, LineGrammar) {
         {"path only", "https://a.example/x", {"https://a.example/x", "", "", "", ""}},
         {"two fields and a trailing separator", "p^t^", {"p", "t", "", "", ""}},
         {"adjacent separators", "p^^3", {"p", "", "3", "", ""}},
-        {"five fields", "p^t^2^22.05.27 14:03:09^22.05.28 01:02:03",
+        {"five fields",
+         "p^t^2^22.05.27 14:03:09^22.05.28 01:02:03",
          {"p", "t", "2", "22.05.27 14:03:09", "22.05.28 01:02:03"}},
         {"seven fields", "p^t^1^da^dm^six^seven", {"p", "t", "1", "da", "dm"}},
         {"leading double quote", "\"C:\\x y\"^t", {"\"C:\\x y\"", "t", "", "", ""}},
@@ -51,8 +52,8 @@ TEST(FavRecordCount, NonNumbersCountAsZero) {
     const struct {
         const char* in;
         long long want;
-    } cases[] = {{"0", 0},    {"12", 12}, {"-3", -3}, {"12x", 0}, {"", 0},
-                 {" 5", 0},   {"x", 0},   {"1.5", 0}, {"99999999999", 0}};
+    } cases[] = {{"0", 0},  {"12", 12}, {"-3", -3}, {"12x", 0},        {"", 0},
+                 {" 5", 0}, {"x", 0},   {"1.5", 0}, {"99999999999", 0}};
     for (const auto& c : cases) EXPECT_EQ(countValue(c.in), c.want) << c.in;
 }
 

@@ -81,10 +81,9 @@ TEST(LinkOperations, OutOfRangeIndexChangesNothing) {
 
 TEST(LinkOperations, IsWebAddress) {
     const std::pair<const char*, bool> cases[] = {
-        {"http://x", true},         {"HTTPS://X", true},     {"Ftp://host/file", true},
-        {"hTtPs://a", true},        {" http://x", false},    {"http:/x", false},
-        {"https://a^b", false},     {"^http://x", false},    {"mailto:x@y", false},
-        {"", false},                {"file:///home", false}, {"httpſ://x", true},
+        {"http://x", true},    {"HTTPS://X", true}, {"Ftp://host/file", true}, {"hTtPs://a", true},
+        {" http://x", false},  {"http:/x", false},  {"https://a^b", false},    {"^http://x", false},
+        {"mailto:x@y", false}, {"", false},         {"file:///home", false},   {"httpſ://x", true},
     };
     for (const auto& [t, want] : cases) EXPECT_EQ(BrowserModel::isWebAddress(t), want) << t;
 }
@@ -103,9 +102,9 @@ TEST(LinkOperations, OpenLinkAppliesRedirectsAndCounts) {
          "https://WWW.yewtu.be/w?yewtu.be", ""},
         {"", "a.example*b.example", "http://A.EXAMPLE/x", "http://b.example/x", ""},
         {"one*two", "TWO*three", "http://one/", "http://three/", ""},
-        {"one*", "", "http://one/", "http://one/", ""},        // empty to: off
-        {"*two", "", "http://one/", "http://one/", ""},        // empty from: off
-        {"a*b*c", "", "http://a/", "http://a/", ""},           // not a pair
+        {"one*", "", "http://one/", "http://one/", ""},       // empty to: off
+        {"*two", "", "http://one/", "http://one/", ""},       // empty from: off
+        {"a*b*c", "", "http://a/", "http://a/", ""},          // not a pair
         {"/old*/data", "", "/OLD/music", "", "/data/music"},  // folder after redirect
         {"", "", "/data/music", "", "/data/music"},
         {"", "", "/data/song.mp3", "", "/data/song.mp3"},
@@ -134,9 +133,9 @@ TEST(LinkOperations, OpenLinkAppliesRedirectsAndCounts) {
 
 TEST(LinkOperations, RedirectThatGivesNoWebAddressIsNotOpened) {
     const std::pair<const char*, const char*> cases[] = {
-        {"https://redir.example/*-", ""},        // would hand the opener "-zqg"
+        {"https://redir.example/*-", ""},  // would hand the opener "-zqg"
         {"https://*javascript:", ""},
-        {"https://*  https://", ""},              // a leading space is no web address
+        {"https://*  https://", ""},  // a leading space is no web address
         {"https://redir.example/*ftp://", "ftp://zqg"},
         {"https://*HTTP://", "HTTP://redir.example/zqg"},
     };
@@ -275,10 +274,8 @@ TEST_F(FolderTree, AddFolderRemovesMissingFoldersFirst) {
     const std::string existing = root + "/a/b";
     ModelFixture f(
         {
-            root + "/gone^.dir^0^^",
-            root + "/a/f.txt^.dir^0^^",
-            root + "/a/gone.txt^.dir^0^^",
-            root + "/gone2^.DIR^0^^",   // not exactly ".dir": kept
+            root + "/gone^.dir^0^^", root + "/a/f.txt^.dir^0^^", root + "/a/gone.txt^.dir^0^^",
+            root + "/gone2^.DIR^0^^",  // not exactly ".dir": kept
             root + "/gone3^tag1^0^^",  // an ordinary link: kept
         },
         true);

@@ -91,8 +91,9 @@ TEST_F(LinkPainterTest, WorkedExampleColumns) {
         {"24.02.03 11:00:00", 1332, 1458, s.colorTag},
     };
     for (const Column& c : columns)
-        EXPECT_EQ(textMismatches(image, font, c.text, c.x, 0, c.colour, rowBand(0, rh, c.x - 4, c.end)),
-                  0)
+        EXPECT_EQ(
+            textMismatches(image, font, c.text, c.x, 0, c.colour, rowBand(0, rh, c.x - 4, c.end)),
+            0)
             << c.text;
 
     // The long path runs up to the clearing band and no further: ColorMain from 756 to 764.
@@ -151,8 +152,8 @@ TEST_F(LinkPainterTest, TopRowIsClampedAndShownFirst) {
     struct Case {
         int count, top, expected;
     };
-    for (const Case c : {Case{25, 20, 15}, Case{25, 15, 15}, Case{25, 14, 14}, Case{5, 3, 0},
-                         Case{25, -4, 0}}) {
+    for (const Case c :
+         {Case{25, 20, 15}, Case{25, 15, 15}, Case{25, 14, 14}, Case{5, 3, 0}, Case{25, -4, 0}}) {
         rows.clear();
         for (int i = 0; i < c.count; ++i) rows.push_back(ordinaryRow(i));
         in.topRow = c.top;
@@ -192,8 +193,8 @@ TEST_F(LinkPainterTest, LongListPaintsOneRowPastVisibleRows) {
     EXPECT_EQ(textMismatches(image, font, QString::number(4 + v + 1), 9, v * rh, s.colorNumber,
                              rowBand(v, rh, 0, 65)),
               0);
-    EXPECT_EQ(pixelsOtherThan(image, QRect(QPoint(0, (v + 1) * rh), QPoint(1457, 1199)), s.colorMain),
-              0);
+    EXPECT_EQ(
+        pixelsOtherThan(image, QRect(QPoint(0, (v + 1) * rh), QPoint(1457, 1199)), s.colorMain), 0);
 }
 
 TEST_F(LinkPainterTest, SelectedRowIsBoldAndUnderlined) {
@@ -206,9 +207,9 @@ TEST_F(LinkPainterTest, SelectedRowIsBoldAndUnderlined) {
               0);
     EXPECT_EQ(textMismatches(image, font, path1, 65, rh, s.colorMainText, rowBand(1, rh, 61, 756)),
               0);
-    EXPECT_EQ(textMismatches(image, bold, path2, 65, 2 * rh, s.colorMainText,
-                             rowBand(2, rh, 61, 756)),
-              0);
+    EXPECT_EQ(
+        textMismatches(image, bold, path2, 65, 2 * rh, s.colorMainText, rowBand(2, rh, 61, 756)),
+        0);
 
     // Underline 0.08 × 36 = 3 pixels above the row's bottom, from x 0 up to the scroll line.
     const int ys = 3 * rh - 3;
@@ -263,7 +264,8 @@ TEST_F(LinkPainterTest, ScrollIndicator) {
         const int x = 1500 - 42;
         EXPECT_EQ(pixelsOtherThan(image, QRect(x, 0, 1, 600), s.colorLine), 0) << c.top;
         EXPECT_NE(image.pixel(x, 600), s.colorLine);
-        EXPECT_EQ(pixelsOtherThan(image, QRect(x + 1, c.thumb, 1500 - x - 1, 5), s.colorMainText), 0)
+        EXPECT_EQ(pixelsOtherThan(image, QRect(x + 1, c.thumb, 1500 - x - 1, 5), s.colorMainText),
+                  0)
             << c.top;
         if (c.thumb > 0) {
             EXPECT_NE(image.pixel(x + 1, c.thumb - 1), s.colorMainText) << c.top;
@@ -327,20 +329,27 @@ TEST_F(LinkPainterTest, NoticeBannerBox) {
         const int top = 300, bottom = 300 + 3 * rh;
         ASSERT_EQ(left < 0, c.overflows);
 
-        EXPECT_EQ(pixelsOtherThan(image, QRect(QPoint(left, top), QPoint(right - 1, top)), s.colorLine), 0);
-        EXPECT_EQ(pixelsOtherThan(image, QRect(QPoint(left, bottom - 1), QPoint(right - 1, bottom - 1)),
-                                  s.colorLine),
-                  0);
+        EXPECT_EQ(
+            pixelsOtherThan(image, QRect(QPoint(left, top), QPoint(right - 1, top)), s.colorLine),
+            0);
+        EXPECT_EQ(
+            pixelsOtherThan(image, QRect(QPoint(left, bottom - 1), QPoint(right - 1, bottom - 1)),
+                            s.colorLine),
+            0);
         EXPECT_EQ(pixelsOf(image, QRect(0, top - 1, 1536, 1), s.colorLine), 0);
         EXPECT_EQ(pixelsOf(image, QRect(0, bottom, 1536, 1), s.colorLine), 0);
         EXPECT_EQ(textMismatches(image, bannerFont, message, (bw - tw) / 2 + left, top + rh,
-                                 s.colorTopText, QRect(QPoint(left + 1, top + 1), QPoint(right - 2, bottom - 2))),
+                                 s.colorTopText,
+                                 QRect(QPoint(left + 1, top + 1), QPoint(right - 2, bottom - 2))),
                   0);
         if (!c.overflows) {
-            EXPECT_EQ(pixelsOtherThan(image, QRect(QPoint(left, top), QPoint(left, bottom - 1)), s.colorLine), 0);
-            EXPECT_EQ(pixelsOtherThan(image, QRect(QPoint(right - 1, top), QPoint(right - 1, bottom - 1)),
+            EXPECT_EQ(pixelsOtherThan(image, QRect(QPoint(left, top), QPoint(left, bottom - 1)),
                                       s.colorLine),
                       0);
+            EXPECT_EQ(
+                pixelsOtherThan(image, QRect(QPoint(right - 1, top), QPoint(right - 1, bottom - 1)),
+                                s.colorLine),
+                0);
             EXPECT_EQ(image.pixel(left - 1, top + 5), kOutside);
             EXPECT_EQ(image.pixel(right, top + 5), kOutside);
             EXPECT_EQ(image.pixel(left + 2, top + 2), s.colorMain);

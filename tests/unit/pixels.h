@@ -25,7 +25,7 @@ inline QFont crispFont(bool isBold = false) {
 // (x, y) disagree on being `colour`. Returns -1 when the text leaves no ink in the region,
 // so a comparison can never pass vacuously.
 inline int textMismatches(const QImage& image, const QFont& font, const QString& text, int x, int y,
-                   Rgb colour, QRect region) {
+                          Rgb colour, QRect region) {
     QImage ref(image.size(), QImage::Format_RGB32);
     ref.fill(kOutside);
     {
@@ -58,7 +58,6 @@ inline int pixelsOf(const QImage& image, QRect region, Rgb colour) {
     region &= image.rect();
     return region.width() * region.height() - pixelsOtherThan(image, region, colour);
 }
-
 
 // Settings whose colours all differ, so each pixel tells what drew it.
 inline Settings distinctColours() {

@@ -29,9 +29,20 @@ TEST(PopularTags, TagWords) {
 TEST(PopularTags, TallyListsWordsSeenMoreThanOnceMostFrequentFirst) {
     LinkList links;
     links.assign({
-        "u1^tag1^0^^", "u2^tag1", "u3^music rock", "u4^rock, pop", "u5^rock rock",
-        "u6^a=b", "u7^a=b", "u8^-settings-Color-Main", "u9^Pop", "d^.dir", "e^.dir",
-        "p^x  y", "q^x  y", "only-path",
+        "u1^tag1^0^^",
+        "u2^tag1",
+        "u3^music rock",
+        "u4^rock, pop",
+        "u5^rock rock",
+        "u6^a=b",
+        "u7^a=b",
+        "u8^-settings-Color-Main",
+        "u9^Pop",
+        "d^.dir",
+        "e^.dir",
+        "p^x  y",
+        "q^x  y",
+        "only-path",
     });
     const std::vector<std::string> want = {" rock=4", " tag1=2", " x=2", " =2", " y=2"};
     std::vector<std::string> got = popularTags(links);

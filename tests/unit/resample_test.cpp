@@ -10,7 +10,8 @@ namespace {
 
 // The formulas, slowly and in doubles: the weights of one axis as a dense matrix.
 std::vector<std::vector<double>> referenceWeights(int n, int m) {
-    std::vector<std::vector<double>> w(static_cast<size_t>(m), std::vector<double>(static_cast<size_t>(n), 0.0));
+    std::vector<std::vector<double>> w(static_cast<size_t>(m),
+                                       std::vector<double>(static_cast<size_t>(n), 0.0));
     for (int i = 0; i < m; ++i) {
         if (n == m) {
             w[i][i] = 1;
@@ -49,7 +50,8 @@ QImage referenceResample(const QImage& src, QSize size) {
                     c[2] += k * qBlue(p);
                 }
             }
-            out.setPixel(x, y, qRgb(int(std::lround(c[0])), int(std::lround(c[1])), int(std::lround(c[2]))));
+            out.setPixel(
+                x, y, qRgb(int(std::lround(c[0])), int(std::lround(c[1])), int(std::lround(c[2]))));
         }
     return out;
 }
@@ -78,14 +80,14 @@ TEST(Resample, WithinOneLevelOfTheFormulas) {
         int w, h, tw, th;
     };
     const Case cases[] = {
-        {17, 13, 5, 4},    // shrink both, uneven ratios
-        {16, 16, 8, 8},    // exactly half
-        {7, 5, 19, 11},    // grow both
-        {1, 1, 6, 3},      // grow from a single pixel
-        {40, 9, 13, 27},   // shrink one, grow the other
-        {12, 10, 12, 3},   // width unchanged
-        {9, 20, 31, 20},   // height unchanged
-        {300, 3, 7, 1},    // many source pixels per target
+        {17, 13, 5, 4},   // shrink both, uneven ratios
+        {16, 16, 8, 8},   // exactly half
+        {7, 5, 19, 11},   // grow both
+        {1, 1, 6, 3},     // grow from a single pixel
+        {40, 9, 13, 27},  // shrink one, grow the other
+        {12, 10, 12, 3},  // width unchanged
+        {9, 20, 31, 20},  // height unchanged
+        {300, 3, 7, 1},   // many source pixels per target
     };
     Resampler r;
     for (const Case& c : cases) {

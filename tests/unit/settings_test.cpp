@@ -145,12 +145,13 @@ TEST(ReadSettings, ColourLinesOverrideTheDeliveredPalette) {
     const Case cases[] = {
         {"#102030", rgbOf(0x10, 0x20, 0x30)},
         {"#FFFFFF", kWhite},
-        {"102030", kWhite},      // no '#'
-        {"#GG0000", kBlack},     // bad digits
+        {"102030", kWhite},             // no '#'
+        {"#GG0000", kBlack},            // bad digits
         {"", rgbOf(0x1E, 0x22, 0x27)},  // empty value: as if the line were missing
     };
     for (const Case& c : cases) {
-        const Settings s = readSettings(listOf({std::string(c.value) + "^-settings-Color-Main"}), kFonts);
+        const Settings s =
+            readSettings(listOf({std::string(c.value) + "^-settings-Color-Main"}), kFonts);
         EXPECT_EQ(s.colorMain, c.expected) << c.value;
         EXPECT_EQ(s.colorMainText, rgbOf(0xD7, 0xDA, 0xE0)) << c.value;
     }
@@ -165,9 +166,9 @@ TEST(ReadSettings, DeliveredFileHoldsTheBuiltInPalette) {
         if (!l.isEmpty()) lines.push_back(l.toStdString());
     const LinkList delivered = listOf(lines);
     const LinkList none;
-    for (const char* key : {keys::kColorFolder, keys::kColorLine, keys::kColorRow, keys::kColorMain,
-                            keys::kColorMainText, keys::kColorTag, keys::kColorNumber,
-                            keys::kColorTopText})
+    for (const char* key :
+         {keys::kColorFolder, keys::kColorLine, keys::kColorRow, keys::kColorMain,
+          keys::kColorMainText, keys::kColorTag, keys::kColorNumber, keys::kColorTopText})
         ASSERT_FALSE(delivered.valueOf(key).empty()) << key;
     const Settings a = readSettings(delivered, kFonts);
     const Settings b = readSettings(none, kFonts);

@@ -73,8 +73,8 @@ TEST(SortOrder, EveryKey) {
          3,
          {"a^t^0^19.12.31 23:59:59^", "b^t^0^^", "c^t^0^21.03.04 10:00:00^",
           "d^t^0^20.01.01 00:00:00^", "e^t^0^99.01.01 00:00:00^", "f^t^0^05.06.07 08:09:10^"},
-         {"99.01.01 00:00:00", "21.03.04 10:00:00", "20.01.01 00:00:00", "",
-          "19.12.31 23:59:59", "05.06.07 08:09:10"}},
+         {"99.01.01 00:00:00", "21.03.04 10:00:00", "20.01.01 00:00:00", "", "19.12.31 23:59:59",
+          "05.06.07 08:09:10"}},
         {"date used descending",
          SortKey::DateM,
          4,
@@ -142,10 +142,9 @@ TEST(SortOrder, EqualDatesShuffledBySeed) {
 }
 
 TEST(SortLabels, MarkersAndTranslations) {
-    const LinkList translated = listOf({"Path^-translation-sort-by-path",
-                                        "Tag^-translation-sort-by-tag",
-                                        "Added^-translation-date-added",
-                                        "Used^-translation-date-accessed"});
+    const LinkList translated =
+        listOf({"Path^-translation-sort-by-path", "Tag^-translation-sort-by-tag",
+                "Added^-translation-date-added", "Used^-translation-date-accessed"});
     SortLabels l = sortLabels(translated, SortKey::Path);
     EXPECT_EQ(l.path, "== Path ==");
     EXPECT_EQ(l.tag, "Tag");
@@ -179,22 +178,28 @@ namespace {
 // that look like padding: every order must agree with the text order taken pairwise.
 TEST(SortOrder, AgreesWithTextOrderOnLongSharedPrefixes) {
     std::mt19937 rng(9);
-    const std::string parts[] = {"https://", "www.example", ".org/", "a", "B", "_", "é",
-                                 std::string(1, '\0'), "12345678", ""};
+    const std::string parts[] = {"https://", "www.example",        ".org/",    "a", "B", "_",
+                                 "é",        std::string(1, '\0'), "12345678", ""};
     std::vector<std::string> lines;
     for (int i = 0; i < 400; ++i) {
         std::string path, tag, date;
         for (int k = rng() % 6; k > 0; --k) path += parts[rng() % 10];
         for (int k = rng() % 3; k > 0; --k) tag += parts[rng() % 10];
-        if (rng() % 4) date = "22.05." + std::to_string(10 + rng() % 3) + " 1" + std::to_string(rng() % 2);
-        lines.push_back(path + "^" + tag + "^" + std::to_string(rng() % 5) + "^" + date + "^" + date);
+        if (rng() % 4)
+            date = "22.05." + std::to_string(10 + rng() % 3) + " 1" + std::to_string(rng() % 2);
+        lines.push_back(path + "^" + tag + "^" + std::to_string(rng() % 5) + "^" + date + "^" +
+                        date);
     }
     auto keyOf = [](std::string_view line, SortKey k) {
         switch (k) {
-            case SortKey::Path: return std::string(fieldOf(line, 0));
-            case SortKey::Tag: return std::string(fieldOf(line, 1)) + std::string(fieldOf(line, 0));
-            case SortKey::DateA: return std::string(fieldOf(line, 3)) + std::string(kDateFiller);
-            default: return std::string(fieldOf(line, 4)) + std::string(kDateFiller);
+            case SortKey::Path:
+                return std::string(fieldOf(line, 0));
+            case SortKey::Tag:
+                return std::string(fieldOf(line, 1)) + std::string(fieldOf(line, 0));
+            case SortKey::DateA:
+                return std::string(fieldOf(line, 3)) + std::string(kDateFiller);
+            default:
+                return std::string(fieldOf(line, 4)) + std::string(kDateFiller);
         }
     };
     for (SortKey k : {SortKey::Path, SortKey::Tag, SortKey::DateA, SortKey::DateM}) {
@@ -227,11 +232,22 @@ std::string sortKeyOf(SortKey key, std::string_view line) {
         for (unsigned char c : s) k += static_cast<char>(text::foldAZ(c));
     };
     switch (key) {
-        case SortKey::Path: folded(fieldOf(line, 0)); break;
-        case SortKey::Tag: folded(fieldOf(line, 1)); folded(fieldOf(line, 0)); break;
-        case SortKey::Count: k = std::to_string(countValue(fieldOf(line, 2))); break;
-        case SortKey::DateA: k = std::string(fieldOf(line, 3)) + std::string(kDateFiller); break;
-        case SortKey::DateM: k = std::string(fieldOf(line, 4)) + std::string(kDateFiller); break;
+        case SortKey::Path:
+            folded(fieldOf(line, 0));
+            break;
+        case SortKey::Tag:
+            folded(fieldOf(line, 1));
+            folded(fieldOf(line, 0));
+            break;
+        case SortKey::Count:
+            k = std::to_string(countValue(fieldOf(line, 2)));
+            break;
+        case SortKey::DateA:
+            k = std::string(fieldOf(line, 3)) + std::string(kDateFiller);
+            break;
+        case SortKey::DateM:
+            k = std::string(fieldOf(line, 4)) + std::string(kDateFiller);
+            break;
     }
     return k;
 }
@@ -258,7 +274,8 @@ std::string randomLine(std::mt19937& rng, int n) {
 // After appends, replacements and removals, placing the changed lines gives the same order as
 // sorting the whole list, for every key; the lines that did not change keep their order.
 TEST(PlaceChangedLines, AgreesWithAFullSortAndMovesOnlyTheChangedLines) {
-    for (SortKey key : {SortKey::Path, SortKey::Tag, SortKey::Count, SortKey::DateA, SortKey::DateM}) {
+    for (SortKey key :
+         {SortKey::Path, SortKey::Tag, SortKey::Count, SortKey::DateA, SortKey::DateM}) {
         SCOPED_TRACE(sortKeyText(key));
         std::mt19937 rng(static_cast<unsigned>(key) + 1);
         std::vector<std::string> lines;
@@ -306,7 +323,8 @@ TEST(PlaceChangedLines, AgreesWithAFullSortAndMovesOnlyTheChangedLines) {
 // An equal date takes a random place among its equals, drawn from the seed; never outside them.
 TEST(PlaceChangedLines, AnEqualDateLandsAnywhereAmongItsEquals) {
     std::vector<std::string> lines = {"newest^t^0^23.01.01 00:00:00^"};
-    for (int i = 0; i < 40; ++i) lines.push_back(std::string("p") + std::to_string(i) + "^t^0^22.05.27 14:03:09^");
+    for (int i = 0; i < 40; ++i)
+        lines.push_back(std::string("p") + std::to_string(i) + "^t^0^22.05.27 14:03:09^");
     lines.push_back("oldest^t^0^10.01.01 00:00:00^");
     std::set<int> places;
     for (uint64_t seed = 0; seed < 20; ++seed) {
@@ -337,7 +355,8 @@ TEST(PlaceChangedLines, SortsTheWholeListWhenTheOrderIsNotKnown) {
     const Case cases[] = {
         {"loaded", [](LinkList&) {}},
         {"sorted by another key", [](LinkList& l) { sortLinks(l, SortKey::Path, 1); }},
-        {"many changes", [&](LinkList& l) {
+        {"many changes",
+         [&](LinkList& l) {
              sortLinks(l, SortKey::DateM, 1);
              for (int i = 0; i < 150; ++i) l.replace(i, randomLine(rng, 500 + i));
          }},

@@ -14,7 +14,7 @@
 namespace {
 
 class SearchFiles : public ::testing::Test {
-  protected:
+protected:
     QTemporaryDir dir;
 
     std::string write(const std::string& bytes) {

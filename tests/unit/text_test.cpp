@@ -17,10 +17,10 @@ TEST(TextUpper, FoldsAsciiAndUnicode) {
         {"", ""},
         {"abc xyz", "ABC XYZ"},
         {"MiXeD-09^tag", "MIXED-09^TAG"},
-        {"straße", "STRASSE"},         // one letter becomes two
-        {"éa", "ÉA"},                  // two-byte letter, then ASCII
-        {"привет мир", "ПРИВЕТ МИР"},  // Cyrillic
-        {"ÄÖÜ", "ÄÖÜ"},                // already upper case
+        {"straße", "STRASSE"},                          // one letter becomes two
+        {"éa", "ÉA"},                                   // two-byte letter, then ASCII
+        {"привет мир", "ПРИВЕТ МИР"},                   // Cyrillic
+        {"ÄÖÜ", "ÄÖÜ"},                                 // already upper case
         {"\xEF\xBB\xBFstraße", "\xEF\xBB\xBFSTRASSE"},  // a byte order mark stays
     };
     for (const auto& c : cases) {
@@ -57,15 +57,20 @@ TEST(TextUpper, AgreesWithQtForEveryCharacterAndForBadBytes) {
 TEST(TextUpper, KeepsBytesThatAreNotUtf8) {
     const UpperCase cases[] = {
         {"\xff", "\xff"},
-        {"a\xc3", "A\xc3"},          // cut short at the end
+        {"a\xc3", "A\xc3"},  // cut short at the end
         {"\xc3(", "\xc3("},
         {"\xe2\x82", "\xe2\x82"},
         {"\xed\xa0\x80", "\xed\xa0\x80"},  // a surrogate
-        {"\xc0\xaf", "\xc0\xaf"},      // overlong
+        {"\xc0\xaf", "\xc0\xaf"},          // overlong
         {"x\x80y", "X\x80Y"},
         {"caf\xe9 \xc3\xa9t\xc3\xa9", "CAF\xe9 \xc3\x89T\xc3\x89"},  // Latin-1 beside UTF-8
-        {"stra\xc3\x9f" "e\xff", "STRASSE\xff"},
-        {"\xff\xEF\xBB\xBF" "a", "\xff\xEF\xBB\xBF" "A"},  // a mark after a bad byte stays too
+        {"stra\xc3\x9f"
+         "e\xff",
+         "STRASSE\xff"},
+        {"\xff\xEF\xBB\xBF"
+         "a",
+         "\xff\xEF\xBB\xBF"
+         "A"},  // a mark after a bad byte stays too
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
@@ -92,9 +97,12 @@ TEST(TextTrim, DropsCodesZeroToThirtyTwoAtBothEnds) {
     } cases[] = {
         {"", ""},
         {all, ""},
-        {"!x!", "!x!"},                    // 33 is kept
-        {"\x7f" "x\x7f", "\x7f" "x\x7f"},  // DEL is kept
-        {"\xc3\xa9 ", "\xc3\xa9"},         // high bytes are not control codes
+        {"!x!", "!x!"},  // 33 is kept
+        {"\x7f"
+         "x\x7f",
+         "\x7f"
+         "x\x7f"},                  // DEL is kept
+        {"\xc3\xa9 ", "\xc3\xa9"},  // high bytes are not control codes
         {"\r\nSearch\n", "Search"},
     };
     for (const auto& c : cases) EXPECT_EQ(text::trimControl(c.in), c.want) << c.in;
@@ -153,7 +161,8 @@ TEST(TextDays, WholeDaysOnTheLocalClockEitherWay) {
     };
     for (const Case c : {Case{0, 0}, Case{23 * 3600, 0}, Case{36 * 3600, 1}, Case{48 * 3600, 2},
                          Case{48 * 3600 - 1, 1}, Case{-36 * 3600, 1}, Case{-72 * 3600, 3}})
-        EXPECT_EQ(text::daysBetween(now, now.toSecsSinceEpoch() - c.secondsAgo), c.days) << c.secondsAgo;
+        EXPECT_EQ(text::daysBetween(now, now.toSecsSinceEpoch() - c.secondsAgo), c.days)
+            << c.secondsAgo;
 }
 
 // Across a change of daylight saving time a local day is 23 or 25 hours long: the same wall
@@ -168,11 +177,12 @@ TEST(TextDays, ADaylightSavingChangeCountsByTheWallClock) {
         QDateTime then;
         int days;
     } cases[] = {
-        {at(2022, 3, 27, 12), at(2022, 3, 26, 12), 1},      // 23 hours, a whole day
-        {at(2022, 3, 27, 11, 30), at(2022, 3, 26, 12), 0},  // 22.5 hours, the wall clock short of it
-        {at(2022, 10, 30, 12), at(2022, 10, 29, 12), 1},    // 25 hours
-        {at(2022, 10, 30, 11, 30), at(2022, 10, 29, 12), 0}, // 24.5 hours, still not a whole day
-        {at(2022, 10, 29, 12), at(2022, 10, 30, 12), 1},    // the future, the other way
+        {at(2022, 3, 27, 12), at(2022, 3, 26, 12), 1},  // 23 hours, a whole day
+        {at(2022, 3, 27, 11, 30), at(2022, 3, 26, 12),
+         0},                                              // 22.5 hours, the wall clock short of it
+        {at(2022, 10, 30, 12), at(2022, 10, 29, 12), 1},  // 25 hours
+        {at(2022, 10, 30, 11, 30), at(2022, 10, 29, 12), 0},  // 24.5 hours, still not a whole day
+        {at(2022, 10, 29, 12), at(2022, 10, 30, 12), 1},      // the future, the other way
         {at(2022, 6, 1, 12), at(2022, 1, 1, 12), 151},
     };
     for (const Case& c : cases) {

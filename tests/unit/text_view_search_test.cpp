@@ -21,7 +21,7 @@
 namespace {
 
 class ViewFiles : public ::testing::Test {
-  protected:
+protected:
     QTemporaryDir dir;
     std::string path = (dir.path() + "/log.txt").toStdString();
 
@@ -249,7 +249,8 @@ TEST_F(ViewFiles, AnExpressionAcrossALineEndCountsWhatSteppingFinds) {
     write("foo\ntwo\nfoo two\nxo\r\nto t o t\n");
     TextView view;
     open(view);
-    auto matcher = std::make_shared<TextMatcher>(SearchQuery{"[o]\\s+[t]", SearchQuery::Mode::Regex});
+    auto matcher =
+        std::make_shared<TextMatcher>(SearchQuery{"[o]\\s+[t]", SearchQuery::Mode::Regex});
     ASSERT_TRUE(matcher->prefilter().empty());
     TextSearch search(view.source(), matcher);
     search.run();

@@ -420,7 +420,8 @@ TEST_F(TextFiles, ControlBytesAreDrawnSoEachCanBeTold) {
     }
     for (size_t a = 0; a < shots.size(); ++a)
         for (size_t b = a + 1; b < shots.size(); ++b)
-            EXPECT_NE(shots[a], shots[b]) << int(controls[a]) << " and " << int(controls[b]) << " look alike";
+            EXPECT_NE(shots[a], shots[b])
+                << int(controls[a]) << " and " << int(controls[b]) << " look alike";
 
     // Two in a row are two cells, the second one to the right of the first.
     const QImage one = shot("\x1b"), two = shot("\x1b\x1b");

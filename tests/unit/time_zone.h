@@ -9,7 +9,7 @@
 // time with its daylight saving rule, spelled out, so no zone database is needed: summer time
 // starts on the last Sunday of March at 02:00 and ends on the last Sunday of October at 03:00.
 class LocalZone {
-  public:
+public:
     explicit LocalZone(const char* tz = "CET-1CEST,M3.5.0,M10.5.0/3") {
         if (const char* old = std::getenv("TZ")) old_ = old;
         ::setenv("TZ", tz, 1);
@@ -25,6 +25,6 @@ class LocalZone {
     LocalZone(const LocalZone&) = delete;
     LocalZone& operator=(const LocalZone&) = delete;
 
-  private:
+private:
     std::optional<std::string> old_;
 };
