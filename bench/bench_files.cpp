@@ -9,18 +9,21 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QTimer>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_common.h"
 #include "explorer/explorer_model.h"
 #include "explorer/files_painter.h"
 #include "explorer/folder_totals.h"
+#include "explorer/folder_watch.h"
 #include "links/link_list.h"
 #include "settings/settings.h"
 
@@ -178,6 +181,60 @@ double guiGapWhileCounting(const std::string& dir, FolderTotals& final) {
     return worst;
 }
 
+// While another thread makes n new files in dir, the event loop keeps the listing of dir
+// current as the window does. How long the loop was held up at worst (the gap between two
+// ticks of a 10 ms timer), how long after the last file was made it showed, and how many
+// refreshes the burst took.
+struct Burst {
+    double worstGapMs = 0, lastShownMs = -1;
+    int refreshes = 0;
+};
+Burst liveBurst(ExplorerModel& m, FolderWatch& watch, const std::string& dir, int n) {
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
+    m.loadFolder(dir, "");
+    Burst b;
+    QMetaObject::Connection refresh = QObject::connect(&watch, &FolderWatch::changed, [&] {
+        ++b.refreshes;
+        const auto t0 = Clock::now();
+        m.refreshListing(watch.takeChanges());
+        watch.setDelay(FolderWatch::delayAfter(int64_t(ms(Clock::now() - t0))));
+    });
+    const std::string last = dir + "/live-burst-" + std::to_string(n - 1);
+    std::atomic<bool> made{false};
+    Clock::time_point madeAt;
+    QEventLoop loop;
+    auto lastTick = Clock::now();
+    const auto deadline = lastTick + std::chrono::seconds(60);
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        b.worstGapMs = std::max(b.worstGapMs, ms(now - lastTick));
+        lastTick = now;
+        if (made && m.files.indexOf(last) >= 0) {
+            b.lastShownMs = ms(now - madeAt);
+            loop.quit();
+        } else if (now > deadline) {
+            loop.quit();
+        }
+    });
+    std::thread writer([&] {
+        for (int i = 0; i < n; ++i)
+            makeFile(dir + "/live-burst-" + std::to_string(i), 1, 1600000000);
+        madeAt = Clock::now();
+        made = true;
+    });
+    timer.start();
+    loop.exec();
+    writer.join();
+    QObject::disconnect(refresh);
+    for (int i = 0; i < n; ++i) ::unlink((dir + "/live-burst-" + std::to_string(i)).c_str());
+    return b;
+}
+
 }  // namespace
 
 int benchFiles(const std::string& dir, const std::vector<std::string>& patterns) {
@@ -211,6 +268,24 @@ int benchFiles(const std::string& dir, const std::vector<std::string>& patterns)
     std::vector<Measure> measures;
     measures.push_back({"list", [] {}, [&] { m.loadFolder(dir, ""); }});
     auto relist = [&] { m.loadFolder(dir, ""); };
+    // What a watched folder costs when another program adds one file: the event read, the
+    // new name looked up and put in its place, the selection found again; beside the full
+    // listing above, which is what the refresh would cost if it listed the folder again.
+    FolderWatch watch;
+    m.hooks.listing = [&](const std::string& folder) { watch.watch(folder); };
+    int added = 0;
+    ExplorerModel::Refresh refreshed = ExplorerModel::Refresh::Nothing;
+    measures.push_back({"live_refresh_one_new",
+                        [&] {
+                            m.loadFolder(dir, "");
+                            m.selectEntry(m.files.count() / 2);
+                            const std::string name = dir + "/live-new-" + std::to_string(added++);
+                            makeFile(name, 1, 1600000000);
+                        },
+                        [&] {
+                            watch.readEvents();
+                            refreshed = m.refreshListing(watch.takeChanges());
+                        }});
     measures.push_back({"sort_size", relist, [&] { m.sortBySize(); }});
     measures.push_back({"sort_time", relist, [&] { m.sortByTime(); }});
     // The whole listing by name, numbers as bytes and as numbers: what the natural order
@@ -249,12 +324,20 @@ int benchFiles(const std::string& dir, const std::vector<std::string>& patterns)
     runMeasures(measures, [&](const Measure& me) {
         if (me.name == "list")
             std::fprintf(stderr, "  list: %d entries\n", m.files.count());
+        else if (me.name == "live_refresh_one_new" && refreshed != ExplorerModel::Refresh::Kept)
+            std::fprintf(stderr, "  the live refresh did not show the new file!\n");
         else if (me.name.rfind("search:", 0) == 0)
             std::fprintf(stderr, "  %s: %d hits in %zu bookmarked folders\n", me.name.c_str(),
                          m.files.count(), bookmarks.size());
         else if (me.name == "totals")
             std::fprintf(stderr, "  totals: %s\n", folderTotalsCaption(totals).c_str());
     });
+    for (int i = 0; i < added; ++i) ::unlink((dir + "/live-new-" + std::to_string(i)).c_str());
+    const Burst burst = liveBurst(m, watch, dir, 10000);
+    std::printf("live_burst_10000_max_wait %.1f\n", burst.worstGapMs);
+    std::printf("live_burst_10000_last_shown %.1f\n", burst.lastShownMs);
+    std::fprintf(stderr, "  live burst: %d refreshes\n", burst.refreshes);
+    m.hooks.listing = [](const std::string&) {};
     FolderTotals counted;
     const double gap = guiGapWhileCounting(dir, counted);
     std::printf("totals_gui_max_wait %.1f\n", gap);

@@ -119,6 +119,14 @@ void ExplorerPane::wireModel() {
         if (!PanelFilesBottom->isHidden()) PanelFilesBottom->hide();
     };
     h.addFolder = [this](const std::string& folder) { emit folderToBookmark(folder); };
+    folderWatch = new FolderWatch(this);
+    connect(folderWatch, &FolderWatch::changed, this, &ExplorerPane::LiveRefresh);
+    h.listing = [this](const std::string& folder) {
+        if (env_.settings.liveFoldersOn())
+            folderWatch->watch(folder);
+        else
+            folderWatch->unwatch();
+    };
     h.links = [this] { return &env_.links; };
     h.nameOrder = [this] {
         return env_.settings.naturalOrderOn() ? NameOrder::Natural : NameOrder::Plain;

@@ -7,6 +7,7 @@
 #include "explorer/explorer_model.h"
 #include "explorer/file_operations.h"
 #include "explorer/folder_totals.h"
+#include "explorer/folder_watch.h"
 #include "viewers/export_job.h"
 
 class QMimeData;
@@ -66,6 +67,8 @@ public:
     QTimer* totalsRefresh = nullptr;  // shows the running totals every 100 ms
     // Shows how far a long file job is, once it has run for 300 ms, then every 100 ms.
     QTimer* TimerFileProgress = nullptr;
+    // The listed folder, watched for changes made by other programs.
+    FolderWatch* folderWatch = nullptr;
 
     // The theme's sizes, colours and captions for the explorer.
     void applyTheme();
@@ -79,6 +82,10 @@ public:
     // Enter and the double click: enter a folder, hand anything else to the desktop.
     void OpenEntry();
     void ReloadFolder();
+    // The listed folder changed on the disk: bring the list up to date, keeping the
+    // selection, the view and whatever is open. While hidden the explorer catches up when it
+    // shows again.
+    void LiveRefresh();
     void GoUp();
     // The details panel of the selected entry, with the rename box focused.
     void ShowFileDetails();
@@ -171,6 +178,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();

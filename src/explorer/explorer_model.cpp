@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "base/path_parts.h"
 #include "explorer/own_temp_files.h"
@@ -75,18 +77,10 @@ void ExplorerModel::loadFolder(const std::string& folderArg, const std::string& 
     const std::string select = selectArg;
     const int64_t t0 = hooks.tickMs();
 
-    files.clear();
+    hooks.listing(std::string(withoutTrailingSeparator(folder)));
+    listInto(folder);
     showsSearch_ = false;
-    const std::string prefix = prefixOf(folder);
-    ListSink sink(prefix, files, fs, hooks.nowSeconds());
-    fs.readFolder(prefix, sink, Follow::Links);  // unreadable: an empty listing
-
-    // Folders first; a group too large to sort keeps the directory's order.
-    const int folders = files.partitionFolders();
-    const int fileCount = files.count() - folders;
-    const NameOrder order = hooks.nameOrder();
-    if (folders < kSortedFolders) files.sortByName(0, folders, order);
-    if (fileCount < kSortedFiles) files.sortByName(folders, files.count(), order);
+    order_ = Order::Name;
 
     int s = 0;
     if (!select.empty()) s = std::max(0, files.indexOf(select));
@@ -97,7 +91,133 @@ void ExplorerModel::loadFolder(const std::string& folderArg, const std::string& 
     topCaption = itemsCaption(files.count(), hooks.tickMs() - t0, "load");
 }
 
+void ExplorerModel::listInto(const std::string& folder) {
+    files.clear();
+    const std::string prefix = prefixOf(folder);
+    ListSink sink(prefix, files, fs, hooks.nowSeconds());
+    fs.readFolder(prefix, sink, Follow::Links);  // unreadable: an empty listing
+
+    // Folders first; a group too large to sort keeps the directory's order.
+    const int folders = files.partitionFolders();
+    const int fileCount = files.count() - folders;
+    const NameOrder order = hooks.nameOrder();
+    if (folders < kSortedFolders) files.sortByName(0, folders, order);
+    if (fileCount < kSortedFiles) files.sortByName(folders, files.count(), order);
+}
+
+bool ExplorerModel::applyChanges(const std::vector<std::string>& names) {
+    if (names.empty()) return false;
+    const std::string prefix = prefixOf(filesFolder);
+    // What each changed name is now: a listing would leave out what cannot be stat'ed (gone,
+    // or a link to nothing), and so does this.
+    struct Now {
+        EntryStat st;
+        bool exists = false;
+        bool seen = false;  // found in the list
+    };
+    std::unordered_map<std::string_view, Now> now;
+    now.reserve(names.size());
+    for (const std::string& name : names) {
+        Now& n = now[name];
+        n.exists = fs.stat(prefix + name, n.st, Follow::Links) == 0;
+    }
+    bool changed = false;
+    std::vector<int> gone;
+    for (int i = 0; i < files.count(); ++i) {
+        const auto it = now.find(files.name(i));
+        if (it == now.end()) continue;
+        Now& n = it->second;
+        n.seen = true;
+        if (!n.exists) {
+            gone.push_back(i);
+            continue;
+        }
+        const FilesEntry e = files.entry(i);
+        const EntryKind kind = n.st.isFolder ? EntryKind::Folder : EntryKind::File;
+        const int64_t size = n.st.isFolder ? 0 : n.st.size;
+        if (e.kind == kind && e.size == size && e.time == n.st.mtime) continue;
+        files.setStat(i, kind, n.st.size, n.st.mtime);
+        changed = true;
+    }
+    if (!gone.empty()) {
+        files.remove(gone);
+        changed = true;
+    }
+    // New names go after the rest; restoreOrder puts them in their place.
+    for (const std::string& name : names) {
+        Now& n = now[name];
+        if (n.seen || !n.exists) continue;
+        n.seen = true;
+        files.append(prefix, name, n.st.isFolder ? EntryKind::Folder : EntryKind::File, n.st.size,
+                     n.st.mtime);
+        changed = true;
+    }
+    if (changed) restoreOrder();
+    return changed;
+}
+
+void ExplorerModel::restoreOrder() {
+    switch (order_) {
+        case Order::Name: {
+            // As a listing sorts: a group too large to sort keeps its order, new entries last.
+            const int folders = files.partitionFolders();
+            const int fileCount = files.count() - folders;
+            const NameOrder order = hooks.nameOrder();
+            if (folders < kSortedFolders) files.sortByName(0, folders, order);
+            if (fileCount < kSortedFiles) files.sortByName(folders, files.count(), order);
+            break;
+        }
+        // Stable, so entries of equal size or time do not trade places at every change.
+        case Order::Size:
+            files.sortBySize(true);
+            break;
+        case Order::Time:
+            files.sortByTime(true);
+            break;
+    }
+}
+
+ExplorerModel::Refresh ExplorerModel::refreshListing(const FolderChanges& changes) {
+    if (showsSearch_ || changes.empty()) return Refresh::Nothing;
+    const std::string folder = filesFolder;
+    if (!isFolder(folder.empty() ? std::string("/") : folder)) {
+        std::string up(folderOf(folder));
+        while (!up.empty() && !isFolder(up)) up = std::string(folderOf(up));
+        loadFolder(up, {});
+        return Refresh::FolderGone;
+    }
+    const int64_t t0 = hooks.tickMs();
+    const std::string selected = filesSelected;
+    const int index = filesIndex;
+    bool changed;
+    if (changes.all || changes.gone) {
+        // Another folder of the same name (the old one went away) is watched afresh.
+        if (changes.gone) hooks.listing(folder);
+        std::swap(files, previous_);
+        listInto(folder);
+        if (order_ != Order::Name) restoreOrder();
+        changed = !files.sameEntries(previous_);
+    } else {
+        changed = applyChanges(changes.names);
+    }
+    // Nothing to show (our own change, listed already): no repaint, so a banner about it stays.
+    if (!changed) return Refresh::Nothing;
+    int s = files.indexOf(selected);
+    if (s < 0) s = std::clamp(index, 0, std::max(0, files.count() - 1));
+    setSelection(s, false);  // the view stays where the user left it
+    hooks.paint();
+    topCaption = itemsCaption(files.count(), hooks.tickMs() - t0, "load");
+    return filesSelected == selected ? Refresh::Kept : Refresh::SelectionGone;
+}
+
 void ExplorerModel::selectEntry(int i) {
+    setSelection(i);
+    hooks.showExplorer();
+    hooks.paint();
+    hooks.selectionChanged();
+}
+
+void ExplorerModel::setSelection(int i, bool scroll) {
     if (files.empty()) {
         filesSelected = filesFolder;
         filesSelectedDir = std::string(folderWithSeparator(filesFolder));
@@ -118,11 +238,8 @@ void ExplorerModel::selectEntry(int i) {
         filesIndex = i;
         // nearbyint rounds halves to even; the painter clamps filesTop afterwards.
         const int r = int(std::nearbyint(visibleRows * 0.9));
-        if (i > filesTop + r || i < filesTop) filesTop = i - 8;
+        if (scroll && (i > filesTop + r || i < filesTop)) filesTop = i - 8;
     }
-    hooks.showExplorer();
-    hooks.paint();
-    hooks.selectionChanged();
 }
 
 void ExplorerModel::searchFiles(std::string_view pattern) {
@@ -166,22 +283,29 @@ void ExplorerModel::openFromLink(const FavRecord& link) {
     }
 }
 
-void ExplorerModel::sortWith(void (FilesList::*sort)()) {
+void ExplorerModel::sortWith(Order by) {
     if (files.count() < 2) return;
+    auto sort = [&] {
+        if (by == Order::Size)
+            files.sortBySize();
+        else
+            files.sortByTime();
+        order_ = by;
+    };
     if (filesIndex != 0) {
         // Back to the listing of filesFolder first, so a search result gives way to it.
         reload();
-        (files.*sort)();
+        sort();
         selectEntry(std::max(0, files.indexOf(filesSelected)));
         return;
     }
-    (files.*sort)();
+    sort();
     selectEntry(0);
 }
 
-void ExplorerModel::sortBySize() { sortWith(&FilesList::sortBySize); }
+void ExplorerModel::sortBySize() { sortWith(Order::Size); }
 
-void ExplorerModel::sortByTime() { sortWith(&FilesList::sortByTime); }
+void ExplorerModel::sortByTime() { sortWith(Order::Time); }
 
 bool ExplorerModel::goUp() {
     const std::string up =

@@ -12,6 +12,7 @@
 #include "explorer/file_system.h"
 #include "explorer/files_list.h"
 #include "explorer/folder_totals.h"
+#include "explorer/folder_watch.h"
 #include "explorer/size_text.h"
 #include "links/fav_record.h"
 #include "links/link_list.h"
@@ -45,6 +46,9 @@ public:
         // Every selection change: hide the link editor, the help panel and the details
         // panel where shown (which also stops a running folder count).
         std::function<void()> selectionChanged = [] {};
+        // Just before a folder is read for a listing (not a search): the window watches that
+        // folder from now on, so a change made while it is read is not lost.
+        std::function<void(const std::string&)> listing = [](const std::string&) {};
         // Bookmarks a listed folder and its ancestors (BrowserModel::addFolder).
         std::function<void(const std::string&)> addFolder = [](const std::string&) {};
         // Plain, or numbers read as numbers (a settings line); read at every listing.
@@ -85,6 +89,17 @@ public:
     // Opens the explorer on a bookmark: a folder, or a file's folder with the file selected.
     void openFromLink(const FavRecord& link);
     void reload() { loadFolder(filesFolder, filesSelected); }
+    // Brings the listing of filesFolder up to date after changes made by another program,
+    // quietly: only the changed names are looked up (the whole folder is read again only when
+    // changes say "all"), the order on show (name, size or time) is kept, the selected entry
+    // stays selected (by its path; when it went away, the entry now at its place), the view
+    // stays where it was, nothing is bookmarked and the selection hook does not run, so
+    // whatever else is open stays open. A folder that went away gives way to its nearest
+    // existing parent, listed as usual. Nothing when the listing on show is unchanged.
+    // Kept: the selected entry is still selected; SelectionGone: it went away (or an empty
+    // listing got entries), another one is selected.
+    enum class Refresh { Nothing, Kept, SelectionGone, FolderGone };
+    Refresh refreshListing(const FolderChanges& changes);
     // Whether the list on show is the listing of folder (not search results, not another
     // folder): work that finished in the background may refresh it only then.
     bool listsFolder(std::string_view folder) const {
@@ -113,7 +128,20 @@ public:
     static constexpr int kSortedFiles = 5000;
 
 private:
-    void sortWith(void (FilesList::*sort)());
+    // Reads folder into files in the listing's order.
+    void listInto(const std::string& folder);
+    // Looks up each changed name of filesFolder and updates, removes or adds its entry; true
+    // when the list changed.
+    bool applyChanges(const std::vector<std::string>& names);
+    // Puts the list back in the order on show after entries were added or changed.
+    void restoreOrder();
+    // SelectEntry's own part: the fields and, when scroll, the scroll; no hooks.
+    void setSelection(int i, bool scroll = true);
+
+    enum class Order { Name, Size, Time };
+    void sortWith(Order by);
+    Order order_ = Order::Name;  // what the list on show is sorted by
+    FilesList previous_;  // the listing before a whole refresh, to tell whether anything changed
 
     std::string upperName_;     // the search's scratch
     bool showsSearch_ = false;  // the list holds search results, not filesFolder

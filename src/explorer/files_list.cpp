@@ -58,6 +58,39 @@ int FilesList::partitionFolders() {
     return int(mid - recs_.begin());
 }
 
+void FilesList::setStat(int i, EntryKind kind, int64_t size, int64_t time) {
+    if (!valid(i)) return;
+    Rec& r = recs_[size_t(i)];
+    r.size = kind == EntryKind::Folder ? kFolderSize : size;
+    r.time = time;
+}
+
+void FilesList::remove(const std::vector<int>& indexes) {
+    // One pass: each kept record moves at most once. The paths stay in the arena until the
+    // next clear.
+    size_t to = 0, k = 0;
+    for (size_t from = 0; from < recs_.size(); ++from) {
+        if (k < indexes.size() && size_t(indexes[k]) == from) {
+            ++k;
+            continue;
+        }
+        if (to != from) recs_[to] = recs_[from];
+        ++to;
+    }
+    recs_.resize(to);
+}
+
+bool FilesList::sameEntries(const FilesList& other) const {
+    if (recs_.size() != other.recs_.size()) return false;
+    for (size_t i = 0; i < recs_.size(); ++i) {
+        const Rec &a = recs_[i], &b = other.recs_[i];
+        if (a.size != b.size || a.time != b.time || a.len != b.len ||
+            std::memcmp(arena_.data() + a.at, other.arena_.data() + b.at, a.len) != 0)
+            return false;
+    }
+    return true;
+}
+
 int FilesList::indexOf(std::string_view path) const {
     for (size_t i = 0; i < recs_.size(); ++i)
         if (at(recs_[i]).path == path) return int(i);
@@ -73,14 +106,20 @@ void FilesList::sortByName(int first, int last, NameOrder order) {
         [this, order](const Rec& a, const Rec& b) { return compareByName(at(a), at(b), order); });
 }
 
-void FilesList::sortBySize() {
-    std::sort(recs_.begin(), recs_.end(),
-              [](const Rec& a, const Rec& b) { return a.size > b.size; });
+void FilesList::sortBySize(bool stable) {
+    auto larger = [](const Rec& a, const Rec& b) { return a.size > b.size; };
+    if (stable)
+        std::stable_sort(recs_.begin(), recs_.end(), larger);
+    else
+        std::sort(recs_.begin(), recs_.end(), larger);
 }
 
-void FilesList::sortByTime() {
-    std::sort(recs_.begin(), recs_.end(),
-              [](const Rec& a, const Rec& b) { return a.time > b.time; });
+void FilesList::sortByTime(bool stable) {
+    auto newer = [](const Rec& a, const Rec& b) { return a.time > b.time; };
+    if (stable)
+        std::stable_sort(recs_.begin(), recs_.end(), newer);
+    else
+        std::sort(recs_.begin(), recs_.end(), newer);
 }
 
 namespace {

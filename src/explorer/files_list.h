@@ -49,14 +49,20 @@ public:
     // Moves the folders before the files, each group keeping its order; returns how many
     // folders there are.
     int partitionFolders();
+    // New attributes for entry i, which keeps its path and its place.
+    void setStat(int i, EntryKind kind, int64_t size, int64_t time);
+    // Removes the entries at these indexes (ascending); the others keep their order.
+    void remove(const std::vector<int>& indexes);
+    // The same entries in the same order: paths, kinds, sizes and times.
+    bool sameEntries(const FilesList& other) const;
     // The first entry whose path is exactly path, or -1.
     int indexOf(std::string_view path) const;
 
     // Entries first..last-1 (all by default) in the name order; the whole list by size,
-    // largest first, or by time, newest first.
+    // largest first, or by time, newest first (stable: equal keys keep their order).
     void sortByName(int first = 0, int last = -1, NameOrder order = NameOrder::Plain);
-    void sortBySize();
-    void sortByTime();
+    void sortBySize(bool stable = false);
+    void sortByTime(bool stable = false);
 
     // A folder's size in the entry line, which the name and size orders compare: below every
     // file's, so folders come after the files by size.

@@ -32,6 +32,9 @@ struct Settings {
     std::string deleteToTrashSetting;
     // Numbers in names sorted as numbers in the explorer; off unless links.txt says "yes".
     std::string naturalOrderSetting;
+    // The listed folder follows changes made by other programs; off unless links.txt says
+    // "yes".
+    std::string liveFoldersSetting;
     std::string redirect1From, redirect1To, redirect2From, redirect2To;
 
     bool hotCornerOn() const { return hotCornerSetting == "yes"; }
@@ -40,6 +43,7 @@ struct Settings {
     bool importExportOn() const { return importExportSetting == "yes"; }
     bool deleteToTrashOn() const { return deleteToTrashSetting == "yes"; }
     bool naturalOrderOn() const { return naturalOrderSetting == "yes"; }
+    bool liveFoldersOn() const { return liveFoldersSetting == "yes"; }
 };
 
 namespace keys {
@@ -62,6 +66,7 @@ inline constexpr const char* kTextViewerKeys = "-settings-Enable-Text-Viewer-Key
 inline constexpr const char* kImportExport = "-settings-Enable-Import-Export";
 inline constexpr const char* kDeleteToTrash = "-settings-Delete-To-Trash";
 inline constexpr const char* kNaturalOrder = "-settings-Natural-Order";
+inline constexpr const char* kLiveFolders = "-settings-Live-Folders";
 inline constexpr const char* kSizeTop = "-settings-Size-Top";
 inline constexpr const char* kRedirect1 = "-settings-Redirect1";
 inline constexpr const char* kRedirect2 = "-settings-Redirect2";

@@ -262,3 +262,15 @@ TEST(ReadSettings, DeleteToTrashIsOnInTheDeliveredFileOnly) {
     EXPECT_FALSE(readSettings(listOf({}), kFonts).deleteToTrashOn());
     EXPECT_FALSE(readSettings(listOf({"no^-settings-Delete-To-Trash"}), kFonts).deleteToTrashOn());
 }
+
+// The delivered file keeps the listed folder current; a file without the line does not.
+TEST(ReadSettings, LiveFoldersAreOnInTheDeliveredFileOnly) {
+    QFile f(SOURCE_DIR "/dist/links.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    std::vector<std::string> lines;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (!l.isEmpty()) lines.push_back(l.toStdString());
+    EXPECT_TRUE(readSettings(listOf(lines), kFonts).liveFoldersOn());
+    EXPECT_FALSE(readSettings(listOf({}), kFonts).liveFoldersOn());
+    EXPECT_FALSE(readSettings(listOf({"no^-settings-Live-Folders"}), kFonts).liveFoldersOn());
+}
