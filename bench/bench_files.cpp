@@ -268,24 +268,6 @@ int benchFiles(const std::string& dir, const std::vector<std::string>& patterns)
     std::vector<Measure> measures;
     measures.push_back({"list", [] {}, [&] { m.loadFolder(dir, ""); }});
     auto relist = [&] { m.loadFolder(dir, ""); };
-    // What a watched folder costs when another program adds one file: the event read, the
-    // new name looked up and put in its place, the selection found again; beside the full
-    // listing above, which is what the refresh would cost if it listed the folder again.
-    FolderWatch watch;
-    m.hooks.listing = [&](const std::string& folder) { watch.watch(folder); };
-    int added = 0;
-    ExplorerModel::Refresh refreshed = ExplorerModel::Refresh::Nothing;
-    measures.push_back({"live_refresh_one_new",
-                        [&] {
-                            m.loadFolder(dir, "");
-                            m.selectEntry(m.files.count() / 2);
-                            const std::string name = dir + "/live-new-" + std::to_string(added++);
-                            makeFile(name, 1, 1600000000);
-                        },
-                        [&] {
-                            watch.readEvents();
-                            refreshed = m.refreshListing(watch.takeChanges());
-                        }});
     measures.push_back({"sort_size", relist, [&] { m.sortBySize(); }});
     measures.push_back({"sort_time", relist, [&] { m.sortByTime(); }});
     // The whole listing by name, numbers as bytes and as numbers: what the natural order
@@ -320,6 +302,25 @@ int benchFiles(const std::string& dir, const std::vector<std::string>& patterns)
         measures.push_back({"search:" + p, [] {}, [&, p] { m.searchFiles(p); }});
     FolderTotals totals;
     measures.push_back({"totals", [] {}, [&] { totals = folderTotals(systemFileSystem(), dir); }});
+    // Last, so the files it adds are not counted by the totals above. What a watched folder
+    // costs when another program adds one file: the event read, the
+    // new name looked up and put in its place, the selection found again; beside the full
+    // listing above, which is what the refresh would cost if it listed the folder again.
+    FolderWatch watch;
+    m.hooks.listing = [&](const std::string& folder) { watch.watch(folder); };
+    int added = 0;
+    ExplorerModel::Refresh refreshed = ExplorerModel::Refresh::Nothing;
+    measures.push_back({"live_refresh_one_new",
+                        [&] {
+                            m.loadFolder(dir, "");
+                            m.selectEntry(m.files.count() / 2);
+                            const std::string name = dir + "/live-new-" + std::to_string(added++);
+                            makeFile(name, 1, 1600000000);
+                        },
+                        [&] {
+                            watch.readEvents();
+                            refreshed = m.refreshListing(watch.takeChanges());
+                        }});
 
     runMeasures(measures, [&](const Measure& me) {
         if (me.name == "list")

@@ -190,7 +190,8 @@ ExplorerModel::Refresh ExplorerModel::refreshListing(const FolderChanges& change
     const std::string selected = filesSelected;
     const int index = filesIndex;
     bool changed;
-    if (changes.all || changes.gone) {
+    // Most entries changed: one listing costs less than a look at each.
+    if (changes.all || changes.gone || changes.names.size() > size_t(files.count()) / 2 + 100) {
         // Another folder of the same name (the old one went away) is watched afresh.
         if (changes.gone) hooks.listing(folder);
         std::swap(files, previous_);

@@ -91,10 +91,10 @@ public:
     void reload() { loadFolder(filesFolder, filesSelected); }
     // Brings the listing of filesFolder up to date after changes made by another program,
     // quietly: only the changed names are looked up (the whole folder is read again only when
-    // changes say "all"), the order on show (name, size or time) is kept, the selected entry
-    // stays selected (by its path; when it went away, the entry now at its place), the view
-    // stays where it was, nothing is bookmarked and the selection hook does not run, so
-    // whatever else is open stays open. A folder that went away gives way to its nearest
+    // changes say "all" or name most of its entries), the order on show (name, size or time) is
+    // kept, the selected entry stays selected (by its path; when it went away, the entry now at its
+    // place), the view stays where it was, nothing is bookmarked and the selection hook does not
+    // run, so whatever else is open stays open. A folder that went away gives way to its nearest
     // existing parent, listed as usual. Nothing when the listing on show is unchanged.
     // Kept: the selected entry is still selected; SelectionGone: it went away (or an empty
     // listing got entries), another one is selected.

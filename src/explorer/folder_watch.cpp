@@ -107,7 +107,7 @@ bool FolderWatch::readEvents() {
             changed = true;
             if (all_) continue;
             names_.emplace(name);
-            if (names_.size() > kMaxNames) {
+            if (names_.size() > maxNames_) {
                 names_.clear();
                 all_ = true;
             }

@@ -38,8 +38,11 @@ public:
     explicit FolderWatch(QObject* parent = nullptr);
     ~FolderWatch() override;
 
-    // Beyond this many names a change counts as "all": one listing is cheaper then.
-    static constexpr size_t kMaxNames = 1000;
+    // Beyond this many names gathered a change counts as "all". Looking up names is far
+    // cheaper than listing (a stat each, against a stat for every entry), so this only bounds
+    // the memory; the explorer itself lists again when most of its entries changed.
+    static constexpr size_t kMaxNames = 100000;
+    void setMaxNames(size_t n) { maxNames_ = n; }
 
     // Watches folder ("" is the root, as the explorer lists it) instead of the one before.
     // Called just before the folder is listed, so what was gathered so far is dropped (the
@@ -77,6 +80,7 @@ private:
     int wd_ = -1;
     std::string folder_;
     std::unordered_set<std::string> names_;
+    size_t maxNames_ = kMaxNames;
     bool all_ = false;
     bool gone_ = false;
     QSocketNotifier* notifier_ = nullptr;

@@ -112,7 +112,8 @@ TEST_F(FolderWatchTest, ABurstIsOneReportAndTooManyNamesAreAll) {
     EXPECT_EQ(fire(), 1);
     EXPECT_EQ(w.takeChanges().names.size(), 20u);
 
-    const int many = int(FolderWatch::kMaxNames) + 500;
+    w.setMaxNames(100);
+    const int many = 150;
     for (int i = 0; i < many; ++i) touch("g" + std::to_string(i));
     EXPECT_TRUE(w.readEvents());
     EXPECT_EQ(fire(), 1);

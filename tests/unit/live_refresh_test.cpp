@@ -204,7 +204,8 @@ TEST_F(LiveRefreshTest, AGroupTooLargeToSortKeepsItsOrderAndTakesNewOnesLast) {
 TEST_F(LiveRefreshTest, ManyChangesAreOneListing) {
     for (int i = 0; i < 10; ++i) file("old" + std::to_string(i));
     m.loadFolder(root, at("old5"));
-    for (int i = 0; i < int(FolderWatch::kMaxNames) + 10; ++i) file("new" + std::to_string(i));
+    watch.setMaxNames(100);
+    for (int i = 0; i < 110; ++i) file("new" + std::to_string(i));
     ::unlink(at("old3").c_str());
     watch.readEvents();
     FolderChanges c = watch.takeChanges();
