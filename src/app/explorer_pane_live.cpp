@@ -13,7 +13,12 @@ void ExplorerPane::LiveRefresh() {
     if (!explorer.listsFolder(folderWatch->folder())) return;
     if (isHidden()) return;  // caught up in showEvent
     const int64_t t0 = explorer.hooks.tickMs();
-    switch (explorer.refreshListing(folderWatch->takeChanges())) {
+    // A press that may still become a drag holds on to its entry, wherever that moves.
+    const std::string pressed =
+        explorer.files.valid(dragIndex_) ? std::string(explorer.files.entry(dragIndex_).path) : "";
+    const ExplorerModel::Refresh r = explorer.refreshListing(folderWatch->takeChanges());
+    if (!pressed.empty()) dragIndex_ = explorer.files.indexOf(pressed);
+    switch (r) {
         case ExplorerModel::Refresh::Nothing:
             break;
         case ExplorerModel::Refresh::FolderGone:

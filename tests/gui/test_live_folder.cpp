@@ -127,6 +127,22 @@ TEST_F(LiveFolderTest, OurOwnChangeIsNotListedTwiceAndItsBannerStays) {
     EXPECT_TRUE(bannerShows(" Success: inner.txt   /   1000.00 B"));
 }
 
+TEST_F(LiveFolderTest, ADragStartedBeforeARefreshTakesThePressedEntry) {
+    startLive();
+    openRoot();
+    const int i = indexOf("report.final.pdf");
+    emit form->PanelFiles->ImageFiles->mouseDown(Qt::LeftButton, {}, rowPoint(i));
+    makeFile("0-first.txt", 1);  // the pressed entry moves one row down
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(indexOf("report.final.pdf"), i + 1);
+    emit form->PanelFiles->ImageFiles->mouseMove(Qt::LeftButton, {}, rowPoint(i) + QPoint(0, 40));
+    ASSERT_EQ(platform.drags.size(), 1u);
+    QByteArray offered;
+    for (const auto& [format, bytes] : platform.drags[0])
+        if (format == "text/uri-list") offered = bytes;
+    EXPECT_TRUE(offered.endsWith("/report.final.pdf\r\n")) << offered.toStdString();
+}
+
 TEST_F(LiveFolderTest, OnlyTheListedFolderAndOnlyWhileShown) {
     startLive();
     openRoot();
