@@ -63,8 +63,11 @@ bool FolderWatch::watch(const std::string& folder) {
     if (folder == folder_ && wd_ >= 0) {
         // The same folder listed again: what came so far is in that listing.
         readEvents();
-        forget();
-        return true;
+        if (wd_ >= 0) {
+            forget();
+            return true;
+        }
+        // It went away just now: whatever is at the path is watched afresh.
     }
     unwatch();
     if (fd_ < 0) return false;

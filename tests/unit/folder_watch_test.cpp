@@ -165,6 +165,18 @@ TEST_F(FolderWatchTest, AFolderThatGoesAwayIsReportedOnce) {
     EXPECT_FALSE(w.pending());
 }
 
+TEST_F(FolderWatchTest, AFolderGoneJustBeforeItIsListedAgainIsNotWatchedAsIfItWereThere) {
+    ASSERT_EQ(::mkdir(at("d").c_str(), 0755), 0);
+    ASSERT_TRUE(w.watch(at("d")));
+    ASSERT_EQ(::rmdir(at("d").c_str()), 0);
+    EXPECT_FALSE(w.watch(at("d")));  // listed again before the watch had read of it
+    ASSERT_EQ(::mkdir(at("d").c_str(), 0755), 0);
+    ASSERT_TRUE(w.watch(at("d")));
+    touch("d/new");
+    EXPECT_TRUE(w.readEvents());
+    EXPECT_EQ(w.takeChanges().names, std::vector<std::string>{"new"});
+}
+
 TEST_F(FolderWatchTest, ListingAgainOrElsewhereForgetsWhatCameBefore) {
     ASSERT_EQ(::mkdir(at("a").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(at("b").c_str(), 0755), 0);
