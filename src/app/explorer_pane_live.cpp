@@ -8,6 +8,11 @@
 
 void ExplorerPane::LiveRefresh() {
     if (!folderWatch->pending()) return;
+    // Switched off in the settings view since the folder was listed.
+    if (!env_.settings.liveFoldersOn()) {
+        folderWatch->unwatch();
+        return;
+    }
     // Search results, or a folder left meanwhile: not the listing these changes are about.
     // They wait; listing the folder again starts afresh anyway.
     if (!explorer.listsFolder(folderWatch->folder())) return;

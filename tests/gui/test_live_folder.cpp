@@ -165,6 +165,19 @@ TEST_F(LiveFolderTest, OnlyTheListedFolderAndOnlyWhileShown) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return indexOf("while-hidden") >= 0; }, 10000));
 }
 
+TEST_F(LiveFolderTest, SwitchedOffMeanwhileTheWatchEnds) {
+    startLive();
+    openRoot();
+    ASSERT_EQ(watch().folder(), root);
+    form->model.settings.liveFoldersSetting.clear();  // as a settings edit re-reads them
+    makeFile("new", 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(indexOf("new"), -1);
+    EXPECT_TRUE(watch().folder().empty());
+    makeFile("newer", 1);
+    EXPECT_FALSE(settle());
+}
+
 TEST_F(LiveFolderTest, WithoutTheSettingNothingIsWatched) {
     startWithTree();
     openRoot();
