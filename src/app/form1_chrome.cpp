@@ -4,6 +4,7 @@
 
 #include "app/dock.h"
 #include "app/form1.h"
+#include "links/message_translations.h"
 #include "text/text.h"
 
 void TForm1::ApplyWindowSize(float factor) {
@@ -17,6 +18,8 @@ void TForm1::ApplyWindowSize(float factor) {
     layoutDocks(this);
     setUpdatesEnabled(true);
     model.settings = readSettings(model.links, platform.fontFamilies());
+    // An edited translation line takes effect with the captions, here.
+    useMessageTranslations(model.links);
     setStayOnTop(false);
     ButtonThemeClick();
     PaintLinkList();

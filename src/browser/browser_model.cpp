@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "links/link_file.h"
+#include "links/message_translations.h"
 #include "text/text.h"
 
 BrowserModel::BrowserModel() {
@@ -16,6 +17,8 @@ bool BrowserModel::loadLinks() {
     // any save in flight takes.
     removeStaleTempFiles(linkFilePath, hooks.now().toSecsSinceEpoch());
     const LoadResult::Status status = linkFile.load(linkFilePath, links, lastError);
+    // Messages speak the language of the file just read, and only of that one.
+    useMessageTranslations(links);
     if (status != LoadResult::Loaded) return status == LoadResult::Missing;
     // The rows named lines of the old arena, which the new content replaced.
     results.clear();
@@ -52,6 +55,7 @@ bool BrowserModel::takeInOutsideChanges() {
         hooks.saveFailed(o.error);
     }
     if (!changed) return false;
+    useMessageTranslations(links);
     results.clear();
     sortLinks();
     return true;

@@ -10,22 +10,15 @@
 #include <cstring>
 #include <vector>
 
+#include "base/message.h"
 #include "base/path_parts.h"
 #include "explorer/own_temp_files.h"
 #include "explorer/size_text.h"
 
 namespace {
 
-constexpr const char* kCannotRename = "Cannot rename";
-constexpr const char* kFileExists = " File already exists.";
-constexpr const char* kErrorRenamingBecause = "Error renaming file";
-constexpr const char* kErrorMoving = "Error moving file";
-constexpr const char* kErrorDeletingFolder = "Error deleting directory";
-constexpr const char* kErrorDeletingFile = "Error deleting file";
-constexpr const char* kErrorCreatingFolder = "Error creating directory";
-constexpr const char* kChangedWhileCopied = "the file changed while it was copied";
-constexpr const char* kChangedWhileRead = "The file changed while it was read: no digest.";
-constexpr const char* kEsc = "   (Esc cancels)";
+std::string cannotRename() { return msg("cannot-rename", "Cannot rename"); }
+std::string fileExists() { return msg("file-exists", " File already exists."); }
 // A new file holds one line, so it opens in an editor ready to be overwritten.
 constexpr char kNewFileText[] = "123456789\n";
 
@@ -38,7 +31,9 @@ std::string withSeparator(const std::string& folder) {
 
 std::string reason(int err) { return fileErrorText(err); }
 // A failure's message with the system's reason after it.
-std::string withReason(const char* message, int err) { return message + (": " + reason(err)); }
+std::string movingFailed(const std::string& why) {
+    return msg("error-moving-file", "Error moving file: {reason}", {{"reason", why}});
+}
 
 std::unique_ptr<char[]> blockBuffer() { return std::unique_ptr<char[]>(new char[kFileBlock]); }
 
@@ -289,13 +284,15 @@ void FileOperations::renameEntry(const FilesView& v, const std::string& boxText)
     if (busy()) return;
     const std::string target = v.selectedDir + bytesOfTyped(boxText, lastComponent(v.selected));
     if (target.empty() || target == v.selected || exists(fs_, target)) {
-        hooks.notice(kCannotRename);
+        hooks.notice(cannotRename());
         return;
     }
     // Never replaces: a file that appears at the target after the check above still wins.
     const int e = fs_.renameNoReplace(v.selected, target);
     if (e) {
-        hooks.notice(e == EEXIST ? kCannotRename : withReason(kErrorRenamingBecause, e));
+        hooks.notice(e == EEXIST ? cannotRename()
+                                 : msg("error-renaming-file", "Error renaming file: {reason}",
+                                       {{"reason", reason(e)}}));
         return;
     }
     remember(UndoStep::Kind::Rename, v.selected, target);
@@ -314,7 +311,7 @@ void FileOperations::moveEntry(const FilesView& v) {
     const std::string target = withSeparator(dest) + name;
     const int64_t there = entrySize(target);
     if (there >= 0) {
-        hooks.notice(kFileExists);
+        hooks.notice(fileExists());
         return;
     }
     if (there == -1) return;
@@ -322,9 +319,9 @@ void FileOperations::moveEntry(const FilesView& v) {
     if (e == 0) {
         moved(v, target);
     } else if (e == EEXIST) {
-        hooks.notice(kFileExists);
+        hooks.notice(fileExists());
     } else if (e != EXDEV) {
-        hooks.messageBox(withReason(kErrorMoving, e));
+        hooks.messageBox(movingFailed(reason(e)));
     } else {
         auto result = std::make_shared<int>(0);
         startJob(
@@ -336,11 +333,12 @@ void FileOperations::moveEntry(const FilesView& v) {
                 if (*result == 0)
                     moved(v, target);
                 else if (*result == EEXIST)
-                    hooks.notice(kFileExists);
+                    hooks.notice(fileExists());
                 else if (*result == EAGAIN)
-                    hooks.messageBox(std::string(kErrorMoving) + ": " + kChangedWhileCopied);
+                    hooks.messageBox(movingFailed(
+                        msg("changed-while-copied", "the file changed while it was copied")));
                 else
-                    hooks.messageBox(withReason(kErrorMoving, *result));
+                    hooks.messageBox(movingFailed(reason(*result)));
             });
     }
 }
@@ -348,7 +346,8 @@ void FileOperations::moveEntry(const FilesView& v) {
 void FileOperations::moved(const FilesView& v, const std::string& target) {
     remember(UndoStep::Kind::Move, v.selected, target);
     hooks.loadFolder(v.folder, "");
-    hooks.notice(" Success: " + lastComponent(target) + "   /   " + sizeText(entrySize(target)));
+    hooks.notice(msg("moved", " Success: {name}   /   {size}",
+                     {{"name", lastComponent(target)}, {"size", sizeText(entrySize(target))}}));
 }
 
 std::string FileOperations::deleteEntry(const FilesView& v, const std::string& caption,
@@ -359,10 +358,13 @@ std::string FileOperations::deleteEntry(const FilesView& v, const std::string& c
         if (trashEntry(v, why)) return hooks.translate("delete");
         if (why.empty()) return caption;  // nothing there
         if (!permanentAllowed) {
-            hooks.notice("Cannot move to the trash: " + why);
+            hooks.notice(
+                msg("cannot-trash", "Cannot move to the trash: {reason}", {{"reason", why}}));
             return caption;
         }
-        hooks.notice("Cannot move to the trash: " + why + ". Click again to delete for good.");
+        hooks.notice(msg("cannot-trash-click-again",
+                         "Cannot move to the trash: {reason}. Click again to delete for good.",
+                         {{"reason", why}}));
         return kArmed;
     }
     if (caption != kArmed) return kArmed;
@@ -386,14 +388,17 @@ std::string FileOperations::deleteEntry(const FilesView& v, const std::string& c
                     // Stopped half way at the user's word: show what is left.
                     hooks.loadFolder(v.folder, v.selected);
                 } else {
-                    hooks.messageBox(withReason(kErrorDeletingFolder, *result));
+                    hooks.messageBox(msg("error-deleting-folder",
+                                         "Error deleting directory: {reason}",
+                                         {{"reason", reason(*result)}}));
                 }
             });
         return caption;
     }
     // A file, or a link of any kind, which goes as a link.
     if (const int e = fs_.removeFile(v.selected)) {
-        hooks.messageBox(withReason(kErrorDeletingFile, e));
+        hooks.messageBox(
+            msg("error-deleting-file", "Error deleting file: {reason}", {{"reason", reason(e)}}));
         return caption;
     }
     const std::string unarmed = hooks.translate("delete");
@@ -418,10 +423,13 @@ void FileOperations::digest(const FilesView& v) {
         },
         [this, path = v.selected, result] {
             if (result->err == ECANCELED) return;  // the user stopped it: nothing to say
-            hooks.messageBox(path + "\n\n" +
-                             (result->err       ? "Cannot read: " + reason(result->err)
-                              : result->changed ? std::string(kChangedWhileRead)
-                                                : "MD5: " + result->hex));
+            hooks.messageBox(
+                path + "\n\n" +
+                (result->err ? msg("cannot-read", "Cannot read: {reason}",
+                                   {{"reason", reason(result->err)}})
+                 : result->changed
+                     ? msg("changed-while-read", "The file changed while it was read: no digest.")
+                     : msg("md5", "MD5: {digest}", {{"digest", result->hex}})));
         });
 }
 
@@ -429,7 +437,8 @@ void FileOperations::newFile(const FilesView& v) {
     if (busy()) return;
     const std::string suggested =
         "text-" + hooks.now().toString("yyyy.MM.dd - hh-mm-ss").toStdString();
-    const std::optional<std::string> answer = hooks.ask("", "New file:", suggested);
+    const std::optional<std::string> answer =
+        hooks.ask("", msg("new-file-prompt", "New file:"), suggested);
     if (!answer) return;
     const std::string path = withSeparator(v.folder) + *answer + ".txt";
     int fd = -1;
@@ -437,11 +446,12 @@ void FileOperations::newFile(const FilesView& v) {
     int e = fs_.createFile(path, 0666, fd);
     if (e == EEXIST) {
         hooks.loadFolder(v.folder, path);
-        hooks.notice(kFileExists);
+        hooks.notice(fileExists());
         return;
     }
     if (e) {
-        hooks.notice("Cannot create file: " + reason(e));
+        hooks.notice(
+            msg("cannot-create-file", "Cannot create file: {reason}", {{"reason", reason(e)}}));
         return;
     }
     e = fs_.writeAll(fd, kNewFileText, sizeof kNewFileText - 1);
@@ -449,7 +459,8 @@ void FileOperations::newFile(const FilesView& v) {
     if (!e) e = closed;
     if (e) {
         fs_.removeFile(path);  // ours, made a moment ago: no half-written file is left
-        hooks.notice("Cannot write file: " + reason(e));
+        hooks.notice(
+            msg("cannot-write-file", "Cannot write file: {reason}", {{"reason", reason(e)}}));
         return;
     }
     remember(UndoStep::Kind::NewFile, {}, path);
@@ -458,11 +469,13 @@ void FileOperations::newFile(const FilesView& v) {
 
 void FileOperations::newFolder(const FilesView& v) {
     if (busy()) return;
-    const std::optional<std::string> answer = hooks.ask("", "New folder:", "Folder1");
+    const std::optional<std::string> answer =
+        hooks.ask("", msg("new-folder-prompt", "New folder:"), "Folder1");
     if (!answer) return;
     const std::string path = withSeparator(v.folder) + *answer;
     if (const int e = fs_.makeFolder(path)) {
-        hooks.notice(withReason(kErrorCreatingFolder, e));
+        hooks.notice(msg("error-creating-folder", "Error creating directory: {reason}",
+                         {{"reason", reason(e)}}));
         return;
     }
     remember(UndoStep::Kind::NewFolder, {}, path);
@@ -504,13 +517,17 @@ std::string FileOperations::progressText() const {
     const int64_t done = job_->done;
     switch (kind_) {
         case JobKind::Digest:
-            return "   MD5: " + sizeText(done) + " of " + sizeText(job_->total) + kEsc;
+            return msg("progress-md5", "   MD5: {done} of {total}   (Esc cancels)",
+                       {{"done", sizeText(done)}, {"total", sizeText(job_->total)}});
         case JobKind::Move:
-            return "   Moving: " + sizeText(done) + " of " + sizeText(job_->total) + kEsc;
+            return msg("progress-move", "   Moving: {done} of {total}   (Esc cancels)",
+                       {{"done", sizeText(done)}, {"total", sizeText(job_->total)}});
         case JobKind::Delete:
-            return "   Deleting: " + std::to_string(done) + " entries removed" + kEsc;
+            return msg("progress-delete", "   Deleting: {count} entries removed   (Esc cancels)",
+                       {{"count", std::to_string(done)}});
         case JobKind::Copy:
-            return "   Copying: " + sizeText(done) + " of " + sizeText(job_->total) + kEsc;
+            return msg("progress-copy", "   Copying: {done} of {total}   (Esc cancels)",
+                       {{"done", sizeText(done)}, {"total", sizeText(job_->total)}});
     }
     return {};
 }
