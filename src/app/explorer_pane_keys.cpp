@@ -1,6 +1,7 @@
 // The explorer's operations by key and its undo. Each calls the operation itself, never a
 // button's handler.
 #include "app/explorer_pane.h"
+#include "base/message.h"
 #include "base/path_parts.h"
 #include "text/text.h"
 
@@ -26,7 +27,9 @@ void ExplorerPane::DeleteByKey(bool forGood) {
     if (!forGood && env_.settings.deleteToTrashOn()) {
         std::string why;
         if (fileOps.trashEntry(v, why) || why.empty()) return;
-        notice("Cannot move to the trash: " + why + ". Shift+Alt+W deletes for good.");
+        notice(msg("cannot-trash-key-again",
+                   "Cannot move to the trash: {reason}. Shift+Alt+W deletes for good.",
+                   {{"reason", why}}));
         return;
     }
     // For good: the details panel's delete button is armed by the first press, as by a first
@@ -36,12 +39,13 @@ void ExplorerPane::DeleteByKey(bool forGood) {
     if (!armed) {
         ShowFileDetails();
         PanelFilesDel->setCaption(qs(FileOperations::kArmed));
-        notice("Press the key again to delete " + name + " for good");
+        notice(msg("press-again-to-delete", "Press the key again to delete {name} for good",
+                   {{"name", name}}));
         return;
     }
     if (!permanentDeleteAllowed()) {
-        notice(totalsJob->done() ? "Too large to delete for good here"
-                                 : "The folder is still being counted");
+        notice(totalsJob->done() ? msg("too-large-to-delete", "Too large to delete for good here")
+                                 : msg("still-counting", "The folder is still being counted"));
         return;
     }
     PanelFilesDel->setCaption(qs(fileOps.deleteEntry(v, FileOperations::kArmed)));
@@ -75,7 +79,8 @@ void ExplorerPane::Bookmark() {
         default:
             return;
     }
-    notice(" Added to bookmarks: " + std::string(pathparts::nameOf(path)));
+    notice(msg("added-to-bookmarks", " Added to bookmarks: {name}",
+               {{"name", std::string(pathparts::nameOf(path))}}));
 }
 
 void ExplorerPane::Undo() {

@@ -2,6 +2,7 @@
 // that run them, and the progress line of a long job, which Esc stops.
 #include "app/explorer_pane.h"
 #include "base/file_types.h"
+#include "base/message.h"
 #include "base/path_parts.h"
 #include "text/text.h"
 #include "viewers/image_viewer.h"
@@ -46,7 +47,8 @@ void ExplorerPane::wireFileOps() {
     slowExport_->setInterval(300);
     connect(slowExport_, &QTimer::timeout, this, [this] {
         if (export_.writing() && !isHidden())
-            notice("Writing " + std::string(pathparts::nameOf(export_.output())) + " (Esc stops)");
+            notice(msg("writing", "Writing {file} (Esc stops)",
+                       {{"file", std::string(pathparts::nameOf(export_.output()))}}));
     });
 }
 
@@ -140,10 +142,13 @@ void ExplorerPane::exportImage(ExportFormat format) {
     if (isHidden() || !isImagePath(explorer.filesSelected)) return;
     const bool jpeg = format == ExportFormat::Jpeg;
     const std::optional<std::string> answer = env_.platform.inputText(
-        explorer.filesSelected, jpeg ? kJpegPrompt : kPngPrompt, jpeg ? kJpegDefault : kPngDefault);
+        explorer.filesSelected,
+        jpeg ? msg("jpeg-prompt", "Image size in %, image quality. Comma-separated.")
+             : msg("png-prompt", "Image size in %"),
+        jpeg ? kJpegDefault : kPngDefault);
     if (!answer) return;
     const ExportAnswer a = jpeg ? parseJpegAnswer(*answer) : parsePngAnswer(*answer);
-    if (a.kind == ExportAnswer::Kind::OutOfRange) notice("Error!");
+    if (a.kind == ExportAnswer::Kind::OutOfRange) notice(msg("error", "Error!"));
     if (a.kind == ExportAnswer::Kind::Ok) {
         export_.start(explorer.filesSelected, format, a.percent, jpeg ? a.quality : 0,
                       [this](const std::string& source, const ExportResult& r) {

@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include "app/accessibility.h"
+#include "base/message.h"
 #include "links/fav_record.h"
 
 #include <QApplication>
@@ -178,7 +179,8 @@ void TForm1::wireModel() {
     h.paint = [this] { PaintLinkList(); };
     h.fileSearch = [this](const std::string& t) { PanelFiles->SearchFiles(t); };
     h.saveFailed = [this](const std::string& error) {
-        platform.messageBox("Could not save " + model.linkFilePath + ": " + error);
+        platform.messageBox(msg("could-not-save", "Could not save {file}: {reason}",
+                                {{"file", model.linkFilePath}, {"reason", error}}));
     };
     h.openUrl = [this](const std::string& t) { return platform.openUrl(t); };
     h.openDocument = [this](const std::string& p) { return platform.openDocument(p); };
@@ -243,8 +245,9 @@ void TForm1::TimerStartTimer() {
     PanelFiles->explorer.filesTop = 0;
     // An unreadable file is reported, and the program runs on without ever writing it.
     if (!model.loadLinks())
-        platform.messageBox("Could not read " + model.linkFilePath + ": " + model.lastError +
-                            ". Nothing will be written to it.");
+        platform.messageBox(msg("could-not-read",
+                                "Could not read {file}: {reason}. Nothing will be written to it.",
+                                {{"file", model.linkFilePath}, {"reason", model.lastError}}));
     syncFromModel();
     model.settings = readSettings(model.links, platform.fontFamilies());
     ApplyWindowSize(static_cast<float>(model.settings.sizeMainWindow) / 100.0f);

@@ -1,6 +1,7 @@
 // The window's key commands: which panels are open decides, the key table maps, and each
 // command is one short call here. The focused control still gets the key afterwards.
 #include "app/form1.h"
+#include "base/message.h"
 #include "browser/web_search.h"
 #include "settings/settings_editor.h"
 #include "text/text.h"
@@ -121,7 +122,7 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
             std::optional<BrowserModel::DeleteResult> deleted;
             changeLinks([&] { deleted = model.openAndRemove(); });
             if (!deleted)
-                platform.messageBox("nope");
+                platform.messageBox(msg("nope", "nope"));
             else if (*deleted != BrowserModel::DeleteResult::Nothing)
                 PanelInfo->hide();
             return;

@@ -1,5 +1,6 @@
 // Mouse on the painted link list, and the link editor's boxes.
 #include "app/form1.h"
+#include "base/message.h"
 #include "browser/list_mouse.h"
 #include "links/field_text.h"
 #include "text/text.h"
@@ -61,7 +62,7 @@ void TForm1::DeleteSelectedLink() {
 
 void TForm1::RestoreLink(const std::string& line) {
     if (model.linkIndexOfLine(line) >= 0) {
-        NoticeBanner(ImageSearch, "Cannot undo: the link is there already");
+        NoticeBanner(ImageSearch, msg("undo-link-there", "Cannot undo: the link is there already"));
         return;
     }
     changeLinks([&] {
@@ -73,7 +74,7 @@ void TForm1::RestoreLink(const std::string& line) {
         model.selectRow(row);
         syncFromModel();
     }
-    NoticeBanner(ImageSearch, " Undone: the link is back");
+    NoticeBanner(ImageSearch, msg("undo-link-back", " Undone: the link is back"));
 }
 
 void TForm1::MemoTagKeyDown(int key, Qt::KeyboardModifiers) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/form1.h"
+#include "base/message.h"
 #include "browser/command_line.h"
 #include "browser/drop_intake.h"
 #include "explorer/file_job.h"
@@ -57,8 +58,6 @@ struct TForm1::ExportWork {
 
 namespace {
 
-constexpr const char* kBookmarkFileChoice = "A bookmark file...";
-
 // Catches drags over any widget of the window: the text boxes would otherwise take a dropped
 // address as typed text.
 class DropCatcher : public QObject {
@@ -104,17 +103,22 @@ void TForm1::wireTransfer() {
     TimerImportProgress = new QTimer(this);
     TimerImportProgress->setObjectName("TimerImportProgress");
     connect(TimerImportProgress, &QTimer::timeout, this, [this] {
-        auto show = [this](const char* what, int64_t done, int64_t total) {
-            const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 0;
-            NoticeBanner(ImageSearch,
-                         std::string(what) + std::to_string(percent) + "% (Esc stops)");
-            TimerImportProgress->setInterval(100);
+        auto percent = [](int64_t done, int64_t total) {
+            return std::to_string(total > 0 ? static_cast<int>(done * 100 / total) : 0);
         };
         if (importBusy())
-            show("Importing bookmarks: ", import_->progress.done, import_->progress.total);
+            NoticeBanner(
+                ImageSearch,
+                msg("importing", "Importing bookmarks: {percent}% (Esc stops)",
+                    {{"percent", percent(import_->progress.done, import_->progress.total)}}));
         else if (exportBusy())
-            show("Exporting bookmarks: ", export_->job->progress.done,
-                 export_->job->progress.total);
+            NoticeBanner(ImageSearch,
+                         msg("exporting", "Exporting bookmarks: {percent}% (Esc stops)",
+                             {{"percent", percent(export_->job->progress.done,
+                                                  export_->job->progress.total)}}));
+        else
+            return;
+        TimerImportProgress->setInterval(100);
     });
     setAcceptDrops(true);
     qApp->installEventFilter(new DropCatcher(*this));
@@ -133,9 +137,10 @@ void TForm1::ImportBookmarks() {
     const std::vector<BrowserProfile> profiles =
         home ? findBrowserProfiles(home) : std::vector<BrowserProfile>();
     if (!profiles.empty()) {
-        std::vector<std::string> items{kBookmarkFileChoice};
+        std::vector<std::string> items{msg("bookmark-file-choice", "A bookmark file...")};
         for (const BrowserProfile& p : profiles) items.push_back(p.label);
-        const std::optional<int> picked = platform.chooseItem("Import bookmarks from", items);
+        const std::optional<int> picked =
+            platform.chooseItem(msg("import-from", "Import bookmarks from"), items);
         if (!picked || *picked < 0 || *picked > static_cast<int>(profiles.size())) return;
         if (*picked > 0) {
             StartImport(profiles[static_cast<size_t>(*picked - 1)].file);
@@ -149,7 +154,7 @@ void TForm1::ImportBookmarks() {
 void TForm1::StartImport(const std::string& path,
                          std::function<void(int, const std::string&)> done) {
     if (importBusy()) {
-        if (done) done(1, "An import is already under way");
+        if (done) done(1, msg("import-under-way", "An import is already under way"));
         return;
     }
     std::shared_ptr<ImportWork> w = import_;
@@ -179,10 +184,10 @@ void TForm1::finishImport() {
             notice = w.result.error;
             break;
         case CollectResult::NotBookmarks:
-            notice = kNotBookmarksNotice;
+            notice = notBookmarksNotice();
             break;
         case CollectResult::Cancelled:
-            notice = kImportCancelledNotice;
+            notice = importCancelledNotice();
             break;
         case CollectResult::Done: {
             changeLinks([&] {
@@ -192,7 +197,8 @@ void TForm1::finishImport() {
             });
             code = model.lastError.empty() ? 0 : 1;
             notice = code == 0 ? importNotice(collector->counts())
-                               : "links.txt was not written: " + model.lastError;
+                               : msg("links-not-written", "links.txt was not written: {reason}",
+                                     {{"reason", model.lastError}});
             break;
         }
     }
@@ -230,7 +236,7 @@ void TForm1::ExportBookmarks() {
                                    job->counts, &job->progress);
             job->content = BigString();
             if (!html) {
-                job->outcome = kExportCancelledNotice;
+                job->outcome = exportCancelledNotice();
                 return;
             }
             // The file is made only now, and only when no file has the name (O_EXCL).
@@ -280,7 +286,7 @@ void TForm1::HandOver(const std::vector<std::string>& words,
         show();
         raise();
         activateWindow();
-        done(0, "Murrowen is already running; its window is in front");
+        done(0, msg("already-running", "Murrowen is already running; its window is in front"));
         return;
     }
     const CommandLine cmd = parseCommandLine(words);
@@ -293,7 +299,7 @@ void TForm1::HandOver(const std::vector<std::string>& words,
         return;
     }
     if (cmd.action != CommandLine::Action::Add) {
-        done(2, "Not a command for a running window");
+        done(2, msg("not-for-running-window", "Not a command for a running window"));
         return;
     }
     CommandResult r;

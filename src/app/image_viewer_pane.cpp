@@ -3,6 +3,7 @@
 #include "app/image_viewer_pane.h"
 
 #include "base/file_types.h"
+#include "base/message.h"
 #include "base/path_parts.h"
 #include "browser/link_painter.h"
 #include "explorer/size_text.h"
@@ -25,7 +26,8 @@ ImageViewerPane::ImageViewerPane(QWidget* parent, PaneEnv& env, ExplorerModel& f
     slowDecode_->setInterval(300);
     connect(slowDecode_, &QTimer::timeout, this, [this] {
         if (wanted_ && !isHidden())
-            notice("Loading " + std::string(pathparts::nameOf(wanted_->path)));
+            notice(msg("loading", "Loading {name}",
+                       {{"name", std::string(pathparts::nameOf(wanted_->path))}}));
     });
 
     connect(ImageViewer, &ImageSurface::mouseDown, this,

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QIcon>
+#include <QLocale>
 #include <QTimer>
 #include <climits>
 #include <csignal>
@@ -13,9 +14,14 @@
 
 #include "app/form1.h"
 #include "app/platform_qt.h"
+#include "app/qt_translations.h"
 #include "app/single_instance.h"
+#include "base/message.h"
 #include "base/user_files.h"
 #include "browser/command_line.h"
+#include "links/link_file.h"
+#include "links/link_list.h"
+#include "links/message_translations.h"
 
 namespace {
 
@@ -79,6 +85,16 @@ int runWithoutWindow(int argc, char** argv, const CommandLine& cmd, const std::s
     return report(runCommandAlone(cmd, model));
 }
 
+// What the program prints before its window has loaded the file speaks the language of that
+// file. Only read here; the command or the window loads it again.
+void useTranslationsOf(const std::string& linksFile) {
+    LoadResult file = loadLinksFile(linksFile);
+    if (file.status != LoadResult::Loaded) return;
+    LinkList links;
+    links.assignContent(std::move(file.content));
+    useMessageTranslations(links);
+}
+
 }  // namespace
 
 namespace {
@@ -97,7 +113,14 @@ void boundExitWait(int code, unsigned seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const CommandLine cmd = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    CommandLine cmd = parseCommandLine(args);
+    if (cmd.action != CommandLine::Action::Window || !cmd.usageError.empty()) {
+        // The one --links names, else the one beside the program.
+        useTranslationsOf(cmd.linksFile.empty() ? linkFilePathIn(programFolder())
+                                                : absolutePath(cmd.linksFile));
+        cmd = parseCommandLine(args);  // its messages in that language
+    }
     if (!cmd.usageError.empty()) {
         std::fprintf(stderr, "murrowen: %s\n%s", cmd.usageError.c_str(), usageText().c_str());
         return 2;
@@ -115,7 +138,15 @@ int main(int argc, char** argv) {
         return menuEntryCommand(argc, argv, cmd.action == CommandLine::Action::InstallMenuEntry);
     // Beside the program, unless that folder is read-only (an install, a mounted image).
     LinksLocation where{absolutePath(cmd.linksFile), {}};
-    if (cmd.linksFile.empty()) where = chooseLinksLocation(programFolder(), userDataHome());
+    if (cmd.linksFile.empty()) {
+        where = chooseLinksLocation(programFolder(), userDataHome());
+        // Rare, and said before the window reads the file: once more in its language (the
+        // copy is made once, so asking again changes nothing).
+        if (!where.note.empty() && cmd.action == CommandLine::Action::Window) {
+            useTranslationsOf(where.path);
+            where = chooseLinksLocation(programFolder(), userDataHome());
+        }
+    }
     const std::string& linkFile = where.path;
     if (!where.note.empty()) std::fprintf(stderr, "murrowen: %s\n", where.note.c_str());
     if (cmd.action != CommandLine::Action::Window)
@@ -147,13 +178,16 @@ int main(int argc, char** argv) {
     // Docks and Wayland find the menu entry, and its icon, by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("murrowen"));
     QApplication app(argc, argv);
+    useQtTranslations(app, QLocale::system());
     fonts.join();
     std::string notes = where.note;
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        const char* withoutX11 =
-            "Running on Wayland without X11: the hot corner, capturing addresses copied in "
-            "other programs and staying on top need X11 and are off";
-        std::fprintf(stderr, "murrowen: %s\n", withoutX11);
+        useTranslationsOf(linkFile);
+        const std::string withoutX11 =
+            msg("wayland-without-x11",
+                "Running on Wayland without X11: the hot corner, capturing addresses copied in "
+                "other programs and staying on top need X11 and are off");
+        std::fprintf(stderr, "murrowen: %s\n", withoutX11.c_str());
         notes += (notes.empty() ? "" : ". ") + std::string(withoutX11);
     }
     QtPlatform platform;

@@ -134,7 +134,7 @@ void TextViewBox::copySelection() {
             platform_.setClipboardText(text);
             break;
         case TextView::Copy::TooLarge:
-            notice_ = kTooLargeNotice;
+            notice_ = tooLargeNotice();
             update();
             break;
         case TextView::Copy::Empty:
@@ -586,7 +586,7 @@ void TextViewBox::checkFile() {
     if (change == TextView::Change::None) return;
     if (change != TextView::Change::Grew) {
         // The old search read the old file: search the new one for the same.
-        notice_ = change == TextView::Change::Truncated ? kTruncatedNotice : kReplacedNotice;
+        notice_ = change == TextView::Change::Truncated ? truncatedNotice() : replacedNotice();
         clearSearch();
         if (searched) search(query_);
     } else if (search_) {

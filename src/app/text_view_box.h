@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/platform.h"
+#include "base/message.h"
 #include "settings/settings.h"
 #include "viewers/match_list.h"
 #include "viewers/text_search.h"
@@ -47,9 +48,17 @@ public:
     // Copies the selection to the clipboard, or shows why not.
     void copySelection();
 
-    static constexpr const char* kTooLargeNotice = "Selection over 64 MB: not copied";
-    static constexpr const char* kTruncatedNotice = "The file was truncated: opened again";
-    static constexpr const char* kReplacedNotice = "The file was replaced: opened again";
+    static QString tooLargeNotice() {
+        return QString::fromStdString(
+            msg("selection-too-large", "Selection over 64 MB: not copied"));
+    }
+    static QString truncatedNotice() {
+        return QString::fromStdString(
+            msg("file-truncated", "The file was truncated: opened again"));
+    }
+    static QString replacedNotice() {
+        return QString::fromStdString(msg("file-replaced", "The file was replaced: opened again"));
+    }
     // How often a followed file is looked at.
     static constexpr int kFollowMs = 200;
 

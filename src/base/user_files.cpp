@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/message.h"
+
 namespace {
 
 constexpr const char* kMarker = "X-Murrowen-Portable=true";
@@ -188,12 +190,18 @@ std::optional<std::string> desktopExecValue(const std::string& program) {
 
 MenuEntryResult installMenuEntry(const std::string& dataHome, const std::string& program,
                                  const std::string& desktopTemplate, const std::string& svg) {
-    if (dataHome.empty()) return {false, "No home folder is known (HOME is not set)"};
+    if (dataHome.empty())
+        return {false, msg("no-home", "No home folder is known (HOME is not set)")};
     const std::optional<std::string> exec = desktopExecValue(program);
-    if (!exec) return {false, "The program's path cannot be written into a menu entry: " + program};
+    if (!exec)
+        return {false, msg("menu-entry-path",
+                           "The program's path cannot be written into a menu entry: {path}",
+                           {{"path", program}})};
     const Paths p = pathsOf(dataHome);
     if (entryOwner(p.entry) < 0)
-        return {false, "A menu entry that Murrowen did not write is there already: " + p.entry};
+        return {false, msg("menu-entry-foreign",
+                           "A menu entry that Murrowen did not write is there already: {path}",
+                           {{"path", p.entry}})};
     // The delivered desktop file, with this executable in Exec and our marker added.
     std::string entry;
     size_t at = 0;
@@ -206,25 +214,35 @@ MenuEntryResult installMenuEntry(const std::string& dataHome, const std::string&
         at = end + 1;
     }
     entry += std::string(kMarker) + "\n";
-    if (!makeFolders(p.apps)) return {false, "Cannot create " + p.apps + ": " + errnoText(errno)};
+    if (!makeFolders(p.apps))
+        return {false, msg("cannot-create", "Cannot create {path}: {reason}",
+                           {{"path", p.apps}, {"reason", errnoText(errno)}})};
     if (!svg.empty() && makeFolders(p.icons))
         writeReplacing(p.icon, svg, 0644);  // a missing icon is no failure
     const std::string error = writeReplacing(p.entry, entry, 0644);
-    if (!error.empty()) return {false, "Cannot write " + p.entry + ": " + error};
-    return {true, "Menu entry written: " + p.entry};
+    if (!error.empty())
+        return {false, msg("cannot-write", "Cannot write {path}: {reason}",
+                           {{"path", p.entry}, {"reason", error}})};
+    return {true, msg("menu-entry-written", "Menu entry written: {path}", {{"path", p.entry}})};
 }
 
 MenuEntryResult removeMenuEntry(const std::string& dataHome) {
-    if (dataHome.empty()) return {false, "No home folder is known (HOME is not set)"};
+    if (dataHome.empty())
+        return {false, msg("no-home", "No home folder is known (HOME is not set)")};
     const Paths p = pathsOf(dataHome);
     const int owner = entryOwner(p.entry);
-    if (owner == 0) return {true, "No menu entry to remove: " + p.entry};
+    if (owner == 0)
+        return {true,
+                msg("menu-entry-none", "No menu entry to remove: {path}", {{"path", p.entry}})};
     if (owner < 0)
-        return {false, "The menu entry was not written by Murrowen; left alone: " + p.entry};
+        return {false, msg("menu-entry-left-alone",
+                           "The menu entry was not written by Murrowen; left alone: {path}",
+                           {{"path", p.entry}})};
     if (::unlink(p.entry.c_str()) != 0)
-        return {false, "Cannot remove " + p.entry + ": " + errnoText(errno)};
+        return {false, msg("cannot-remove", "Cannot remove {path}: {reason}",
+                           {{"path", p.entry}, {"reason", errnoText(errno)}})};
     ::unlink(p.icon.c_str());
-    return {true, "Menu entry removed: " + p.entry};
+    return {true, msg("menu-entry-removed", "Menu entry removed: {path}", {{"path", p.entry}})};
 }
 
 LinksLocation chooseLinksLocation(const std::string& programFolder, const std::string& dataHome) {
@@ -239,9 +257,11 @@ LinksLocation chooseLinksLocation(const std::string& programFolder, const std::s
     const std::string folder = dataHome + "/murrowen";
     LinksLocation where{
         folder + "/links.txt",
-        "links.txt beside the program cannot be written; using " + folder + "/links.txt"};
+        msg("links-elsewhere", "links.txt beside the program cannot be written; using {path}",
+            {{"path", folder + "/links.txt"}})};
     if (::stat(where.path.c_str(), &st) == 0) return where;
     if (makeFolders(folder) && exists && !copyToNew(beside, where.path))
-        where.note += " (the file beside the program could not be copied there)";
+        where.note +=
+            msg("links-not-copied", " (the file beside the program could not be copied there)");
     return where;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/message.h"
 #include "links/fav_record.h"
 #include "links/link_file_sync.h"
 #include "links/link_list.h"
@@ -129,7 +130,9 @@ public:
     // selected Path is no web address (the window says "nope").
     std::optional<DeleteResult> openAndRemove();
     // A web link whose redirected text is no web address is not opened; this says so.
-    static constexpr const char* kRedirectNotice = "The redirect does not give a web address";
+    static std::string redirectNotice() {
+        return msg("redirect-not-web", "The redirect does not give a web address");
+    }
     // The text OpenLink hands over after both redirect pairs.
     std::string redirected(const std::string& text) const;
 

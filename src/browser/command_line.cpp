@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "base/message.h"
 #include "browser/browser_model.h"
 #include "browser/clipboard_capture.h"
 #include "links/field_text.h"
@@ -12,14 +13,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     CommandLine c;
     auto setAction = [&c](CommandLine::Action a, const std::string& word) {
         if (c.action != CommandLine::Action::Window && c.usageError.empty())
-            c.usageError = "Only one command at a time: " + word;
+            c.usageError =
+                msg("only-one-command", "Only one command at a time: {word}", {{"word", word}});
         c.action = a;
     };
     for (size_t i = 0; i < args.size() && c.usageError.empty(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](const char* what) -> std::string {
+        auto value = [&](const std::string& what) -> std::string {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
-                c.usageError = a + " needs " + what;
+                c.usageError =
+                    msg("option-needs", "{option} needs {what}", {{"option", a}, {"what", what}});
                 return {};
             }
             return args[++i];
@@ -33,38 +36,50 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--remove-menu-entry") {
             setAction(CommandLine::Action::RemoveMenuEntry, a);
         } else if (a == "--links") {
-            c.linksFile = value("a file");
+            c.linksFile = value(msg("needs-file", "a file"));
         } else if (a == "--add") {
             setAction(CommandLine::Action::Add, a);
-            c.url = value("an address");
+            c.url = value(msg("needs-address", "an address"));
             // An optional tag: the next word, unless it is the next option.
             if (c.usageError.empty() && i + 1 < args.size() && !args[i + 1].starts_with("--"))
                 c.tag = args[++i];
         } else if (a == "--import") {
             setAction(CommandLine::Action::Import, a);
-            c.file = value("a file");
+            c.file = value(msg("needs-file", "a file"));
         } else if (a == "--export") {
             setAction(CommandLine::Action::Export, a);
-            c.file = value("a file");
+            c.file = value(msg("needs-file", "a file"));
         } else {
-            c.usageError = "Unknown argument: " + a;
+            c.usageError = msg("unknown-argument", "Unknown argument: {word}", {{"word", a}});
         }
     }
     return c;
 }
 
 std::string usageText() {
-    return "Usage: murrowen [--links FILE] [COMMAND]\n"
-           "  (no command)     open the window, or bring the running one to the front\n"
-           "  --add URL [TAG]  add a web address (the Tag is tag1 unless given)\n"
-           "  --import FILE    import a bookmark HTML file, a Chromium Bookmarks file or a\n"
-           "                   Firefox places.sqlite\n"
-           "  --export FILE    write the links as a bookmark HTML file (never over a file)\n"
-           "  --install-menu-entry  add Murrowen to the desktop's menu, starting this program\n"
-           "  --remove-menu-entry   remove that menu entry again\n"
-           "  --links FILE     use this links file instead of the one beside the program\n"
-           "  --help, --version\n"
-           "Exit status: 0 done, 1 failed (the reason is printed), 2 wrong usage.\n";
+    // One line each, so a translation keeps the layout of the lines it changes.
+    const std::string lines[] = {
+        msg("usage", "Usage: murrowen [--links FILE] [COMMAND]"),
+        msg("usage-window",
+            "  (no command)     open the window, or bring the running one to the front"),
+        msg("usage-add", "  --add URL [TAG]  add a web address (the Tag is tag1 unless given)"),
+        msg("usage-import",
+            "  --import FILE    import a bookmark HTML file, a Chromium Bookmarks file or a"),
+        msg("usage-import-2", "                   Firefox places.sqlite"),
+        msg("usage-export",
+            "  --export FILE    write the links as a bookmark HTML file (never over a file)"),
+        msg("usage-install-menu-entry",
+            "  --install-menu-entry  add Murrowen to the desktop's menu, starting this program"),
+        msg("usage-remove-menu-entry", "  --remove-menu-entry   remove that menu entry again"),
+        msg("usage-links",
+            "  --links FILE     use this links file instead of the one beside the program"),
+        msg("usage-help", "  --help, --version"),
+        msg("usage-exit-status",
+            "Exit status: 0 done, 1 failed (the reason is printed), 2 wrong usage."),
+    };
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    return text;
 }
 
 std::string absolutePath(const std::string& file) {
@@ -77,36 +92,54 @@ std::string absolutePath(const std::string& file) {
 
 namespace {
 
+std::string linksUnreadable(const std::string& why) {
+    return msg("links-unreadable", "links.txt cannot be read: {reason}", {{"reason", why}});
+}
+
 CommandResult fail(std::string why) { return {1, std::move(why)}; }
+
+std::string linksNotWritten(const std::string& why) {
+    return msg("links-not-written", "links.txt was not written: {reason}", {{"reason", why}});
+}
 
 CommandResult add(const CommandLine& cmd, BrowserModel& model) {
     // The same test as a copied address: one line, no control characters, a web scheme.
     const std::optional<std::string> url = clipboardAddress(cmd.url);
-    if (!url) return fail("Not a web address: " + cmd.url);
+    if (!url)
+        return fail(
+            msg("not-a-web-address", "Not a web address: {address}", {{"address", cmd.url}}));
     const std::string tag = cmd.tag.empty() ? "tag1" : cmd.tag;
     if (const std::string why = fieldtext::unstorableReason(tag); !why.empty()) return fail(why);
-    if (fieldtext::hasControlCharacters(tag)) return fail("A tag cannot hold control characters");
+    if (fieldtext::hasControlCharacters(tag))
+        return fail(msg("tag-control-characters", "A tag cannot hold control characters"));
     if (tag.starts_with('-') || tag == ".dir" || tag == ".text")
-        return fail("That tag would make it a settings, folder or note line: " + tag);
-    if (model.links.findByPath(*url) >= 0) return {0, "Already present: " + *url};
+        return fail(msg("tag-reserved",
+                        "That tag would make it a settings, folder or note line: {tag}",
+                        {{"tag", tag}}));
+    if (model.links.findByPath(*url) >= 0)
+        return {0, msg("already-present", "Already present: {address}", {{"address", *url}})};
     model.lastError.clear();
     model.addItem(*url, tag);
-    if (model.links.findByPath(*url) < 0) return fail("Could not add " + *url);
+    if (model.links.findByPath(*url) < 0)
+        return fail(msg("could-not-add", "Could not add {address}", {{"address", *url}}));
     if (!model.lastError.empty())
-        return fail("Added, but links.txt was not written: " + model.lastError);
-    return {0, "Added " + *url};
+        return fail(msg("added-not-written", "Added, but links.txt was not written: {reason}",
+                        {{"reason", model.lastError}}));
+    return {0, msg("added", "Added {address}", {{"address", *url}})};
 }
 
 CommandResult import(const CommandLine& cmd, BrowserModel& model) {
     ImportCollector collector(model.now());
     const CollectResult r = collectBookmarksFrom(cmd.file, collector);
-    if (r.status == CollectResult::Unreadable) return fail(cmd.file + ": " + r.error);
+    if (r.status == CollectResult::Unreadable)
+        return fail(
+            msg("file-reason", "{file}: {reason}", {{"file", cmd.file}, {"reason", r.error}}));
     if (r.status != CollectResult::Done)
-        return fail(std::string(kNotBookmarksNotice) + ": " + cmd.file);
+        return fail(msg("file-not-bookmarks", "Not a bookmark file: {file}", {{"file", cmd.file}}));
     collector.dropPresent(model.links);
     model.lastError.clear();
     model.addLines(collector.lines());
-    if (!model.lastError.empty()) return fail("links.txt was not written: " + model.lastError);
+    if (!model.lastError.empty()) return fail(linksNotWritten(model.lastError));
     return {0, importNotice(collector.counts())};
 }
 
@@ -114,14 +147,16 @@ CommandResult exportTo(const CommandLine& cmd, BrowserModel& model) {
     ExportCounts counts;
     const BigString html = exportBookmarkHtml(model.links, counts);
     const std::string why = writeNewFile(cmd.file, std::string_view(html.data(), html.size()));
-    if (!why.empty()) return fail(cmd.file + ": " + why);
-    return {0, exportNotice(counts) + " to " + cmd.file};
+    if (!why.empty())
+        return fail(msg("file-reason", "{file}: {reason}", {{"file", cmd.file}, {"reason", why}}));
+    return {0, msg("exported-to", "{outcome} to {file}",
+                   {{"outcome", exportNotice(counts)}, {"file", cmd.file}})};
 }
 
 }  // namespace
 
 CommandResult runCommand(const CommandLine& cmd, BrowserModel& model) {
-    if (model.linkFile.loadFailed()) return fail("links.txt cannot be read: " + model.lastError);
+    if (model.linkFile.loadFailed()) return fail(linksUnreadable(model.lastError));
     switch (cmd.action) {
         case CommandLine::Action::Add:
             return add(cmd, model);
@@ -130,12 +165,12 @@ CommandResult runCommand(const CommandLine& cmd, BrowserModel& model) {
         case CommandLine::Action::Export:
             return exportTo(cmd, model);
         default:
-            return fail("Not a command");
+            return fail(msg("not-a-command", "Not a command"));
     }
 }
 
 CommandResult runCommandAlone(const CommandLine& cmd, BrowserModel& model) {
-    if (!model.loadLinks()) return fail("links.txt cannot be read: " + model.lastError);
+    if (!model.loadLinks()) return fail(linksUnreadable(model.lastError));
     model.lastError.clear();
     return runCommand(cmd, model);
 }

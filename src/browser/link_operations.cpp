@@ -4,6 +4,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "base/message.h"
 #include "browser/browser_model.h"
 #include "links/field_text.h"
 #include "text/text.h"
@@ -151,7 +152,7 @@ bool BrowserModel::addFile(std::string path) {
 BrowserModel::DeleteResult BrowserModel::deleteSelected() {
     if (!links.valid(selectedLink)) return DeleteResult::Nothing;
     if (fieldOf(links.line(selectedLink), 1).starts_with('-')) {
-        hooks.notice("Undeletable settings line");
+        hooks.notice(msg("undeletable-settings-line", "Undeletable settings line"));
         return DeleteResult::Refused;
     }
     const std::string line(links.line(selectedLink));
@@ -175,7 +176,7 @@ bool BrowserModel::openWithoutCount(const std::string& t) {
     if (isWebAddress(t)) {
         // A rule may rewrite the address into anything, even an option for the opener.
         if (!isWebAddress(target)) {
-            hooks.notice(kRedirectNotice);
+            hooks.notice(redirectNotice());
             return false;
         }
         hooks.openUrl(target);

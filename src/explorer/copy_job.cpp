@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/message.h"
 #include "base/path_parts.h"
 #include "explorer/file_operations.h"
 #include "explorer/own_temp_files.h"
@@ -260,7 +261,7 @@ void FileOperations::copyEntry(const FilesView& v) {
     if (!answer) return;
     const std::string dest = bytesOfTyped(*answer, suggested);
     if (entrySize(dest) != -1) {
-        hooks.notice(" Not a folder: " + dest);
+        hooks.notice(msg("not-a-folder", " Not a folder: {path}", {{"path", dest}}));
         return;
     }
     auto result = std::make_shared<CopyOutcome>();
@@ -272,32 +273,38 @@ void FileOperations::copyEntry(const FilesView& v) {
         [this, v, result] {
             const CopyOutcome& r = *result;
             if (r.err == ECANCELED) {
-                hooks.notice(" Copy stopped; nothing was left behind.");
+                hooks.notice(msg("copy-stopped", " Copy stopped; nothing was left behind."));
                 return;
             }
             if (r.err == EEXIST && r.where.empty()) {
-                hooks.notice(" File already exists.");
+                hooks.notice(msg("file-exists", " File already exists."));
                 return;
             }
             if (r.err) {
-                std::string text = "Error copying: ";
-                if (r.err == EAGAIN)
-                    text += "the file changed while it was copied";
-                else if (r.err == EINVAL && r.where.empty())
-                    text += "a folder cannot be copied into itself";
-                else
-                    text += fileErrorText(r.err);
+                const std::string why =
+                    r.err == EAGAIN
+                        ? msg("changed-while-copied", "the file changed while it was copied")
+                    : r.err == EINVAL && r.where.empty()
+                        ? msg("copy-into-itself", "a folder cannot be copied into itself")
+                        : fileErrorText(r.err);
+                std::string text =
+                    msg("error-copying", "Error copying: {reason}", {{"reason", why}});
                 if (!r.where.empty()) text += "\n\n" + r.where;
                 hooks.messageBox(text);
                 return;
             }
             // The copy may have landed in the folder on show.
             hooks.loadFolder(v.folder, v.selected);
-            std::string text = " Copied: " + std::string(pathparts::nameOf(r.target)) + "   /   " +
-                               sizeText(r.bytes);
+            const std::string name(pathparts::nameOf(r.target));
             if (r.skipped)
-                text +=
-                    "   /   " + std::to_string(r.skipped) + " pipes, sockets or devices left out";
-            hooks.notice(text);
+                hooks.notice(msg("copied-skipped",
+                                 " Copied: {name}   /   {size}   /   {skipped} pipes, sockets or "
+                                 "devices left out",
+                                 {{"name", name},
+                                  {"size", sizeText(r.bytes)},
+                                  {"skipped", std::to_string(r.skipped)}}));
+            else
+                hooks.notice(msg("copied", " Copied: {name}   /   {size}",
+                                 {{"name", name}, {"size", sizeText(r.bytes)}}));
         });
 }

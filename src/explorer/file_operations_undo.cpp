@@ -1,6 +1,7 @@
 // The file operations' trash move, the rename by prompt, and undo.
 #include <cerrno>
 
+#include "base/message.h"
 #include "base/path_parts.h"
 #include "explorer/file_operations.h"
 
@@ -40,7 +41,8 @@ bool FileOperations::trashEntry(const FilesView& v, std::string& why) {
     undoLog.record(std::move(s));
     hooks.loadFolder(v.folder, "");
     hooks.selectEntry(v.index - 1 > 0 ? v.index - 1 : 0);
-    hooks.notice(" Moved to the trash: " + nameOf(v.selected));
+    hooks.notice(
+        msg("moved-to-trash", " Moved to the trash: {name}", {{"name", nameOf(v.selected)}}));
     return true;
 }
 
@@ -49,7 +51,8 @@ void FileOperations::renameByPrompt(const FilesView& v) {
     EntryStat st;
     if (v.selected.empty() || fs_.stat(v.selected, st, Follow::NoLinks) != 0) return;
     const std::string name = nameOf(v.selected);
-    const std::optional<std::string> answer = hooks.ask(name, "New name:", name);
+    const std::optional<std::string> answer =
+        hooks.ask(name, msg("new-name-prompt", "New name:"), name);
     if (!answer) return;
     renameEntry(v, *answer);
 }
@@ -57,7 +60,7 @@ void FileOperations::renameByPrompt(const FilesView& v) {
 void FileOperations::undo() {
     if (busy()) return;
     if (undoLog.empty()) {
-        hooks.notice("Nothing to undo");
+        hooks.notice(msg("nothing-to-undo", "Nothing to undo"));
         return;
     }
     if (undoLog.last().kind == UndoStep::Kind::LinkDeleted) {
@@ -87,12 +90,12 @@ void FileOperations::undo() {
         [this, step, result] {
             if (*result == 0) {
                 hooks.loadFolder(folderOf(step.from), step.from);
-                hooks.notice(" Undone: moved back: " + nameOf(step.from));
+                hooks.notice(undoneMove(nameOf(step.from)));
                 return;
             }
             // Nothing moved: the step can be tried again.
             undoLog.record(step);
-            hooks.notice(*result == EEXIST ? "Cannot undo: " + nameOf(step.from) + " is taken"
-                                           : "Cannot undo: " + fileErrorText(*result));
+            hooks.notice(*result == EEXIST ? undoTaken(nameOf(step.from))
+                                           : undoFailed(fileErrorText(*result)));
         });
 }

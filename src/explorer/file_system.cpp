@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/message.h"
+
 namespace {
 
 void fill(const struct stat& st, EntryStat& out) {
@@ -78,7 +80,8 @@ int renameNoReplaceCall(const char* from, const char* to) {
 }  // namespace
 
 std::string fileErrorText(int err) {
-    return err == kNotRegularFile ? "Not a regular file" : std::strerror(err);
+    return err == kNotRegularFile ? msg("not-regular-file", "Not a regular file")
+                                  : std::strerror(err);
 }
 
 int openRegularFile(const std::string& path, int& fd) {

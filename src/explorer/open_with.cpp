@@ -1,5 +1,6 @@
 #include "explorer/open_with.h"
 
+#include "base/message.h"
 #include "text/byte_codes.h"
 
 #include "base/path_parts.h"
@@ -88,14 +89,14 @@ std::vector<std::string> splitTemplate(std::string_view t, std::string& error) {
         inWord = true;
         if (c == '\\') {
             if (++i == t.size()) {
-                error = "a backslash at the end";
+                error = msg("open-with-backslash", "a backslash at the end");
                 return {};
             }
             word += t[i];
         } else if (c == '\'') {
             const size_t end = t.find('\'', i + 1);
             if (end == std::string_view::npos) {
-                error = "a single quote is not closed";
+                error = msg("open-with-single-quote", "a single quote is not closed");
                 return {};
             }
             word.append(t.substr(i + 1, end - i - 1));
@@ -103,7 +104,7 @@ std::vector<std::string> splitTemplate(std::string_view t, std::string& error) {
         } else if (c == '"') {
             for (++i;; ++i) {
                 if (i == t.size()) {
-                    error = "a double quote is not closed";
+                    error = msg("open-with-double-quote", "a double quote is not closed");
                     return {};
                 }
                 if (t[i] == '"') break;
@@ -125,7 +126,7 @@ OpenWithCommand openWithCommand(std::string_view tmpl, const std::string& path) 
     std::vector<std::string> words = splitTemplate(tmpl, cmd.error);
     if (!cmd.error.empty()) return cmd;
     if (words.empty() || words[0].empty()) {
-        cmd.error = "no program is named";
+        cmd.error = msg("open-with-no-program", "no program is named");
         return cmd;
     }
     Entry e;
@@ -138,7 +139,8 @@ OpenWithCommand openWithCommand(std::string_view tmpl, const std::string& path) 
     // The program is the user's own word: an entry's name never decides what runs.
     cmd.program = fill(words[0], e, used);
     if (used) {
-        cmd.error = "the program must be named, not taken from the entry";
+        cmd.error =
+            msg("open-with-program-named", "the program must be named, not taken from the entry");
         cmd.program.clear();
         return cmd;
     }

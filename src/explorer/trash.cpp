@@ -1,5 +1,6 @@
 #include "explorer/trash.h"
 
+#include "base/message.h"
 #include "text/byte_codes.h"
 
 #include <sys/stat.h>
@@ -129,7 +130,8 @@ TrashPlace Trash::placeFor(const std::string& path) {
         return p;
     };
     const std::string_view name = pathparts::nameOf(path);
-    if (name.empty() || name == "." || name == "..") return refuse(EINVAL, "not an entry");
+    if (name.empty() || name == "." || name == "..")
+        return refuse(EINVAL, msg("trash-not-entry", "not an entry"));
     EntryStat entry;
     if (const int e = fs_.stat(path, entry, Follow::NoLinks)) return refuse(e, reasonOf(e));
     std::string folder;
@@ -139,7 +141,8 @@ TrashPlace Trash::placeFor(const std::string& path) {
     EntryStat here;
     if (const int e = fs_.stat(folder, here, Follow::Links)) return refuse(e, reasonOf(e));
     // A mounted file system renames nowhere: its mount point is no entry to move.
-    if (here.device != entry.device) return refuse(EBUSY, "it is a mount point");
+    if (here.device != entry.device)
+        return refuse(EBUSY, msg("trash-mount-point", "it is a mount point"));
 
     // The home trash, when the entry shares its file system. Where the home trash does not
     // exist yet, its nearest existing folder tells the file system.
@@ -153,18 +156,19 @@ TrashPlace Trash::placeFor(const std::string& path) {
             const std::string trashReal = probe == home_ ? realHome : std::string();
             if (!trashReal.empty() &&
                 (p.entry == trashReal || trashReal.starts_with(p.entry + "/")))
-                return refuse(EINVAL, "the trash cannot go into itself");
+                return refuse(EINVAL, msg("trash-into-itself", "the trash cannot go into itself"));
             if (!trashReal.empty() && folder.starts_with(trashReal + "/"))
-                return refuse(EINVAL, "it is in the trash already");
+                return refuse(EINVAL, msg("trash-already", "it is in the trash already"));
         }
         if (st.device == entry.device) {
             if (const int e = ensureHomeTrash())
-                return refuse(e, "cannot make the trash " + home_ + ": " + reasonOf(e));
+                return refuse(e, msg("trash-cannot-make", "cannot make the trash {path}: {reason}",
+                                     {{"path", home_}, {"reason", reasonOf(e)}}));
             p.folder = home_;
             return p;
         }
     } else {
-        homeNote = "no home folder; ";
+        homeNote = msg("trash-no-home", "no home folder; ");
     }
 
     // Elsewhere the file system keeps its own trash at its top.
@@ -183,7 +187,10 @@ TrashPlace Trash::placeFor(const std::string& path) {
     const std::string own = join(p.topdir, ".Trash-" + uid);
     int e = ensureFolder(own, true);
     if (!e) e = ensureInside(own);
-    if (e) return refuse(e, homeNote + "no trash on this file system: " + own + ": " + reasonOf(e));
+    if (e)
+        return refuse(
+            e, homeNote + msg("trash-none-here", "no trash on this file system: {path}: {reason}",
+                              {{"path", own}, {"reason", reasonOf(e)}}));
     p.folder = own;
     return p;
 }
@@ -217,7 +224,8 @@ Trashed Trash::moveToTrash(const std::string& path, const QDateTime& now) {
         if (e == EEXIST) continue;
         if (e) {
             t.err = e;
-            t.why = "cannot write " + info + ": " + reasonOf(e);
+            t.why = msg("trash-cannot-write", "cannot write {path}: {reason}",
+                        {{"path", info}, {"reason", reasonOf(e)}});
             return t;
         }
         e = fs_.writeAll(fd, text.data(), text.size());
@@ -226,7 +234,8 @@ Trashed Trash::moveToTrash(const std::string& path, const QDateTime& now) {
         if (e) {
             fs_.removeFile(info);
             t.err = e;
-            t.why = "cannot write " + info + ": " + reasonOf(e);
+            t.why = msg("trash-cannot-write", "cannot write {path}: {reason}",
+                        {{"path", info}, {"reason", reasonOf(e)}});
             return t;
         }
         const std::string file = join(files, trashName);
@@ -244,6 +253,6 @@ Trashed Trash::moveToTrash(const std::string& path, const QDateTime& now) {
         return t;
     }
     t.err = EEXIST;
-    t.why = "too many entries of that name in the trash";
+    t.why = msg("trash-too-many", "too many entries of that name in the trash");
     return t;
 }

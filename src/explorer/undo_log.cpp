@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "base/message.h"
 #include "base/path_parts.h"
 
 namespace {
@@ -51,29 +52,37 @@ Undone putBack(FileSystem& fs, const UndoStep& s) {
     const std::string name = nameOf(s.from);
     EntryStat now;
     if (fs.stat(s.to, now, Follow::NoLinks) != 0)
-        return refused(
-            "Cannot undo: " + name + (trashed ? " is no longer in the trash" : " is gone"), false);
+        return refused(trashed
+                           ? msg("undo-not-in-trash",
+                                 "Cannot undo: {name} is no longer in the trash", {{"name", name}})
+                           : msg("undo-gone", "Cannot undo: {name} is gone", {{"name", name}}),
+                       false);
     if (!sameEntry(now, s.made))
-        return refused("Cannot undo: " + nameOf(s.to) + " is another entry now", false);
+        return refused(msg("undo-another-entry", "Cannot undo: {name} is another entry now",
+                           {{"name", nameOf(s.to)}}),
+                       false);
     EntryStat there;
-    if (fs.stat(s.from, there, Follow::NoLinks) == 0)
-        return refused("Cannot undo: " + name + " is taken", true);
+    if (fs.stat(s.from, there, Follow::NoLinks) == 0) return refused(undoTaken(name), true);
     const int e = fs.renameNoReplace(s.to, s.from);
-    if (e == EEXIST) return refused("Cannot undo: " + name + " is taken", true);
+    if (e == EEXIST) return refused(undoTaken(name), true);
     if (e == EXDEV && s.kind == UndoStep::Kind::Move) {
         Undone u;
         u.status = Undone::Status::NeedsCopy;
         return u;
     }
     if (e == ENOENT)
-        return refused("Cannot undo: the folder " + shownFolderOf(s.from) + " is gone", true);
-    if (e) return refused("Cannot undo: " + fileErrorText(e), true);
+        return refused(msg("undo-folder-gone", "Cannot undo: the folder {folder} is gone",
+                           {{"folder", shownFolderOf(s.from)}}),
+                       true);
+    if (e) return refused(undoFailed(fileErrorText(e)), true);
     // Without its entry the info file would list a ghost in the trash.
     if (trashed) fs.removeFile(s.info);
-    const char* what = trashed                          ? " Undone: back from the trash: "
-                       : s.kind == UndoStep::Kind::Move ? " Undone: moved back: "
-                                                        : " Undone: renamed back: ";
-    return done(what + name, folderOf(s.from), s.from);
+    const std::string what =
+        trashed ? msg("undone-trash", " Undone: back from the trash: {name}", {{"name", name}})
+        : s.kind == UndoStep::Kind::Move
+            ? undoneMove(name)
+            : msg("undone-rename", " Undone: renamed back: {name}", {{"name", name}});
+    return done(what, folderOf(s.from), s.from);
 }
 
 // A new file or folder goes again only as it was made: one written to or filled since holds
@@ -82,29 +91,51 @@ Undone removeNew(FileSystem& fs, const UndoStep& s) {
     const std::string name = nameOf(s.to);
     EntryStat now;
     if (fs.stat(s.to, now, Follow::NoLinks) != 0)
-        return refused("Cannot undo: " + name + " is gone", false);
+        return refused(msg("undo-gone", "Cannot undo: {name} is gone", {{"name", name}}), false);
     if (!sameEntry(now, s.made))
-        return refused("Cannot undo: " + name + " is another entry now", false);
+        return refused(
+            msg("undo-another-entry", "Cannot undo: {name} is another entry now", {{"name", name}}),
+            false);
     int e = 0;
     if (s.kind == UndoStep::Kind::NewFolder) {
         // Emptiness first: a folder's time may not show an entry made within the same tick.
         Counter c;
         if ((e = fs.readFolder(s.to, c, Follow::NoLinks)) == 0 && c.n > 0)
-            return refused("Cannot undo: " + name + " is no longer empty", false);
+            return refused(
+                msg("undo-not-empty", "Cannot undo: {name} is no longer empty", {{"name", name}}),
+                false);
         if (!e && !unchanged(now, s.made))
-            return refused("Cannot undo: " + name + " has changed", false);
+            return refused(msg("undo-changed", "Cannot undo: {name} has changed", {{"name", name}}),
+                           false);
         if (!e) e = fs.removeFolder(s.to);
         if (e == ENOTEMPTY || e == EEXIST)
-            return refused("Cannot undo: " + name + " is no longer empty", false);
+            return refused(
+                msg("undo-not-empty", "Cannot undo: {name} is no longer empty", {{"name", name}}),
+                false);
     } else {
-        if (!unchanged(now, s.made)) return refused("Cannot undo: " + name + " has changed", false);
+        if (!unchanged(now, s.made))
+            return refused(msg("undo-changed", "Cannot undo: {name} has changed", {{"name", name}}),
+                           false);
         e = fs.removeFile(s.to);
     }
-    if (e) return refused("Cannot undo: " + fileErrorText(e), true);
-    return done(" Undone: removed " + name, folderOf(s.to), std::string());
+    if (e) return refused(undoFailed(fileErrorText(e)), true);
+    return done(msg("undone-removed", " Undone: removed {name}", {{"name", name}}), folderOf(s.to),
+                std::string());
 }
 
 }  // namespace
+
+std::string undoTaken(const std::string& name) {
+    return msg("undo-taken", "Cannot undo: {name} is taken", {{"name", name}});
+}
+
+std::string undoFailed(const std::string& reason) {
+    return msg("undo-failed", "Cannot undo: {reason}", {{"reason", reason}});
+}
+
+std::string undoneMove(const std::string& name) {
+    return msg("undone-move", " Undone: moved back: {name}", {{"name", name}});
+}
 
 Undone undoFileStep(FileSystem& fs, const UndoStep& step) {
     switch (step.kind) {
@@ -118,7 +149,7 @@ Undone undoFileStep(FileSystem& fs, const UndoStep& step) {
         case UndoStep::Kind::LinkDeleted:
             break;
     }
-    return refused("Cannot undo that here", false);
+    return refused(msg("undo-not-here", "Cannot undo that here"), false);
 }
 
 void UndoLog::record(UndoStep step) {

@@ -41,6 +41,11 @@ struct Undone {
 // Takes back one file step on fs (not a LinkDeleted one).
 Undone undoFileStep(FileSystem& fs, const UndoStep& step);
 
+// Said by an undo here and by one that finishes by copying.
+std::string undoTaken(const std::string& name);
+std::string undoFailed(const std::string& reason);
+std::string undoneMove(const std::string& name);
+
 class UndoLog {
 public:
     // The oldest steps go first past this many.

@@ -6,8 +6,8 @@ bool isLineBreak(char c) { return c == '\n' || c == '\r'; }
 
 std::string unstorableReason(std::string_view text) {
     for (char c : text) {
-        if (c == '^') return kCaretNotice;
-        if (isLineBreak(c)) return kLineBreakNotice;
+        if (c == '^') return caretNotice();
+        if (isLineBreak(c)) return lineBreakNotice();
     }
     return {};
 }

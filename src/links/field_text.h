@@ -2,14 +2,20 @@
 
 #include <string>
 #include <string_view>
+#include "base/message.h"
 
 // What may go into one field of a links.txt line. The line format has no escaping: a "^"
 // starts a new field and a line break starts a new line, so a text holding either would be
 // read back as different fields. Every operation that writes a line asks here first.
 namespace fieldtext {
 
-inline constexpr const char* kCaretNotice = "A path or tag cannot contain ^";
-inline constexpr const char* kLineBreakNotice = "A path or tag cannot contain a line break";
+// The "^" goes in as a value: a links.txt line cannot hold one in its text.
+inline std::string caretNotice() {
+    return msg("field-caret", "A path or tag cannot contain {caret}", {{"caret", "^"}});
+}
+inline std::string lineBreakNotice() {
+    return msg("field-line-break", "A path or tag cannot contain a line break");
+}
 
 bool isLineBreak(char c);
 

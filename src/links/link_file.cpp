@@ -1,5 +1,6 @@
 #include "links/link_file.h"
 
+#include "base/message.h"
 #include "links/file_pieces.h"
 
 #include <dirent.h>
@@ -12,10 +13,6 @@
 #include <cstring>
 
 namespace {
-
-std::string errnoText(const char* what, const std::string& path) {
-    return std::string(what) + " " + path + ": " + std::strerror(errno);
-}
 
 bool writeAll(int fd, const char* data, size_t len) {
     while (len > 0) {
@@ -105,17 +102,25 @@ WriteTarget writeTargetOf(const std::string& path) {
         if (::lstat(p.c_str(), &st) != 0) {
             if (errno == ENOENT && hop == 0) return {p, {}};
             if (errno == ENOENT)
-                return {{}, path + " is a link to " + p + ", which does not exist"};
-            return {{}, errnoText("Cannot look at", p)};
+                return {{},
+                        msg("link-to-missing", "{path} is a link to {target}, which does not exist",
+                            {{"path", path}, {"target", p}})};
+            return {{},
+                    msg("cannot-look-at", "Cannot look at {path}: {reason}",
+                        {{"reason", std::strerror(errno)}, {"path", p}})};
         }
         if (!S_ISLNK(st.st_mode)) return {p, {}};
         std::string to(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
         const ssize_t n = ::readlink(p.c_str(), to.data(), to.size());
-        if (n < 0) return {{}, errnoText("Cannot read the link", p)};
+        if (n < 0)
+            return {{},
+                    msg("cannot-read-link", "Cannot read the link {path}: {reason}",
+                        {{"reason", std::strerror(errno)}, {"path", p}})};
         to.resize(static_cast<size_t>(n));
         p = to.starts_with('/') ? to : folderOf(p) + to;
     }
-    return {{}, path + " is a link that leads round in a circle"};
+    return {{},
+            msg("link-circle", "{path} is a link that leads round in a circle", {{"path", path}})};
 }
 
 LoadResult loadLinksFile(const std::string& path) {
@@ -133,13 +138,14 @@ LoadResult loadLinksFile(const std::string& path) {
         }
         r.status = LoadResult::Failed;
         errno = openErrno;
-        r.error = errnoText("Cannot open", path);
+        r.error = msg("cannot-open", "Cannot open {path}: {reason}",
+                      {{"reason", std::strerror(errno)}, {"path", path}});
         return r;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         r.status = LoadResult::Failed;
-        r.error = path + " is not a regular file";
+        r.error = msg("not-a-regular-file", "{path} is not a regular file", {{"path", path}});
         ::close(fd);
         return r;
     }
@@ -157,7 +163,8 @@ LoadResult loadLinksFile(const std::string& path) {
         if (n < 0) {
             if (errno == EINTR) continue;
             r.status = LoadResult::Failed;
-            r.error = errnoText("Cannot read", path);
+            r.error = msg("cannot-read-file", "Cannot read {path}: {reason}",
+                          {{"reason", std::strerror(errno)}, {"path", path}});
             r.content.clear();
             ::close(fd);
             return r;
@@ -186,32 +193,45 @@ std::string writeFileAtomically(const std::string& path, const ContentPieces& co
 
     struct stat old {};
     const bool existed = ::stat(file.c_str(), &old) == 0;
-    if (!existed && errno != ENOENT) return errnoText("Cannot look at", file);
-    if (existed && !S_ISREG(old.st_mode)) return file + " is not a regular file";
-    if (existed && !mayWrite(file, old)) return file + " is read-only";
+    if (!existed && errno != ENOENT)
+        return msg("cannot-look-at", "Cannot look at {path}: {reason}",
+                   {{"reason", std::strerror(errno)}, {"path", file}});
+    if (existed && !S_ISREG(old.st_mode))
+        return msg("not-a-regular-file", "{path} is not a regular file", {{"path", file}});
+    if (existed && !mayWrite(file, old))
+        return msg("read-only", "{path} is read-only", {{"path", file}});
 
     const std::string folder = folderOf(file);
     std::string tmp = folder + tempFilePrefix(nameOf(file)) + "XXXXXX";
     const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return errnoText("Cannot create a file in", folder);
+    if (fd < 0)
+        return msg("cannot-create-in", "Cannot create a file in {path}: {reason}",
+                   {{"reason", std::strerror(errno)}, {"path", folder}});
 
     std::string error;
     PieceWriter out(fd);
     if (!content([&out](std::string_view piece) { return out.put(piece); }) || !out.flush())
-        error = errnoText("Cannot write", file);
+        error = msg("cannot-write", "Cannot write {path}: {reason}",
+                    {{"reason", std::strerror(errno)}, {"path", file}});
     // Owner and group first: changing them may clear mode bits that the chmod then restores.
     // Only root may give a file away, and only a member may set a group; what we may not
     // keep stays ours.
     if (error.empty() && existed && ::fchown(fd, old.st_uid, old.st_gid) != 0)
         (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     if (error.empty() && ::fchmod(fd, existed ? old.st_mode & 07777 : 0644) != 0)
-        error = errnoText("Cannot set permissions of", file);
-    if (error.empty() && ::fsync(fd) != 0) error = errnoText("Cannot flush", file);
+        error = msg("cannot-set-permissions", "Cannot set permissions of {path}: {reason}",
+                    {{"reason", std::strerror(errno)}, {"path", file}});
+    if (error.empty() && ::fsync(fd) != 0)
+        error = msg("cannot-flush", "Cannot flush {path}: {reason}",
+                    {{"reason", std::strerror(errno)}, {"path", file}});
     struct stat now {};
     const bool stamped = error.empty() && ::fstat(fd, &now) == 0;
-    if (::close(fd) != 0 && error.empty()) error = errnoText("Cannot write", file);
+    if (::close(fd) != 0 && error.empty())
+        error = msg("cannot-write", "Cannot write {path}: {reason}",
+                    {{"reason", std::strerror(errno)}, {"path", file}});
     if (error.empty() && ::rename(tmp.c_str(), file.c_str()) != 0)
-        error = errnoText("Cannot replace", file);
+        error = msg("cannot-replace", "Cannot replace {path}: {reason}",
+                    {{"reason", std::strerror(errno)}, {"path", file}});
     if (!error.empty()) {
         ::unlink(tmp.c_str());
         return error;

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/message.h"
 #include "links/fav_record.h"
 #include "links/file_pieces.h"
 #include "text/text.h"
@@ -43,10 +44,6 @@ public:
 private:
     int fd_ = -1;
 };
-
-constexpr const char* kUnreadRefusal =
-    "it could not be read at start (%), so it is not written over; the change is kept until "
-    "the program closes";
 
 }  // namespace
 
@@ -249,9 +246,10 @@ LinkFileSync::Outcome LinkFileSync::write(const std::string& path, const LinkLis
 
 LinkFileSync::Outcome LinkFileSync::save(const std::string& path, LinkList& links) {
     if (loadFailed()) {
-        std::string refusal = kUnreadRefusal;
-        refusal.replace(refusal.find('%'), 1, loadError_);
-        return {refusal};
+        return {msg("unread-refusal",
+                    "it could not be read at start ({reason}), so it is not written over; the "
+                    "change is kept until the program closes",
+                    {{"reason", loadError_}})};
     }
     const WriteTarget target = writeTargetOf(path);
     if (!target.error.empty()) return {target.error};
@@ -263,8 +261,9 @@ LinkFileSync::Outcome LinkFileSync::save(const std::string& path, LinkList& link
 
     LoadResult theirs = loadLinksFile(path);
     if (theirs.status == LoadResult::Failed)
-        return {"it was changed by another program and cannot be read again (" + theirs.error +
-                ")"};
+        return {msg("changed-unreadable",
+                    "it was changed by another program and cannot be read again ({reason})",
+                    {{"reason", theirs.error}})};
     if (theirs.status == LoadResult::Missing) return write(path, links);
     // Their file as bare lines is enough to merge onto.
     BigString merged = mergeOnto(FileLines(theirs.content), changesSinceBase(links));

@@ -1,5 +1,6 @@
 #include "transfer/bookmark_export.h"
 
+#include "base/message.h"
 #include "text/byte_codes.h"
 
 #include <fcntl.h>
@@ -258,15 +259,17 @@ std::optional<BigString> exportBookmarkHtml(std::string_view content, ExportCoun
 }
 
 std::string exportNotice(const ExportCounts& c) {
-    std::string s = "Exported " + groupedNumber(c.exported) + " links";
-    if (c.skipped) s += "; " + groupedNumber(c.skipped) + " skipped";
-    return s;
+    if (!c.skipped)
+        return msg("exported", "Exported {exported} links",
+                   {{"exported", groupedNumber(c.exported)}});
+    return msg("exported-skipped", "Exported {exported} links; {skipped} skipped",
+               {{"exported", groupedNumber(c.exported)}, {"skipped", groupedNumber(c.skipped)}});
 }
 
 std::string writeNewFile(const std::string& path, std::string_view content) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
-        if (errno == EEXIST) return "The file already exists";
+        if (errno == EEXIST) return msg("file-already-exists", "The file already exists");
         return std::strerror(errno);
     }
     size_t done = 0;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/big_alloc.h"
+#include "base/message.h"
 #include "links/link_list.h"
 
 struct ExportCounts {
@@ -35,7 +36,9 @@ struct ExportProgress {
 std::optional<BigString> exportBookmarkHtml(std::string_view content, ExportCounts& counts,
                                             ExportProgress* progress = nullptr);
 
-inline constexpr const char* kExportCancelledNotice = "Export cancelled; nothing written";
+inline std::string exportCancelledNotice() {
+    return msg("export-cancelled", "Export cancelled; nothing written");
+}
 
 // "file://" and the path, percent-encoded byte for byte.
 std::string fileUrlOf(std::string_view path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/message.h"
 #include "links/fav_record.h"
 #include "text/text.h"
 #include "transfer/link_tag.h"
@@ -38,8 +39,11 @@ std::string groupedNumber(int64_t n) {
 }
 
 std::string importNotice(const ImportCounts& c) {
-    return "Imported " + groupedNumber(c.imported) + " links; " + groupedNumber(c.present) +
-           " already present; " + groupedNumber(c.skipped) + " skipped";
+    return msg("imported",
+               "Imported {imported} links; {present} already present; {skipped} skipped",
+               {{"imported", groupedNumber(c.imported)},
+                {"present", groupedNumber(c.present)},
+                {"skipped", groupedNumber(c.skipped)}});
 }
 
 std::string pathOfFileUrl(std::string_view url) {

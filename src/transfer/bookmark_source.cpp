@@ -1,5 +1,6 @@
 #include "transfer/bookmark_source.h"
 
+#include "base/message.h"
 #include "links/link_file.h"
 #include "transfer/bookmark_html.h"
 #include "transfer/browser_profiles.h"
@@ -21,7 +22,8 @@ bool looksLikeJson(std::string_view s) {
 CollectResult collectBookmarksFrom(const std::string& path, ImportCollector& collector,
                                    ImportProgress* progress) {
     LoadResult file = loadLinksFile(path);
-    if (file.status == LoadResult::Missing) return {CollectResult::Unreadable, "No such file"};
+    if (file.status == LoadResult::Missing)
+        return {CollectResult::Unreadable, msg("no-such-file", "No such file")};
     if (file.status == LoadResult::Failed) return {CollectResult::Unreadable, file.error};
     const std::string_view content(file.content.data(), file.content.size());
     bool cancelled = false;

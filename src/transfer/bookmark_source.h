@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/message.h"
 #include "transfer/bookmark_import.h"
 
 // Reads a file of bookmarks into a collector, whichever kind it is: the bookmark HTML file
@@ -23,5 +24,7 @@ struct CollectResult {
 CollectResult collectBookmarksFrom(const std::string& path, ImportCollector& collector,
                                    ImportProgress* progress = nullptr);
 
-inline constexpr const char* kNotBookmarksNotice = "Not a bookmark file";
-inline constexpr const char* kImportCancelledNotice = "Import cancelled; nothing changed";
+inline std::string notBookmarksNotice() { return msg("not-bookmarks", "Not a bookmark file"); }
+inline std::string importCancelledNotice() {
+    return msg("import-cancelled", "Import cancelled; nothing changed");
+}

@@ -14,6 +14,8 @@
 #include <set>
 #include <unordered_map>
 
+#include "base/message.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -78,9 +80,10 @@ bool readChromiumBookmarks(std::string_view json,
 std::string readFirefoxPlaces(const std::string& path,
                               const std::function<bool(ImportedBookmark&)>& onLink) {
     QTemporaryDir tmp;
-    if (!tmp.isValid()) return "Cannot make a private folder for the copy";
+    if (!tmp.isValid())
+        return msg("no-private-folder", "Cannot make a private folder for the copy");
     const fs::path copy = fs::path(tmp.path().toStdString()) / "places.sqlite";
-    if (!copyFile(path, copy)) return "Cannot copy " + path;
+    if (!copyFile(path, copy)) return msg("cannot-copy", "Cannot copy {path}", {{"path", path}});
     std::error_code ec;
     if (fs::exists(path + "-wal", ec)) copyFile(path + "-wal", copy.string() + "-wal");
 
@@ -90,7 +93,8 @@ std::string readFirefoxPlaces(const std::string& path,
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", conn);
         db.setDatabaseName(QString::fromStdString(copy.string()));
         if (!db.open()) {
-            error = "Cannot open the copy of " + path + ": " + db.lastError().text().toStdString();
+            error = msg("cannot-open-copy", "Cannot open the copy of {path}: {reason}",
+                        {{"path", path}, {"reason", db.lastError().text().toStdString()}});
         } else {
             struct Row {
                 int64_t parent = 0;
@@ -103,7 +107,8 @@ std::string readFirefoxPlaces(const std::string& path,
             if (!q.exec("SELECT b.id, b.parent, b.type, b.title, b.fk, b.guid, b.dateAdded, "
                         "b.lastModified, p.url, p.last_visit_date FROM moz_bookmarks b "
                         "LEFT JOIN moz_places p ON b.fk = p.id ORDER BY b.parent, b.position")) {
-                error = path + " holds no bookmarks: " + q.lastError().text().toStdString();
+                error = msg("holds-no-bookmarks", "{path} holds no bookmarks: {reason}",
+                            {{"path", path}, {"reason", q.lastError().text().toStdString()}});
             }
             std::vector<int64_t> order;
             while (error.empty() && q.next()) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <limits>
 
+#include "base/message.h"
 #include "explorer/file_system.h"
 #include "viewers/image_viewer.h"
 
@@ -71,8 +72,13 @@ DecodeResult failed(DecodeStatus status, std::string reason) {
     return r;
 }
 
-std::string sizeWords(QSize s) {
-    return std::to_string(s.width()) + " x " + std::to_string(s.height());
+std::string tooLarge(QSize s) {
+    return msg("image-too-large", "Image too large: {width} x {height}",
+               {{"width", std::to_string(s.width())}, {"height", std::to_string(s.height())}});
+}
+
+std::string cannotReadImage(const QString& why) {
+    return msg("cannot-read-image", "Cannot read image: {reason}", {{"reason", why.toStdString()}});
 }
 
 }  // namespace
@@ -120,16 +126,18 @@ DecodeResult ImageDecoder::decode(const std::string& path, QSize surface, QImage
     // so a silent writer cannot hold the decoder.
     int fd = -1;
     if (const int err = openRegularFile(path, fd)) {
-        if (err == ENOENT || err == ENOTDIR) return failed(DecodeStatus::Missing, "No such file");
-        return failed(DecodeStatus::Unreadable, "Cannot open image: " + fileErrorText(err));
+        if (err == ENOENT || err == ENOTDIR)
+            return failed(DecodeStatus::Missing, msg("no-such-file", "No such file"));
+        return failed(DecodeStatus::Unreadable,
+                      msg("cannot-open-image", "Cannot open image: {reason}",
+                          {{"reason", fileErrorText(err)}}));
     }
     FdDevice device(fd, cancel);
     device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     QImageReader reader(&device);
     reader.setAutoTransform(true);
     if (!reader.canRead())
-        return failed(DecodeStatus::Corrupt,
-                      "Cannot read image: " + reader.errorString().toStdString());
+        return failed(DecodeStatus::Corrupt, cannotReadImage(reader.errorString()));
 
     // The header's size, checked before a single pixel is allocated.
     const QSize raw = reader.size();
@@ -137,7 +145,7 @@ DecodeResult ImageDecoder::decode(const std::string& path, QSize surface, QImage
     DecodeResult r;
     if (raw.isValid()) {
         if (!fitsImageBudget(raw.width(), raw.height()))
-            return failed(DecodeStatus::TooLarge, "Image too large: " + sizeWords(raw));
+            return failed(DecodeStatus::TooLarge, tooLarge(raw));
         r.shown = turned ? raw.transposed() : raw;
         if (!surface.isEmpty() && reader.format() == "jpeg") {
             const QSize fit =
@@ -150,9 +158,8 @@ DecodeResult ImageDecoder::decode(const std::string& path, QSize surface, QImage
     if (!reader.read(&image)) {
         if (cancel && cancel->load()) return failed(DecodeStatus::Cancelled, {});
         if (!raw.isValid() || reader.error() == QImageReader::InvalidDataError)
-            return failed(DecodeStatus::Corrupt,
-                          "Cannot read image: " + reader.errorString().toStdString());
-        return failed(DecodeStatus::TooLarge, "Image too large: " + sizeWords(raw));
+            return failed(DecodeStatus::Corrupt, cannotReadImage(reader.errorString()));
+        return failed(DecodeStatus::TooLarge, tooLarge(raw));
     }
     if (cancel && cancel->load()) return failed(DecodeStatus::Cancelled, {});
     if (!raw.isValid()) r.shown = image.size();
@@ -184,5 +191,5 @@ DecodeResult ImageDecoder::decodeFit(const std::string& path, QSize surface, QRg
     }
     if (done) return r;
     if (cancel && cancel->load()) return failed(DecodeStatus::Cancelled, {});
-    return failed(DecodeStatus::TooLarge, "Image too large: " + sizeWords(fit));
+    return failed(DecodeStatus::TooLarge, tooLarge(fit));
 }

@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "base/message.h"
 #include "base/path_parts.h"
 #include "explorer/own_temp_files.h"
 #include "viewers/png_writer.h"
@@ -51,7 +52,9 @@ std::vector<std::string_view> commaParts(std::string_view text) {
     }
 }
 
-std::string errnoText(const char* what, int err) { return std::string(what) + std::strerror(err); }
+std::string cannotWrite(const std::string& why) {
+    return msg("export-cannot-write", "Cannot write: {reason}", {{"reason", why}});
+}
 
 bool writeAll(int fd, const char* data, size_t size) {
     while (size > 0) {
@@ -110,14 +113,14 @@ std::string writeReplacing(const std::string& target,
                ownTempName(pathparts::nameOf(target), ::getpid(), counter.fetch_add(1) ^ seed());
         // 0666 less the umask: the copy gets the permissions any new file here would get.
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return errnoText("Cannot write: ", errno);
+        if (fd < 0 && errno != EEXIST) return cannotWrite(std::strerror(errno));
     }
-    if (fd < 0) return "Cannot write: no free temporary name";
+    if (fd < 0) return msg("export-no-temp-name", "Cannot write: no free temporary name");
     std::string error = write(fd);
-    if (error.empty() && ::fdatasync(fd) != 0) error = errnoText("Cannot write: ", errno);
-    if (::close(fd) != 0 && error.empty()) error = errnoText("Cannot write: ", errno);
+    if (error.empty() && ::fdatasync(fd) != 0) error = cannotWrite(std::strerror(errno));
+    if (::close(fd) != 0 && error.empty()) error = cannotWrite(std::strerror(errno));
     if (error.empty() && ::rename(temp.c_str(), target.c_str()) != 0)
-        error = errnoText("Cannot write: ", errno);
+        error = cannotWrite(std::strerror(errno));
     if (!error.empty()) ::unlink(temp.c_str());
     return error;
 }
@@ -147,31 +150,34 @@ ExportResult ImageExporter::scaleTo(ExportFormat format, const std::string& path
     }
     const QSize size(scaledSide(source_.width(), percent), scaledSide(source_.height(), percent));
     if (!fitsImageBudget(size.width(), size.height())) {
-        result.reason = "Image too large: " + std::to_string(size.width()) + " x " +
-                        std::to_string(size.height());
+        result.reason = msg(
+            "export-too-large-size", "Image too large: {width} x {height}",
+            {{"width", std::to_string(size.width())}, {"height", std::to_string(size.height())}});
         return result;
     }
     if (!resampler_.resample(source_, size, scaled_, cancel)) {
         result.status =
             cancelled() ? ExportResult::Status::Cancelled : ExportResult::Status::Failed;
-        if (!cancelled()) result.reason = "Image too large";
+        if (!cancelled()) result.reason = msg("export-too-large", "Image too large");
         return result;
     }
     const std::string error = writeReplacing(result.output, [&](int fd) -> std::string {
         if (format == ExportFormat::Png) {
             const std::string png = encodePng(scaled_, 9, cancel);
-            if (png.empty()) return cancelled() ? "cancelled" : "Cannot write: PNG encoder failed";
+            if (png.empty())
+                return cancelled() ? "cancelled"
+                                   : msg("export-png-failed", "Cannot write: PNG encoder failed");
             return writeAll(fd, png.data(), png.size()) ? std::string()
-                                                        : errnoText("Cannot write: ", errno);
+                                                        : cannotWrite(std::strerror(errno));
         }
         QFile file;
         if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-            return "Cannot write: " + file.errorString().toStdString();
+            return cannotWrite(file.errorString().toStdString());
         QImageWriter writer(&file, "jpeg");
         writer.setQuality(quality);
         writer.setProgressiveScanWrite(true);
-        if (!writer.write(scaled_)) return "Cannot write: " + writer.errorString().toStdString();
-        if (!file.flush()) return "Cannot write: " + file.errorString().toStdString();
+        if (!writer.write(scaled_)) return cannotWrite(writer.errorString().toStdString());
+        if (!file.flush()) return cannotWrite(file.errorString().toStdString());
         return {};
     });
     if (cancelled()) {

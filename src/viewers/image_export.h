@@ -29,9 +29,7 @@ ExportAnswer parseJpegAnswer(std::string_view text);
 // "p": a decimal whole number or else 100; within 3..200.
 ExportAnswer parsePngAnswer(std::string_view text);
 
-inline constexpr const char* kJpegPrompt = "Image size in %, image quality. Comma-separated.";
 inline constexpr const char* kJpegDefault = "100,92";
-inline constexpr const char* kPngPrompt = "Image size in %";
 inline constexpr const char* kPngDefault = "100";
 
 enum class ExportFormat { Jpeg, Png };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/message.h"
 #include "viewers/text_decode.h"
 
 namespace {
@@ -118,7 +119,7 @@ size_t ByteFinder::find(const char* d, size_t n, size_t from) const {
 
 TextMatcher::TextMatcher(const SearchQuery& query) : query_(query) {
     if (query.text.empty()) {
-        error_ = QStringLiteral("Nothing to search for");
+        error_ = QString::fromStdString(msg("nothing-to-search", "Nothing to search for"));
         return;
     }
     const QString pattern =
@@ -140,9 +141,10 @@ TextMatcher::TextMatcher(const SearchQuery& query) : query_(query) {
         useRegex_ = true;
         regex_ = QRegularExpression(pattern, options);
         if (!regex_.isValid()) {
-            error_ = QStringLiteral("Invalid regular expression: %1 at character %2")
-                         .arg(regex_.errorString())
-                         .arg(regex_.patternErrorOffset() + 1);
+            error_ = QString::fromStdString(
+                msg("invalid-regex", "Invalid regular expression: {reason} at character {offset}",
+                    {{"reason", regex_.errorString().toStdString()},
+                     {"offset", std::to_string(regex_.patternErrorOffset() + 1)}}));
             return;
         }
     }

@@ -252,4 +252,37 @@ TEST_F(FileOpsWindowTest, NewFolderButtonCreatesOneFolderAndSelectsIt) {
     EXPECT_TRUE(bannerShows("Error creating directory: File exists"));
 }
 
+// The prompt and the notice come from the translation lines of links.txt; a line that would
+// drop the reason is not used, and its message shows in English.
+TEST_F(FileOpsWindowTest, MessagesComeFromTranslationLines) {
+    struct Case {
+        const char* errorLine;
+        const char* banner;
+    };
+    const Case cases[] = {
+        {"{reason}: Ordner nicht angelegt^-translation-error-creating-folder",
+         "File exists: Ordner nicht angelegt"},
+        {"Ordner nicht angelegt^-translation-error-creating-folder",
+         "Error creating directory: File exists"},
+    };
+    makeTree();
+    for (const Case& c : cases) {
+        form.reset();
+        std::vector<std::string> lines = sampleLinks();
+        lines.push_back(root + "^.dir^0^22.04.03 10:00:00^");
+        lines.push_back("Neuer Ordner:^-translation-new-folder-prompt");
+        lines.push_back(c.errorLine);
+        writeLinks(lines);
+        start();
+        openRoot();
+        platform.inputCaptions.clear();
+        platform.inputAnswers = {"Folder1", "Folder1"};
+        press(form->PanelFiles->PanelNewFolder);
+        ASSERT_EQ(platform.inputCaptions.size(), 1u);
+        EXPECT_EQ(platform.inputCaptions[0].second, "Neuer Ordner:");
+        press(form->PanelFiles->PanelNewFolder);
+        EXPECT_TRUE(bannerShows(c.banner)) << c.errorLine;
+    }
+}
+
 }  // namespace

@@ -250,7 +250,7 @@ TEST_F(SearchKeysTest, FollowShowsAppendedLinesAndSaysWhenTheFileIsReplaced) {
     std::rename(other.c_str(), path.c_str());
     box->checkFile();
     box->waitForIndex();
-    EXPECT_EQ(box->notice(), TextViewBox::kReplacedNotice);
+    EXPECT_EQ(box->notice(), TextViewBox::replacedNotice());
     EXPECT_EQ(box->view().blockText(0), "fresh");
     key(Qt::Key_F, Qt::ShiftModifier);
     EXPECT_FALSE(box->following());

@@ -112,7 +112,7 @@ TEST_F(TextViewBoxTest, CopyOverSixtyFourMegabytesShowsANotice) {
     QTest::keyClick(box.get(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box.get(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(platform.clipboard, "before");
-    EXPECT_EQ(box->notice(), TextViewBox::kTooLargeNotice);
+    EXPECT_EQ(box->notice(), TextViewBox::tooLargeNotice());
     QTest::keyClick(box.get(), Qt::Key_PageDown);
     EXPECT_TRUE(box->notice().isEmpty());
 }

@@ -148,7 +148,7 @@ TEST(LinkOperations, RedirectThatGivesNoWebAddressIsNotOpened) {
         const bool opened = *url != '\0';
         EXPECT_EQ(f.urls, opened ? std::vector<std::string>{url} : std::vector<std::string>{});
         EXPECT_EQ(f.notices, opened ? std::vector<std::string>{}
-                                    : std::vector<std::string>{BrowserModel::kRedirectNotice});
+                                    : std::vector<std::string>{BrowserModel::redirectNotice()});
         EXPECT_EQ(f.fileHas("https://redir.example/zqg^t^3^21.01.01 10:00:00^21.01.01 10:00:00"),
                   !opened);
     }

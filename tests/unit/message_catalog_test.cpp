@@ -132,4 +132,28 @@ TEST(MessageCatalog, DeliveredFileListsEveryMessage) {
             << "dist/links.txt translates " << name << ", which nothing shows";
 }
 
+// Text handed straight to a place the user reads must come from msg(). This finds the direct
+// cases (a literal as the message of a notice, a message box, a prompt, a command's answer);
+// a literal passed through a variable first is for the review to catch.
+TEST(MessageCatalog, NoLiteralGoesStraightToTheUser) {
+    static const QRegularExpression sink(QStringLiteral(
+        R"re(\b(?:notice|messageBox|ShowTrayNotice|trayBalloon|chooseItem|fail|refused)\(\s*"[^"]*[A-Za-z]{2})re"
+        R"re(|\bNoticeBanner\(\s*\w+\s*,\s*"[^"]*[A-Za-z]{2})re"
+        R"re(|\brefuse\(\s*\w+\s*,\s*"[^"]*[A-Za-z]{2})re"
+        R"re(|\b(?:inputText|ask)\([^;]*?,\s*"[^"]*[A-Za-z]{2}[^"]*"\s*,)re"
+        R"re(|\bdone\(\s*\d+\s*,\s*"[^"]*[A-Za-z]{2})re"
+        R"re(|\breturn\s*\{\s*(?:true|false|\d+)\s*,\s*"[^"]*[A-Za-z]{2})re"
+        R"re(|\b(?:usageError|error|why|reason|note|outcome)\s*=\s*"[^"]*[A-Za-z]{2})re"));
+    QDirIterator it(QStringLiteral(SOURCE_DIR "/src"), {"*.cpp", "*.h"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString text = QString::fromStdString(readAll(path));
+        for (auto m = sink.globalMatch(text); m.hasNext();) {
+            const auto hit = m.next();
+            ADD_FAILURE() << path.toStdString() << ": " << hit.captured(0).toStdString();
+        }
+    }
+}
+
 }  // namespace
