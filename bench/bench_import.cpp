@@ -92,7 +92,8 @@ int benchImport(const std::string& file, const std::string& only) {
         }
         c.dropPresent(list);
         for (const std::string& l : c.lines()) list.append(l);
-        sortLinks(list, SortKey::DateA, 12345);
+        // As the window does after adding lines to a list it keeps sorted.
+        placeChangedLines(list, SortKey::DateA, 12345);
     };
     auto save = [&](const LinkList& list) {
         const BigString content = list.content();
@@ -106,8 +107,12 @@ int benchImport(const std::string& file, const std::string& only) {
 
     auto list = std::make_unique<LinkList>();
     std::vector<Measure> m;
-    m.push_back(
-        {"import_empty", [&] { list = std::make_unique<LinkList>(); }, [&] { importInto(*list); }});
+    m.push_back({"import_empty",
+                 [&] {
+                     list = std::make_unique<LinkList>();
+                     sortLinks(*list, SortKey::DateA, 12345);
+                 },
+                 [&] { importInto(*list); }});
     m.push_back({"save_imported", [] {}, [&] { save(*list); }});
     m.push_back({"import_1m",
                  [&] {

@@ -104,8 +104,6 @@ bool BrowserModel::addItem(const std::string& path, const std::string& tag) {
 void BrowserModel::addLines(std::vector<std::string>& lines) {
     if (lines.empty()) return;
     for (const std::string& l : lines) links.append(l);
-    // Placing many lines one by one costs more than sorting the whole list again.
-    if (lines.size() > 256) links.forgetOrder();
     saveLinks();
 }
 

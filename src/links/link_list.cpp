@@ -187,21 +187,8 @@ void LinkList::assignContent(BigString content) {
     });
 }
 
-namespace {
-
-// Past this many changed lines one sort of the whole list costs less than placing each.
-constexpr size_t kMaxOutOfPlace = 64;
-
-}  // namespace
-
 void LinkList::noteOutOfPlace(Slot s) {
-    if (!orderKey_) return;
-    if (outOfPlace_.size() >= kMaxOutOfPlace) {
-        orderKey_.reset();
-        outOfPlace_.clear();
-        return;
-    }
-    outOfPlace_.push_back(s);
+    if (orderKey_) outOfPlace_.push_back(s);
 }
 
 void LinkList::markOrdered(SortKey key) {
@@ -263,6 +250,12 @@ void LinkList::remove(int i) {
     position_[order_[static_cast<size_t>(i)]] = kNoSlot;
     order_.erase(order_.begin() + i);
     renumberFrom(static_cast<size_t>(i));
+}
+
+void LinkList::setSlotOrder(BigVector<Slot> order) {
+    ++version_;
+    order_ = std::move(order);
+    renumberFrom(0);
 }
 
 void LinkList::reorder(const BigVector<uint32_t>& order) {

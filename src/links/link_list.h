@@ -53,13 +53,15 @@ public:
     // loaded or reordered since. Only the lines appended or stored over another since then
     // can be out of place: removing a line keeps the order of the rest.
     void markOrdered(SortKey key);
-    // After a bulk change: the next change sorts the whole list again.
-    void forgetOrder() { orderKey_.reset(); }
     std::optional<SortKey> orderKey() const { return orderKey_; }
     // Takes the out-of-place lines out of the list and returns them, in the order they were
     // stored; insertSlot() then puts each back at its place.
     std::vector<Slot> takeOutOfPlace();
+    size_t outOfPlaceCount() const { return outOfPlace_.size(); }
     void insertSlot(int position, Slot s);
+    // The list becomes these slots in this order: the ones it holds and the ones taken out,
+    // each once.
+    void setSlotOrder(BigVector<Slot> order);
 
     std::vector<std::string> copyLines() const;
     // Every line followed by LF, as links.txt holds them.

@@ -118,24 +118,42 @@ int compareFolded(const CatKey& a, const CatKey& b) {
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-int compareLines(SortKey key, std::string_view a, std::string_view b) {
+// What a line is sorted by, cut out of it once: a comparison then touches no separator.
+struct LineKey {
+    CatKey text;
+    long long count = 0;
+};
+
+LineKey lineKey(SortKey key, std::string_view line) {
     switch (key) {
         case SortKey::Path:
-            return compareFolded({fieldOf(a, 0), {}}, {fieldOf(b, 0), {}});
+            return {{fieldOf(line, 0), {}}};
         case SortKey::Tag:
-            return compareFolded({fieldOf(a, 1), fieldOf(a, 0)}, {fieldOf(b, 1), fieldOf(b, 0)});
-        case SortKey::Count: {
-            const long long x = countValue(fieldOf(a, 2)), y = countValue(fieldOf(b, 2));
-            return x > y ? -1 : (x < y ? 1 : 0);
-        }
+            return {{fieldOf(line, 1), fieldOf(line, 0)}};
+        case SortKey::Count:
+            return {{}, countValue(fieldOf(line, 2))};
         case SortKey::DateA:
-        case SortKey::DateM: {
-            const int field = key == SortKey::DateA ? 3 : 4;
-            return compareFolded({fieldOf(b, field), kDateFiller},
-                                 {fieldOf(a, field), kDateFiller});
-        }
+        case SortKey::DateM:
+            return {{fieldOf(line, key == SortKey::DateA ? 3 : 4), kDateFiller}};
     }
-    return 0;
+    return {};
+}
+
+// Negative when a goes before b in the key's order, 0 when their keys are equal.
+int compareKeys(SortKey key, const LineKey& a, const LineKey& b) {
+    switch (key) {
+        case SortKey::Count:
+            return a.count > b.count ? -1 : (a.count < b.count ? 1 : 0);
+        case SortKey::DateA:
+        case SortKey::DateM:  // later dates first
+            return compareFolded(b.text, a.text);
+        default:
+            return compareFolded(a.text, b.text);
+    }
+}
+
+int compareLines(SortKey key, std::string_view a, std::string_view b) {
+    return compareKeys(key, lineKey(key, a), lineKey(key, b));
 }
 
 BigVector<uint32_t> indexesOf(const BigVector<Item>& items) {
@@ -224,14 +242,16 @@ void sortLinks(LinkList& links, SortKey key, uint64_t tieSeed) {
     links.markOrdered(key);
 }
 
-void placeChangedLines(LinkList& links, SortKey key, uint64_t tieSeed) {
-    if (links.orderKey() != key) {
-        sortLinks(links, key, tieSeed);
-        return;
-    }
-    std::mt19937 rng(static_cast<std::mt19937::result_type>(tieSeed ^ (tieSeed >> 32)));
+namespace {
+
+// Up to this many changed lines each finds its place by binary search and moves in; past it
+// they are sorted among themselves and merged with the rest in one pass.
+constexpr size_t kPlaceOneByOne = 64;
+
+void placeEach(LinkList& links, SortKey key, const std::vector<LinkList::Slot>& changed,
+               std::mt19937& rng) {
     const bool byDate = key == SortKey::DateA || key == SortKey::DateM;
-    for (const LinkList::Slot s : links.takeOutOfPlace()) {
+    for (const LinkList::Slot s : changed) {
         const std::string_view line = links.slotText(s);
         // The run of lines whose key equals this one's is [lo, hi).
         int lo = 0, hi = links.size();
@@ -256,6 +276,63 @@ void placeChangedLines(LinkList& links, SortKey key, uint64_t tieSeed) {
             byDate ? lo + static_cast<int>(rng() % static_cast<uint32_t>(hi - lo + 1)) : hi;
         links.insertSlot(at, s);
     }
+}
+
+// The same result for many lines in O(n + k log k): an import of thousands of bookmarks into
+// a big list costs one pass over the list instead of a whole sort.
+void mergeAll(LinkList& links, SortKey key, const std::vector<LinkList::Slot>& changed,
+              std::mt19937& rng) {
+    const bool byDate = key == SortKey::DateA || key == SortKey::DateM;
+    struct New {
+        LineKey key;
+        LinkList::Slot slot;
+        uint32_t tie;
+    };
+    std::vector<New> fresh(changed.size());
+    for (size_t j = 0; j < changed.size(); ++j)
+        fresh[j] = {lineKey(key, links.slotText(changed[j])), changed[j],
+                    byDate ? static_cast<uint32_t>(rng()) : 0u};
+    // Equal keys keep the order they were stored in, or for dates the order drawn above.
+    std::stable_sort(fresh.begin(), fresh.end(), [&](const New& x, const New& y) {
+        const int c = compareKeys(key, x.key, y.key);
+        return c != 0 ? c < 0 : x.tie < y.tie;
+    });
+    const size_t n = static_cast<size_t>(links.size()), k = fresh.size();
+    BigVector<LinkList::Slot> merged(n + k);
+    size_t i = 0, j = 0, o = 0;
+    LineKey old;
+    if (n > 0) old = lineKey(key, links.line(0));
+    while (i < n && j < k) {
+        const int c = compareKeys(key, old, fresh[j].key);
+        // Among equal dates a new line goes before an old one at random; other equal keys
+        // put the new line after the old ones.
+        if (c > 0 || (c == 0 && byDate && (rng() & 1u))) {
+            merged[o++] = fresh[j++].slot;
+        } else {
+            merged[o++] = links.slotAt(static_cast<int>(i++));
+            if (i < n) old = lineKey(key, links.line(static_cast<int>(i)));
+        }
+    }
+    while (i < n) merged[o++] = links.slotAt(static_cast<int>(i++));
+    while (j < k) merged[o++] = fresh[j++].slot;
+    links.setSlotOrder(std::move(merged));
+}
+
+}  // namespace
+
+void placeChangedLines(LinkList& links, SortKey key, uint64_t tieSeed) {
+    // When the changed lines are a good part of the list, the whole sort is the quicker way.
+    if (links.orderKey() != key ||
+        links.outOfPlaceCount() * 4 > static_cast<size_t>(links.size())) {
+        sortLinks(links, key, tieSeed);
+        return;
+    }
+    std::mt19937 rng(static_cast<std::mt19937::result_type>(tieSeed ^ (tieSeed >> 32)));
+    const std::vector<LinkList::Slot> changed = links.takeOutOfPlace();
+    if (changed.size() <= kPlaceOneByOne)
+        placeEach(links, key, changed, rng);
+    else
+        mergeAll(links, key, changed, rng);
     links.markOrdered(key);
 }
 

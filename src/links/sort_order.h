@@ -23,9 +23,10 @@ BigVector<uint32_t> sortOrder(const LinkList& links, SortKey key, uint64_t tieSe
 void sortLinks(LinkList& links, SortKey key, uint64_t tieSeed);
 
 // The same after a change. When the list stood in this key's order before it, only the lines
-// appended or replaced since move: each goes to its place found by binary search on the
-// sort's own key, an equal date to a place drawn from tieSeed among its equals. Otherwise the
-// whole list is sorted.
+// appended or replaced since move: a few each go to the place a binary search finds, many
+// are sorted among themselves and merged with the rest in one pass. An equal date goes to a
+// place drawn from tieSeed among its equals; other equal keys after the old lines. Otherwise
+// the whole list is sorted.
 void placeChangedLines(LinkList& links, SortKey key, uint64_t tieSeed);
 
 // Captions of the five sort header panels, the active one in its marker form.

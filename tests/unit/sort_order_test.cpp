@@ -272,52 +272,54 @@ std::string randomLine(std::mt19937& rng, int n) {
 }  // namespace
 
 // After appends, replacements and removals, placing the changed lines gives the same order as
-// sorting the whole list, for every key; the lines that did not change keep their order.
+// sorting the whole list, for every key; the lines that did not change keep their order. A few
+// changed lines are placed one by one, more are merged.
 TEST(PlaceChangedLines, AgreesWithAFullSortAndMovesOnlyTheChangedLines) {
-    for (SortKey key :
-         {SortKey::Path, SortKey::Tag, SortKey::Count, SortKey::DateA, SortKey::DateM}) {
-        SCOPED_TRACE(sortKeyText(key));
-        std::mt19937 rng(static_cast<unsigned>(key) + 1);
-        std::vector<std::string> lines;
-        for (int i = 0; i < 300; ++i) lines.push_back(randomLine(rng, i));
-        LinkList l = listOf(lines);
-        sortLinks(l, key, 5);
-        ASSERT_EQ(l.orderKey(), key);
+    for (int appends : {4, 80})
+        for (SortKey key :
+             {SortKey::Path, SortKey::Tag, SortKey::Count, SortKey::DateA, SortKey::DateM}) {
+            SCOPED_TRACE(std::string(sortKeyText(key)) + " after " + std::to_string(appends));
+            std::mt19937 rng(static_cast<unsigned>(key) + 1);
+            std::vector<std::string> lines;
+            for (int i = 0; i < 300; ++i) lines.push_back(randomLine(rng, i));
+            LinkList l = listOf(lines);
+            sortLinks(l, key, 5);
+            ASSERT_EQ(l.orderKey(), key);
 
-        std::vector<std::string> changed;
-        for (int i = 0; i < 4; ++i) {
-            changed.push_back(randomLine(rng, 1000 + i));
-            l.append(changed.back());
-        }
-        for (int i : {0, 150, 299}) {
-            changed.push_back(randomLine(rng, 2000 + i));
-            l.replace(i, changed.back());
-        }
-        l.remove(77);
-        l.replace(l.size() - 1, randomLine(rng, 3000));  // stored over a line appended above
-        changed.push_back(std::string(l.line(l.size() - 1)));
-        std::vector<std::string> unchangedBefore;
-        for (const std::string& line : l.copyLines())
-            if (std::find(changed.begin(), changed.end(), line) == changed.end())
-                unchangedBefore.push_back(line);
+            std::vector<std::string> changed;
+            for (int i = 0; i < appends; ++i) {
+                changed.push_back(randomLine(rng, 1000 + i));
+                l.append(changed.back());
+            }
+            for (int i : {0, 150, 299}) {
+                changed.push_back(randomLine(rng, 2000 + i));
+                l.replace(i, changed.back());
+            }
+            l.remove(77);
+            l.replace(l.size() - 1, randomLine(rng, 3000));  // stored over a line appended above
+            changed.push_back(std::string(l.line(l.size() - 1)));
+            std::vector<std::string> unchangedBefore;
+            for (const std::string& line : l.copyLines())
+                if (std::find(changed.begin(), changed.end(), line) == changed.end())
+                    unchangedBefore.push_back(line);
 
-        placeChangedLines(l, key, 9);
-        LinkList full = listOf(l.copyLines());
-        sortLinks(full, key, 9);
-        EXPECT_EQ(keysOf(l, key), keysOf(full, key));
-        std::vector<std::string> unchangedAfter;
-        for (const std::string& line : l.copyLines())
-            if (std::find(changed.begin(), changed.end(), line) == changed.end())
-                unchangedAfter.push_back(line);
-        EXPECT_EQ(unchangedAfter, unchangedBefore);
-        EXPECT_EQ(l.size(), 300 + 4 - 1);
-        EXPECT_EQ(l.orderKey(), key);
-        // The upper-cased copy and the positions follow the placement.
-        for (int i = 0; i < l.size(); ++i) {
-            EXPECT_EQ(l.upperLine(i), text::toUpper(l.line(i)));
-            EXPECT_EQ(l.positionOf(l.slotAt(i)), i);
+            placeChangedLines(l, key, 9);
+            LinkList full = listOf(l.copyLines());
+            sortLinks(full, key, 9);
+            EXPECT_EQ(keysOf(l, key), keysOf(full, key));
+            std::vector<std::string> unchangedAfter;
+            for (const std::string& line : l.copyLines())
+                if (std::find(changed.begin(), changed.end(), line) == changed.end())
+                    unchangedAfter.push_back(line);
+            EXPECT_EQ(unchangedAfter, unchangedBefore);
+            EXPECT_EQ(l.size(), 300 + appends - 1);
+            EXPECT_EQ(l.orderKey(), key);
+            // The upper-cased copy and the positions follow the placement.
+            for (int i = 0; i < l.size(); ++i) {
+                EXPECT_EQ(l.upperLine(i), text::toUpper(l.line(i)));
+                EXPECT_EQ(l.positionOf(l.slotAt(i)), i);
+            }
         }
-    }
 }
 
 // An equal date takes a random place among its equals, drawn from the seed; never outside them.
@@ -342,8 +344,8 @@ TEST(PlaceChangedLines, AnEqualDateLandsAnywhereAmongItsEquals) {
     EXPECT_GT(places.size(), 5u);
 }
 
-// The whole list is sorted when it did not stand in the key's order: after a load, after
-// another order and after more changes than placing them one by one is worth.
+// The whole list is sorted when it did not stand in the key's order (after a load, after
+// another order) and when a good part of it changed.
 TEST(PlaceChangedLines, SortsTheWholeListWhenTheOrderIsNotKnown) {
     std::mt19937 rng(3);
     std::vector<std::string> lines;
