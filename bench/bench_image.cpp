@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -24,6 +26,8 @@
 #include "viewers/image_preloader.h"
 #include "viewers/image_viewer.h"
 #include "viewers/viewer_painter.h"
+#include "viewers/zoom_loader.h"
+#include "viewers/zoom_view.h"
 
 namespace {
 
@@ -156,6 +160,84 @@ int benchImage(const std::string& file) {
             }));
         }
         report("step_preloaded", times);
+    }
+
+    // Zoom: the first look at 1:1 from the fitted view, the whole picture behind it, and a pan
+    // step of the zoomed view at 1:1, at two thirds and at twice the size.
+    {
+        std::mutex m;
+        std::condition_variable cv;
+        int arrived = 0;
+        ZoomLoader loader([&] {
+            std::lock_guard lock(m);
+            ++arrived;
+            cv.notify_all();
+        });
+        QImage surface(window, QImage::Format_RGB32);
+        ViewerPaintInput paint;
+        paint.colorMain = qRgb(30, 34, 39);
+        paint.colorMainText = qRgb(215, 218, 224);
+        paint.font = QFont("DejaVu Sans");
+        paint.font.setPixelSize(18);
+        paint.caption = "  photo.jpg    /    6000x4000    /    9.99 MB   /    100% ";
+        ZoomSource preview;
+        preview.image = fitted;
+        preview.scale = double(fitted.width()) / info.shown.width();
+        preview.whole = true;
+        const ZoomView fit = fittedView(info.shown, window);
+        auto jobFor = [&](const ZoomView& v) {
+            ZoomJob job;
+            job.path = file;
+            job.picture = info.shown;
+            job.scale = std::min(v.scale, 1.0);
+            job.visible = visiblePart(v).toAlignedRect();
+            job.background = paint.colorMain;
+            return job;
+        };
+        // Waits for the next result of the loader and returns it.
+        auto next = [&] {
+            std::unique_lock lock(m);
+            const int seen = arrived;
+            cv.wait(lock, [&] { return arrived > seen; });
+            lock.unlock();
+            return *loader.takeReady();
+        };
+        std::vector<double> first, whole;
+        ZoomSource source;
+        const ZoomView one = zoomAround(fit, 1.0, QPointF(700, 400));
+        for (int i = 0; i < 3; ++i) {
+            loader.cancel();
+            loader.waitIdle();
+            const auto t0 = std::chrono::steady_clock::now();
+            loader.request(jobFor(one));
+            ZoomResult r = next();
+            paintZoomed(surface, one, r.source, preview, paint);
+            first.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count());
+            while (!r.last) r = next();
+            whole.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count());
+            source = std::move(r.source);
+        }
+        report("zoom_1to1_first_look", first);
+        report("zoom_1to1_whole", whole);
+        auto panSteps = [&](const char* name, ZoomView v, const ZoomSource& src) {
+            std::vector<double> t;
+            for (int i = 0; i < 20; ++i) {
+                v = panBy(v, QPointF(i % 2 ? 60 : -45, i % 3 ? -25 : 30));
+                t.push_back(milliseconds([&] { paintZoomed(surface, v, src, preview, paint); }));
+            }
+            report(name, t);
+        };
+        panSteps("pan_step_1to1", one, source);
+        panSteps("pan_step_200", zoomAround(one, 2.0, QPointF(960, 540)), source);
+        const ZoomView twoThirds = zoomAround(one, 2.0 / 3, QPointF(960, 540));
+        loader.request(jobFor(twoThirds));
+        ZoomResult r = next();
+        while (!r.last) r = next();
+        panSteps("pan_step_2of3", twoThirds, r.source);
     }
 
     ImageExporter exporter;

@@ -21,8 +21,10 @@
 //                                        the matching lines take)
 //   murrowen-bench photo FILE [W H]      writes a camera-like JPEG (6000 x 4000 unless told)
 //   murrowen-bench image FILE            the image viewer and export on FILE: decode_full,
-//                                        show_fit, step_preloaded, export_jpeg_50,
-//                                        export_png_50 (ms) and the copies' sizes
+//                                        show_fit, step_preloaded, the first look and the
+//                                        whole picture at 1:1, pan steps at 1:1, 2/3 and
+//                                        2x, export_jpeg_50, export_png_50 (ms) and the
+//                                        copies' sizes
 
 #include <sys/resource.h>
 

@@ -287,15 +287,31 @@ void TForm1::resizeEvent(QResizeEvent* e) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease && !forwardingKey_) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this && !key->isAutoRepeat())
+            FormKeyUp(key->key(), key->modifiers());
+        return false;
+    }
     if (event->type() != QEvent::KeyPress || forwardingKey_) return false;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this) return false;
     // Preview the key, then hand a copy to the receiver; the copy's own way up the parent
     // chain passes here unseen, so FormKeyDown runs exactly once per press.
     auto* key = static_cast<QKeyEvent*>(event);
+    // A held Ctrl repeats; over the zooming viewer only its first press counts.
+    if (key->isAutoRepeat() && key->key() == Qt::Key_Control && PanelImageViewer->isOpen() &&
+        PanelImageViewer->ctrlWheelZoomOn())
+        return true;
     QPointer<QWidget> receiver(w);
+    keyTaken_ = false;
     FormKeyDown(key->key(), key->modifiers());
     if (!receiver) return true;
+    if (keyTaken_) {
+        event->accept();
+        return true;
+    }
     std::unique_ptr<QKeyEvent> copy(key->clone());
     forwardingKey_ = true;
     QCoreApplication::sendEvent(receiver, copy.get());

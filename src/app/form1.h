@@ -81,6 +81,8 @@ public:
     void TimerStartTimer();
     // Every key press in the window comes here first; the focused control still gets it.
     void FormKeyDown(int key, Qt::KeyboardModifiers mods);
+    // Key releases matter only to Ctrl over the image viewer.
+    void FormKeyUp(int key, Qt::KeyboardModifiers mods);
 
     // --- chrome and housekeeping ---
     void ApplyWindowSize(float factor);
@@ -248,6 +250,8 @@ private:
     QFileSystemWatcher* linkFileWatcher_ = nullptr;
     QFont mainFont_;
     bool forwardingKey_ = false;
+    bool keyTaken_ = false;  // the key just previewed was the image viewer's own
+    bool imageViewerKey(int key, Qt::KeyboardModifiers mods);
     bool stayOnTop_ = false;  // the window style: normal, or above all others
     bool started_ = false;
 };

@@ -36,6 +36,7 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
         cancelExport();
         return;
     }
+    if (imageViewerKey(key, mods)) return;
     const KeyCommand k = dispatchKey(key, mods.testFlag(Qt::AltModifier), panelState());
     ExplorerPane& files = *PanelFiles;
     switch (k.command) {
@@ -192,6 +193,30 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
             files.CopyEntry();
             return;
     }
+}
+
+bool TForm1::imageViewerKey(int key, Qt::KeyboardModifiers mods) {
+    ImageViewerPane& viewer = *PanelImageViewer;
+    const PanelState s = panelState();
+    // Only the viewer on top has keys of its own.
+    if (!s.imageViewer || s.popular || s.textViewer) return false;
+    if (key == Qt::Key_Control) {
+        if (!viewer.ctrlWheelZoomOn()) return false;
+        // Closed on release, unless the wheel zoomed meanwhile.
+        viewer.ctrlPressed();
+        return true;
+    }
+    viewer.otherKeyPressed();
+    if (!viewer.ViewerKeyDown(key, mods)) return false;
+    // The viewer's keys are its own: they do not type into the search box behind it.
+    keyTaken_ = true;
+    return true;
+}
+
+void TForm1::FormKeyUp(int key, Qt::KeyboardModifiers) {
+    if (key == Qt::Key_Control && PanelImageViewer->ctrlReleasedAlone() &&
+        PanelImageViewer->isOpen())
+        CloseTopPopup();
 }
 
 // Each pane closes its own part; the window only knows the order.

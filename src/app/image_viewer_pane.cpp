@@ -30,16 +30,32 @@ ImageViewerPane::ImageViewerPane(QWidget* parent, PaneEnv& env, ExplorerModel& f
                        {{"name", std::string(pathparts::nameOf(wanted_->path))}}));
     });
 
+    zoomLoader_ = std::make_unique<ZoomLoader>([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { showArrivedZoom(); }, Qt::QueuedConnection);
+    });
+
     connect(ImageViewer, &ImageSurface::mouseDown, this,
             [this](Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos) {
                 ImageViewerMouseDown(b, m, pos.x(), pos.y());
             });
+    connect(ImageViewer, &ImageSurface::mouseMove, this,
+            [this](Qt::MouseButtons b, Qt::KeyboardModifiers, QPoint pos) { mouseMoved(b, pos); });
     connect(ImageViewer, &ImageSurface::wheel, this,
-            [this](int delta, Qt::KeyboardModifiers, QPoint) { ImageViewerMouseWheel(delta); });
+            [this](int delta, Qt::KeyboardModifiers m, QPoint pos) {
+                if (m.testFlag(Qt::ControlModifier) && ctrlWheelZoomOn()) {
+                    ImageViewerCtrlWheel(delta, pos);
+                    return;
+                }
+                ImageViewerMouseWheel(delta);
+            });
 }
 
-// The preloader goes first: its worker may still post a report to this object.
-ImageViewerPane::~ImageViewerPane() { preloader_.reset(); }
+// The workers go first: they may still post a report to this object.
+ImageViewerPane::~ImageViewerPane() {
+    preloader_.reset();
+    zoomLoader_.reset();
+}
 
 void ImageViewerPane::applyTheme() {
     ImageViewer->setBitmapSize(env_.theme.viewerBitmapWidth, env_.theme.viewerBitmapHeight);
@@ -63,7 +79,7 @@ void ImageViewerPane::OpenImageViewer(const std::string& path) {
 void ImageViewerPane::ShowImage(const std::string& path, int width, int height) {
     ImageViewer->image().fill(QColor::fromRgb(env_.settings.colorMain));
     ImageViewer->update();
-    const ViewJob job{path, QSize(width, height), env_.settings.colorMain};
+    const ViewJob job{path, QSize(width, height), env_.settings.colorMain, turnsOf(path)};
     wanted_ = job;
     preloader_->request(job);
     slowDecode_->start();
@@ -80,12 +96,13 @@ void ImageViewerPane::showArrivedImage() {
     if (isHidden()) return;
 
     const int index = folder_.filesIndex;
-    ViewerPaintInput in;
-    in.picture = &r->picture;
-    in.drawn = r->drawn;
-    in.colorMain = env_.settings.colorMain;
-    in.colorMainText = env_.settings.colorMainText;
-    in.font = ImageViewer->font();
+    // Each picture opens fitted; the one before lets go of its zoomed pixels.
+    dropShown();
+    Shown shown;
+    shown.path = r->job.path;
+    shown.turns = r->job.turns;
+    shown.drawn = r->drawn;
+    if (r->decode.ok()) shown.picture = r->decode.shown;
     if (index >= 0 && r->decode.ok()) {
         const FilesEntry e = folder_.files.entry(index);
         CaptionFacts facts{r->job.path,
@@ -95,22 +112,24 @@ void ImageViewerPane::showArrivedImage() {
                            e.time,
                            index,
                            folder_.files.count()};
-        in.caption = imageCaption(facts, env_.platform.now());
+        shown.caption = imageCaption(facts, env_.platform.now());
     }
-    paintViewer(ImageViewer->image(), in);
-    ImageViewer->update();
+    shown.fitted = std::move(r->picture);
+    shown_ = std::move(shown);
+    paintShown();
     // A picture this machine cannot hold says so; an unreadable one shows the background.
     if (r->decode.status == DecodeStatus::TooLarge) notice(r->decode.reason);
-    preloader_->recycle(std::move(r->picture));
 
     // The next picture in the stepping direction, decoded while this one is looked at.
     StepList list{folder_.files.count(),
                   index,
                   [this](int i) { return isImagePath(folder_.files.entry(i).path); },
                   {}};
-    if (const std::optional<int> next = peekImage(list, direction_); next && *next != index)
-        preloader_->request(ViewJob{std::string(folder_.files.entry(*next).path), r->job.surface,
-                                    r->job.background});
+    if (const std::optional<int> next = peekImage(list, direction_); next && *next != index) {
+        std::string nextPath(folder_.files.entry(*next).path);
+        const int turns = turnsOf(nextPath);
+        preloader_->request(ViewJob{std::move(nextPath), r->job.surface, r->job.background, turns});
+    }
 }
 
 void ImageViewerPane::closeViewer() {
@@ -119,6 +138,7 @@ void ImageViewerPane::closeViewer() {
     wanted_.reset();
     slowDecode_->stop();
     preloader_->cancel();
+    dropShown();
     emit closed();
     ImageViewer->image().fill(QColor::fromRgb(env_.settings.colorMain));
     ImageViewer->update();
@@ -126,6 +146,8 @@ void ImageViewerPane::closeViewer() {
 
 void ImageViewerPane::finishImageWork() {
     if (wanted_ && preloader_->waitFor(*wanted_)) showArrivedImage();
+    zoomLoader_->waitIdle();
+    showArrivedZoom();
 }
 
 // --- stepping ----------------------------------------------------------------------------
@@ -152,7 +174,13 @@ void ImageViewerPane::RandomImage() {
 }
 
 void ImageViewerPane::ImageViewerMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
-    switch (viewerMouseDown(b, x, y, ImageViewer->width())) {
+    const ViewerAction action = viewerMouseDown(b, x, y, ImageViewer->width());
+    // Over a zoomed picture the left button grabs it; the close corner still closes.
+    if (zoom_ && b == Qt::LeftButton && action != ViewerAction::Close) {
+        dragFrom_ = QPoint(x, y);
+        return;
+    }
+    switch (action) {
         case ViewerAction::Close:
             emit closeRequested();
             return;

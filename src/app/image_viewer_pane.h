@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,9 @@
 #include "app/pane.h"
 #include "explorer/explorer_model.h"
 #include "viewers/image_preloader.h"
+#include "viewers/viewer_keys.h"
+#include "viewers/zoom_loader.h"
+#include "viewers/zoom_view.h"
 
 // The image viewer: the control PanelImageViewer with its picture ImageViewer, and the
 // preloader that decodes pictures on its worker (image_preloader.h), the next one in the
@@ -46,6 +50,33 @@ public:
     // Waits for the picture on its way and paints it, as the event loop would; for tests.
     void finishImageWork();
 
+    // The viewer's own keys (viewer_keys.h); true when the key did something here.
+    bool ViewerKeyDown(int key, Qt::KeyboardModifiers mods);
+    // Fitted <-> 1:1, and one step of the zoom ladder, around a surface point.
+    void toggleZoom(QPointF at);
+    void zoomBy(int direction, QPointF at);
+    // Moves the zoomed picture by a surface distance.
+    void panBy(QPointF delta);
+    bool zoomed() const { return zoom_.has_value(); }
+    // The caption as painted last, the zoom included.
+    std::string shownCaption() const;
+    // The scale on show: the fitted one when not zoomed.
+    double zoomScale() const;
+    // Ctrl with the wheel zooms when links.txt switches it on. Ctrl alone still closes the
+    // viewer then, but on its release, and only when no wheel turned while it was held.
+    bool ctrlWheelZoomOn() const;
+    void ImageViewerCtrlWheel(int delta, QPoint pos);
+    void ctrlPressed() { ctrlAlone_ = true; }
+    void otherKeyPressed() { ctrlAlone_ = false; }
+    // Whether the Ctrl just released was pressed alone.
+    bool ctrlReleasedAlone() {
+        const bool alone = ctrlAlone_;
+        ctrlAlone_ = false;
+        return alone;
+    }
+    // Quarter turns clockwise the user gave path in this session.
+    int turnsOf(const std::string& path) const;
+
 signals:
     // The viewer is about to open and wants the window over the whole work area.
     void wantsWorkArea();
@@ -55,7 +86,23 @@ signals:
     void closeRequested();
 
 private:
+    // The picture on show, as the fitted view found it.
+    struct Shown {
+        std::string path;
+        QSize picture;  // as shown, turned
+        QImage fitted;
+        QRect drawn;
+        std::string caption;
+        int turns = 0;
+    };
+
     void stepImages(int direction);
+    void paintShown();
+    void requestZoomPixels();
+    void showArrivedZoom();
+    QPointF pointerOnSurface() const;
+    void dropShown();
+    void mouseMoved(Qt::MouseButtons buttons, QPoint pos);
     void showArrivedImage();
     void notice(const std::string& message);
 
@@ -65,4 +112,12 @@ private:
     std::optional<ViewJob> wanted_;  // the picture the viewer shows or waits for
     int direction_ = +1;             // of the last step, for the picture decoded ahead
     QTimer* slowDecode_ = nullptr;   // tells after a moment that a big picture is on its way
+
+    std::optional<Shown> shown_;
+    std::optional<ZoomView> zoom_;  // none: the fitted view
+    ZoomSource source_;             // the zoomed pixels the worker sent last
+    std::unique_ptr<ZoomLoader> zoomLoader_;
+    std::optional<QPoint> dragFrom_;  // a left-button drag over the zoomed picture
+    bool ctrlAlone_ = false;
+    std::map<std::string, int> turns_;  // by path, for this session
 };

@@ -35,6 +35,9 @@ struct Settings {
     // The listed folder follows changes made by other programs; off unless links.txt says
     // "yes".
     std::string liveFoldersSetting;
+    // Ctrl with the wheel zooms the image viewer, and Ctrl alone closes it on release; off
+    // (Ctrl closes at once) unless links.txt says "yes".
+    std::string ctrlWheelZoomSetting;
     std::string redirect1From, redirect1To, redirect2From, redirect2To;
 
     bool hotCornerOn() const { return hotCornerSetting == "yes"; }
@@ -44,6 +47,7 @@ struct Settings {
     bool deleteToTrashOn() const { return deleteToTrashSetting == "yes"; }
     bool naturalOrderOn() const { return naturalOrderSetting == "yes"; }
     bool liveFoldersOn() const { return liveFoldersSetting == "yes"; }
+    bool ctrlWheelZoomOn() const { return ctrlWheelZoomSetting == "yes"; }
 };
 
 namespace keys {
@@ -67,6 +71,7 @@ inline constexpr const char* kImportExport = "-settings-Enable-Import-Export";
 inline constexpr const char* kDeleteToTrash = "-settings-Delete-To-Trash";
 inline constexpr const char* kNaturalOrder = "-settings-Natural-Order";
 inline constexpr const char* kLiveFolders = "-settings-Live-Folders";
+inline constexpr const char* kCtrlWheelZoom = "-settings-Ctrl-Wheel-Zoom";
 inline constexpr const char* kSizeTop = "-settings-Size-Top";
 inline constexpr const char* kRedirect1 = "-settings-Redirect1";
 inline constexpr const char* kRedirect2 = "-settings-Redirect2";

@@ -15,6 +15,7 @@
 
 #include "base/message.h"
 #include "explorer/file_system.h"
+#include "viewers/image_turn.h"
 #include "viewers/image_viewer.h"
 
 namespace {
@@ -121,7 +122,7 @@ QSize jpegDecodeSize(QSize full, QSize fit) {
 }
 
 DecodeResult ImageDecoder::decode(const std::string& path, QSize surface, QImage& image,
-                                  const std::atomic<bool>* cancel) {
+                                  const std::atomic<bool>* cancel, QRect clip) {
     // A named pipe, a device or a socket with an image's name is refused before any read,
     // so a silent writer cannot hold the decoder.
     int fd = -1;
@@ -147,7 +148,16 @@ DecodeResult ImageDecoder::decode(const std::string& path, QSize surface, QImage
         if (!fitsImageBudget(raw.width(), raw.height()))
             return failed(DecodeStatus::TooLarge, tooLarge(raw));
         r.shown = turned ? raw.transposed() : raw;
-        if (!surface.isEmpty() && reader.format() == "jpeg") {
+        if (!clip.isEmpty()) {
+            // Qt's JPEG reader skips the rows above the clip and stops below it; the others
+            // decode everything and cut afterwards, which would save nothing.
+            if (reader.format() != "jpeg" ||
+                reader.transformation() != QImageIOHandler::TransformationNone)
+                return failed(DecodeStatus::Unclipped, {});
+            clip = clip.intersected(QRect(QPoint(0, 0), raw));
+            if (clip.isEmpty()) return failed(DecodeStatus::Unclipped, {});
+            reader.setClipRect(clip);
+        } else if (!surface.isEmpty() && reader.format() == "jpeg") {
             const QSize fit =
                 fitImage(r.shown.width(), r.shown.height(), surface.width(), surface.height())
                     .size();
@@ -155,6 +165,7 @@ DecodeResult ImageDecoder::decode(const std::string& path, QSize surface, QImage
             if (ask != raw) reader.setScaledSize(ask);
         }
     }
+    if (!clip.isEmpty() && !raw.isValid()) return failed(DecodeStatus::Unclipped, {});
     if (!reader.read(&image)) {
         if (cancel && cancel->load()) return failed(DecodeStatus::Cancelled, {});
         if (!raw.isValid() || reader.error() == QImageReader::InvalidDataError)
@@ -175,9 +186,15 @@ DecodeResult ImageDecoder::decodeFull(const std::string& path, QImage& image,
 }
 
 DecodeResult ImageDecoder::decodeFit(const std::string& path, QSize surface, QRgb background,
-                                     QImage& out, const std::atomic<bool>* cancel) {
-    DecodeResult r = decode(path, surface, buffer_, cancel);
+                                     QImage& out, const std::atomic<bool>* cancel, int turns) {
+    // A quarter turn fits the other side: the decoder is asked for the turned fit.
+    const bool across = turns % 2 != 0;
+    DecodeResult r = decode(path, across ? surface.transposed() : surface, buffer_, cancel);
     if (!r.ok()) return r;
+    if (turns % 4 != 0) {
+        buffer_ = turnImage(buffer_, turns);
+        r.shown = turnedSize(r.shown, turns);
+    }
     const QSize fit =
         fitImage(r.shown.width(), r.shown.height(), surface.width(), surface.height()).size();
     if (fit.isEmpty()) {

@@ -20,6 +20,7 @@ enum class DecodeStatus {
     Corrupt,     // not an image this program reads, or broken
     TooLarge,    // more pixels than this machine can hold
     Cancelled,
+    Unclipped,  // a part was asked for, but this file can only be read whole
 };
 
 struct DecodeResult {
@@ -52,13 +53,16 @@ public:
                             const std::atomic<bool>* cancel = nullptr);
 
     // The picture fitted into a surface of that size (see fitImage), transparent areas on
-    // background. out's pixels are reused when the size repeats.
+    // background, turned by turns quarter turns clockwise first. out's pixels are reused
+    // when the size repeats.
     DecodeResult decodeFit(const std::string& path, QSize surface, QRgb background, QImage& out,
-                           const std::atomic<bool>* cancel = nullptr);
+                           const std::atomic<bool>* cancel = nullptr, int turns = 0);
 
-    // Decode only, at most at the given size when it is a JPEG (empty: whole).
+    // Decode only, at most at the given size when it is a JPEG (empty: whole). With a clip,
+    // only that rectangle of the full-size picture: a JPEG without a camera turn reads just
+    // the rows it needs; any other file answers Unclipped and reads nothing.
     DecodeResult decode(const std::string& path, QSize fitRequest, QImage& image,
-                        const std::atomic<bool>* cancel);
+                        const std::atomic<bool>* cancel, QRect clip = {});
 
 private:
     QImage buffer_;  // decode target, kept warm between pictures

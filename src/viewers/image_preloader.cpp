@@ -109,8 +109,9 @@ void ImagePreloader::State::loop() {
         spare = QImage();
         lock.unlock();
 
-        result.decode = decoder.decodeFit(result.job.path, result.job.surface,
-                                          result.job.background, result.picture, &cancel);
+        result.decode =
+            decoder.decodeFit(result.job.path, result.job.surface, result.job.background,
+                              result.picture, &cancel, result.job.turns);
         if (result.decode.ok() && !result.picture.isNull()) {
             const QRect fit = fitImage(result.decode.shown.width(), result.decode.shown.height(),
                                        result.job.surface.width(), result.job.surface.height());

@@ -20,6 +20,7 @@ struct ViewJob {
     std::string path;
     QSize surface;
     QRgb background = 0;
+    int turns = 0;  // quarter turns clockwise the user gave the view
     bool operator==(const ViewJob&) const = default;
 };
 

@@ -1,0 +1,216 @@
+// Zoom and pan in the image viewer: keys, the wheel with Ctrl, dragging, on a picture whose
+// every pixel tells where it is.
+#include <QDir>
+#include <QImageWriter>
+
+#include "base/path_parts.h"
+#include "browser_fixture.h"
+#include "text/text.h"
+
+namespace {
+
+// Each pixel's colour says its place: red = x mod 256, green = y mod 256, blue = the 256s.
+QImage coordinatePicture(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 16 + y / 256));
+    return img;
+}
+
+QPoint placeOf(QRgb c) {
+    return QPoint(qRed(c) + (qBlue(c) / 16) * 256, qGreen(c) + (qBlue(c) % 16) * 256);
+}
+
+class ImageZoomTest : public BrowserTest {
+protected:
+    std::string root;
+
+    // a.txt, big.png (3000 x 2000, coordinates), small.png (300 x 200), z.txt
+    void startWith(std::vector<std::string> extra = {}) {
+        root = text::str(dir.path()) + "/pics";
+        ASSERT_TRUE(QDir().mkpath(text::qs(root)));
+        ASSERT_TRUE(
+            QImageWriter(text::qs(root + "/big.png"), "png").write(coordinatePicture(3000, 2000)));
+        ASSERT_TRUE(
+            QImageWriter(text::qs(root + "/small.png"), "png").write(coordinatePicture(300, 200)));
+        QFile(text::qs(root + "/a.txt")).open(QIODevice::WriteOnly);
+        QFile(text::qs(root + "/z.txt")).open(QIODevice::WriteOnly);
+        std::vector<std::string> lines = sampleLinks();
+        lines.push_back(root + "^.dir^0^22.04.03 10:00:00^");
+        for (const std::string& l : extra) lines.push_back(l);
+        writeLinks(lines);
+        start();
+        selectPath(root);
+        key(Qt::Key_Right);
+        ASSERT_FALSE(form->PanelFiles->isHidden());
+        openOn("big.png");
+    }
+    void openOn(const std::string& name) {
+        for (int i = 0; i < form->PanelFiles->explorer.files.count(); ++i)
+            if (form->PanelFiles->explorer.files.name(i) == name) form->PanelFiles->SelectEntry(i);
+        key(Qt::Key_Control);
+        settle();
+        ASSERT_TRUE(viewer().isOpen());
+    }
+    ImageViewerPane& viewer() { return *form->PanelImageViewer; }
+    const QImage& surface() { return viewer().ImageViewer->image(); }
+    void settle() { viewer().finishImageWork(); }
+    // The pointer over a point of the viewer's surface.
+    void pointAt(QPoint onSurface) {
+        platform.pointer = viewer().ImageViewer->mapToGlobal(onSurface);
+    }
+    QPoint pictureUnder(QPoint onSurface) { return placeOf(surface().pixel(onSurface)); }
+    std::string selectedName() const {
+        return std::string(pathparts::nameOf(form->PanelFiles->explorer.filesSelected));
+    }
+};
+
+TEST_F(ImageZoomTest, ZTogglesOneToOneAroundThePointer) {
+    startWith();
+    const QImage fitted = surface();
+    const QPoint at(900, 400);
+    // In the fitted view (3000 x 2000 in 1920 x 1050: scale 0.525) the pointer is over this pixel.
+    const double scale = 1050.0 / 2000;
+    const int left = (1920 - 1575) / 2;
+    const QPoint expected(int((at.x() - left) / scale), int(at.y() / scale));
+    pointAt(at);
+    key(Qt::Key_Z);
+    settle();
+    ASSERT_TRUE(viewer().zoomed());
+    EXPECT_DOUBLE_EQ(viewer().zoomScale(), 1.0);
+    const QPoint under = pictureUnder(at);
+    EXPECT_NEAR(under.x(), expected.x(), 2);
+    EXPECT_NEAR(under.y(), expected.y(), 2);
+    // 1:1: the neighbours are the picture's neighbours.
+    EXPECT_EQ(pictureUnder(at + QPoint(7, 0)), under + QPoint(7, 0));
+    EXPECT_EQ(pictureUnder(at + QPoint(0, -5)), under + QPoint(0, -5));
+    key(Qt::Key_Z);
+    EXPECT_FALSE(viewer().zoomed());
+    EXPECT_EQ(surface(), fitted);
+}
+
+TEST_F(ImageZoomTest, PlusAndMinusStepAroundThePointerAndTheCaptionSaysSo) {
+    startWith();
+    const QImage fitted = surface();
+    pointAt(QPoint(960, 525));
+    key(Qt::Key_Plus);
+    settle();
+    ASSERT_TRUE(viewer().zoomed());
+    EXPECT_DOUBLE_EQ(viewer().zoomScale(), 2.0 / 3);
+    // The middle of the picture stays in the middle.
+    const QPoint mid = pictureUnder(QPoint(960, 525));
+    EXPECT_NEAR(mid.x(), 1500, 3);
+    EXPECT_NEAR(mid.y(), 1000, 3);
+    // At two thirds, 3 surface pixels span 4.5 picture pixels.
+    EXPECT_NEAR(pictureUnder(QPoint(963, 525)).x() - mid.x(), 4.5, 1);
+    key(Qt::Key_Equal);
+    settle();
+    EXPECT_DOUBLE_EQ(viewer().zoomScale(), 1.0);
+    key(Qt::Key_Minus);
+    key(Qt::Key_Minus);
+    EXPECT_FALSE(viewer().zoomed()) << "back at the fitted size";
+    EXPECT_EQ(surface(), fitted);
+    key(Qt::Key_Minus);
+    settle();
+    EXPECT_TRUE(viewer().zoomed());
+    EXPECT_DOUBLE_EQ(viewer().zoomScale(), 0.5);
+}
+
+TEST_F(ImageZoomTest, CaptionShowsTheZoomOnlyWhileZoomed) {
+    startWith();
+    const std::string fitted = viewer().shownCaption();
+    EXPECT_EQ(fitted.substr(fitted.size() - 6), " of 4 ");
+    pointAt(QPoint(960, 525));
+    key(Qt::Key_Z);
+    EXPECT_EQ(viewer().shownCaption(), fitted + "   /    100% ");
+    key(Qt::Key_Plus);
+    EXPECT_EQ(viewer().shownCaption(), fitted + "   /    150% ");
+    key(Qt::Key_Z);
+    EXPECT_EQ(viewer().shownCaption(), fitted);
+}
+
+TEST_F(ImageZoomTest, PanKeysMoveTheZoomedPictureAndIdleWhenFitted) {
+    startWith();
+    const QImage fitted = surface();
+    key(Qt::Key_Left);
+    key(Qt::Key_D);
+    EXPECT_EQ(surface(), fitted) << "nothing to pan in the fitted view";
+    pointAt(QPoint(960, 525));
+    key(Qt::Key_Z);
+    settle();
+    const QPoint before = pictureUnder(QPoint(960, 525));
+    const int stepX = 1920 / 8, stepY = 1050 / 8;
+    key(Qt::Key_Left);
+    EXPECT_EQ(pictureUnder(QPoint(960, 525)), before - QPoint(stepX, 0));
+    key(Qt::Key_D);
+    key(Qt::Key_Right);
+    EXPECT_EQ(pictureUnder(QPoint(960, 525)), before + QPoint(stepX, 0));
+    key(Qt::Key_W);
+    EXPECT_EQ(pictureUnder(QPoint(960, 525)), before + QPoint(stepX, -stepY));
+    key(Qt::Key_S);
+    key(Qt::Key_S);
+    EXPECT_EQ(pictureUnder(QPoint(960, 525)), before + QPoint(stepX, stepY));
+    // Up and Down keep stepping through the images, and the next one opens fitted.
+    key(Qt::Key_Down);
+    settle();
+    EXPECT_EQ(selectedName(), "small.png");
+    EXPECT_FALSE(viewer().zoomed());
+}
+
+TEST_F(ImageZoomTest, DraggingPansInsteadOfStepping) {
+    startWith();
+    pointAt(QPoint(960, 525));
+    key(Qt::Key_Z);
+    settle();
+    const QPoint before = pictureUnder(QPoint(960, 525));
+    emit viewer().ImageViewer->mouseDown(Qt::LeftButton, {}, QPoint(1500, 500));
+    emit viewer().ImageViewer->mouseMove(Qt::LeftButton, {}, QPoint(1540, 470));
+    emit viewer().ImageViewer->mouseMove(Qt::LeftButton, {}, QPoint(1560, 460));
+    EXPECT_EQ(selectedName(), "big.png") << "a press over the zoomed picture does not step";
+    EXPECT_EQ(pictureUnder(QPoint(960, 525)), before - QPoint(60, -40));
+    // The close corner still closes.
+    emit viewer().ImageViewer->mouseDown(Qt::LeftButton, {}, QPoint(1920 - 30, 10));
+    EXPECT_FALSE(viewer().isOpen());
+}
+
+TEST_F(ImageZoomTest, ViewerKeysDoNotTypeIntoTheSearchBox) {
+    startWith();
+    QWidget* box = form->MemoSearch;
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Z);
+    QTest::keyClick(box, Qt::Key_Plus);
+    settle();
+    EXPECT_TRUE(viewer().zoomed());
+    EXPECT_EQ(form->MemoSearch->text(), QString());
+}
+
+TEST_F(ImageZoomTest, CtrlWheelZoomsWhenSwitchedOnAndCtrlAloneStillCloses) {
+    startWith({"yes^-settings-Ctrl-Wheel-Zoom^^^"});
+    form->FormKeyDown(Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_TRUE(viewer().isOpen()) << "Ctrl closes on release";
+    emit viewer().ImageViewer->wheel(120, Qt::ControlModifier, QPoint(960, 525));
+    settle();
+    EXPECT_TRUE(viewer().zoomed());
+    EXPECT_EQ(selectedName(), "big.png");
+    form->FormKeyUp(Qt::Key_Control, {});
+    EXPECT_TRUE(viewer().isOpen()) << "the Ctrl that zoomed does not close";
+    emit viewer().ImageViewer->wheel(-120, Qt::ControlModifier, QPoint(960, 525));
+    EXPECT_FALSE(viewer().zoomed()) << "one step back is the fitted view";
+    // Ctrl pressed and released alone closes.
+    form->FormKeyDown(Qt::Key_Control, Qt::ControlModifier);
+    form->FormKeyUp(Qt::Key_Control, {});
+    EXPECT_FALSE(viewer().isOpen());
+}
+
+TEST_F(ImageZoomTest, WithoutTheSwitchCtrlClosesAtOnceAndTheWheelSteps) {
+    startWith();
+    emit viewer().ImageViewer->wheel(-120, Qt::ControlModifier, QPoint(960, 525));
+    settle();
+    EXPECT_FALSE(viewer().zoomed());
+    EXPECT_EQ(selectedName(), "small.png");
+    form->FormKeyDown(Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_FALSE(viewer().isOpen());
+}
+
+}  // namespace
