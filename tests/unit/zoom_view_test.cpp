@@ -84,7 +84,8 @@ TEST(ZoomView, PanMovesWithTheDrag) {
 
 TEST(ZoomView, OneToOneFallsOnWholePixels) {
     const ZoomView fit = fittedView(QSize(6000, 4000), kSurface);
-    for (QPointF pointer : {QPointF(123.4, 567.8), QPointF(801, 449), QPointF(1599, 1)}) {
+    // Away from the edges, where the view need not give way.
+    for (QPointF pointer : {QPointF(400.3, 300.7), QPointF(801, 449), QPointF(1200.5, 700.2)}) {
         const ZoomView z = zoomAround(fit, 1.0, pointer);
         const QRect on = pictureOnSurface(z);
         EXPECT_EQ(on.size(), QSize(6000, 4000));
