@@ -129,6 +129,8 @@ public:
     // Starts the program of template n (1 to 4) on the selected entry.
     void OpenWith(int n);
 
+    // Quarter turns the image viewer gives a picture; exports write the picture turned so.
+    std::function<int(const std::string&)> viewTurns = [](const std::string&) { return 0; };
     // --- image export (Alt+J and the resize button, Alt+K) ---
     void exportImage(ExportFormat format);
     // Stops an export under way; true when there was one.

@@ -150,10 +150,10 @@ void ExplorerPane::exportImage(ExportFormat format) {
     const ExportAnswer a = jpeg ? parseJpegAnswer(*answer) : parsePngAnswer(*answer);
     if (a.kind == ExportAnswer::Kind::OutOfRange) notice(msg("error", "Error!"));
     if (a.kind == ExportAnswer::Kind::Ok) {
-        export_.start(explorer.filesSelected, format, a.percent, jpeg ? a.quality : 0,
-                      [this](const std::string& source, const ExportResult& r) {
-                          exportFinished(source, r);
-                      });
+        export_.start(
+            explorer.filesSelected, format, a.percent, jpeg ? a.quality : 0,
+            [this](const std::string& source, const ExportResult& r) { exportFinished(source, r); },
+            viewTurns(explorer.filesSelected));
         slowExport_->start();
     }
     // The resize button sits in the details panel, which makes way for the outcome.

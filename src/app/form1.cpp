@@ -223,6 +223,7 @@ void TForm1::wirePanes() {
 
     ImageViewerPane* viewer = PanelImageViewer;
     viewer->folderShown = [files] { return !files->isHidden(); };
+    files->viewTurns = [viewer](const std::string& path) { return viewer->turnsOf(path); };
     connect(viewer, &ImageViewerPane::wantsWorkArea, this, &TForm1::ExpandWindowForViewer);
     // Undoes the viewer's enlarged window and re-applies the theme.
     connect(viewer, &ImageViewerPane::closed, this, [this] {

@@ -252,6 +252,10 @@ private:
     bool forwardingKey_ = false;
     bool keyTaken_ = false;  // the key just previewed was the image viewer's own
     bool imageViewerKey(int key, Qt::KeyboardModifiers mods);
+    // Delete over the image viewer: to the trash (or for good at a second press), then the
+    // next picture. Alt+U over it: the undo, showing a picture brought back.
+    void DeleteShownImage();
+    void UndoInViewer();
     bool stayOnTop_ = false;  // the window style: normal, or above all others
     bool started_ = false;
 };

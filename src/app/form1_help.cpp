@@ -61,6 +61,12 @@ const char* const HelpPanel::kHelpLines[kHelpLineCount] = {
     "Right mouse button = show random image",
     "Alt+M = show random image",
     "Mouse wheel click = close image viewer",
+    "Z = fit / 1:1 around the mouse pointer; + / - = zoom in / out; Ctrl+wheel = zoom (if on in "
+    "settings)",
+    "Drag, Left / Right, W / A / S / D = move the zoomed image",
+    "R / L = turn right / left; Alt+S = save the turn into the JPEG file",
+    "Delete = move to the trash (if on in settings; else press twice to delete for good); Alt+U = "
+    "undo",
     " ",
     "TEXT VIEWER HOTKEYS (after a click into the text):",
     "/ or Ctrl+F = search (in the box: Ctrl+I = any case, Ctrl+R = regular expression)",

@@ -207,7 +207,16 @@ bool TForm1::imageViewerKey(int key, Qt::KeyboardModifiers mods) {
         return true;
     }
     viewer.otherKeyPressed();
-    if (!viewer.ViewerKeyDown(key, mods)) return false;
+    switch (viewerKey(key, mods.testFlag(Qt::AltModifier), viewer.zoomed())) {
+        case ViewerKey::Delete:
+            DeleteShownImage();
+            break;
+        case ViewerKey::Undo:
+            UndoInViewer();
+            break;
+        default:
+            if (!viewer.ViewerKeyDown(key, mods)) return false;
+    }
     // The viewer's keys are its own: they do not type into the search box behind it.
     keyTaken_ = true;
     return true;

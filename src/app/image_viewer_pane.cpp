@@ -119,6 +119,10 @@ void ImageViewerPane::showArrivedImage() {
     paintShown();
     // A picture this machine cannot hold says so; an unreadable one shows the background.
     if (r->decode.status == DecodeStatus::TooLarge) notice(r->decode.reason);
+    if (!afterNotice_.empty()) {
+        notice(afterNotice_);
+        afterNotice_.clear();
+    }
 
     // The next picture in the stepping direction, decoded while this one is looked at.
     StepList list{folder_.files.count(),

@@ -76,6 +76,16 @@ public:
     }
     // Quarter turns clockwise the user gave path in this session.
     int turnsOf(const std::string& path) const;
+    // A quarter turn of the picture on show (R +1, L -1), kept for it in this session.
+    void turnBy(int quarters);
+    // Alt+S: the turn on show written into the JPEG's orientation tag, nothing else changed.
+    void saveTurn();
+    // A framed message over the picture, gone at the next paint.
+    void showNotice(const std::string& message) { notice(message); }
+    // Deleting for good asks twice: true at the second press on the same picture.
+    bool armDelete(const std::string& path);
+    // Shows the first image at or after entry index, going round; false when there is none.
+    bool showFirstImageFrom(int index);
 
 signals:
     // The viewer is about to open and wants the window over the whole work area.
@@ -119,5 +129,7 @@ private:
     std::unique_ptr<ZoomLoader> zoomLoader_;
     std::optional<QPoint> dragFrom_;  // a left-button drag over the zoomed picture
     bool ctrlAlone_ = false;
+    std::string armedDelete_;           // the picture a first Delete (trash off) asked about
+    std::string afterNotice_;           // said over the next picture that arrives
     std::map<std::string, int> turns_;  // by path, for this session
 };

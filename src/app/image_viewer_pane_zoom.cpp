@@ -27,6 +27,7 @@ double ImageViewerPane::zoomScale() const {
 
 void ImageViewerPane::dropShown() {
     dragFrom_.reset();
+    armedDelete_.clear();
     zoom_.reset();
     source_ = ZoomSource();
     zoomLoader_->cancel();
@@ -182,8 +183,15 @@ bool ImageViewerPane::ViewerKeyDown(int key, Qt::KeyboardModifiers mods) {
             panBy(QPointF(0, -stepY));
             return true;
         case ViewerKey::TurnLeft:
+            turnBy(-1);
+            return true;
         case ViewerKey::TurnRight:
+            turnBy(+1);
+            return true;
         case ViewerKey::SaveTurn:
+            saveTurn();
+            return true;
+        // Deleting and undoing reach the explorer's file operations: the window's work.
         case ViewerKey::Delete:
         case ViewerKey::Undo:
             return false;

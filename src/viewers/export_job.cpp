@@ -17,7 +17,7 @@ ExportJob::~ExportJob() {
 }
 
 void ExportJob::start(const std::string& source, ExportFormat format, int percent, int quality,
-                      Done done) {
+                      Done done, int turns) {
     // One copy at a time: a new one replaces the one still being written.
     cancel();
     // That one stops at its next row; one held in a system call is left behind with the
@@ -30,8 +30,9 @@ void ExportJob::start(const std::string& source, ExportFormat format, int percen
     job_ = job;
     auto exporter = exporter_;
     runner_->start(
-        [job, exporter, format, percent, quality] {
-            job->result = exporter->scaleTo(format, job->source, percent, quality, &job->cancel);
+        [job, exporter, format, percent, quality, turns] {
+            job->result =
+                exporter->scaleTo(format, job->source, percent, quality, &job->cancel, turns);
             job->writing = false;
         },
         [job, done = std::move(done)] {

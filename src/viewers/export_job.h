@@ -27,7 +27,9 @@ public:
 
     // Writes a copy of source scaled by percent (quality for JPEG only); done runs on this
     // thread with the outcome.
-    void start(const std::string& source, ExportFormat format, int percent, int quality, Done done);
+    // turns: quarter turns clockwise the copy is written with.
+    void start(const std::string& source, ExportFormat format, int percent, int quality, Done done,
+               int turns = 0);
     // The last export started is still being written.
     bool writing() const;
     // Started and not yet reported.

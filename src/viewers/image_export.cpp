@@ -17,6 +17,7 @@
 #include "base/message.h"
 #include "base/path_parts.h"
 #include "explorer/own_temp_files.h"
+#include "viewers/image_turn.h"
 #include "viewers/png_writer.h"
 
 namespace {
@@ -126,7 +127,7 @@ std::string writeReplacing(const std::string& target,
 }
 
 ExportResult ImageExporter::scaleTo(ExportFormat format, const std::string& path, int percent,
-                                    int quality, const std::atomic<bool>* cancel) {
+                                    int quality, const std::atomic<bool>* cancel, int turns) {
     ExportResult result;
     result.output = exportName(path, format);
     auto cancelled = [&] { return cancel && cancel->load(); };
@@ -148,6 +149,7 @@ ExportResult ImageExporter::scaleTo(ExportFormat format, const std::string& path
         result.reason = read.reason;
         return result;
     }
+    if (normalTurns(turns) != 0) source_ = turnImage(source_, turns);
     const QSize size(scaledSide(source_.width(), percent), scaledSide(source_.height(), percent));
     if (!fitsImageBudget(size.width(), size.height())) {
         result.reason = msg(

@@ -52,9 +52,10 @@ struct ExportResult {
 // Keeps the decode and resampling buffers between exports.
 class ImageExporter {
 public:
-    // quality is the JPEG encoder's; a PNG copy ignores it.
+    // quality is the JPEG encoder's; a PNG copy ignores it. turns: quarter turns clockwise
+    // the viewer gave the picture, written into the copy.
     ExportResult scaleTo(ExportFormat format, const std::string& path, int percent, int quality,
-                         const std::atomic<bool>* cancel = nullptr);
+                         const std::atomic<bool>* cancel = nullptr, int turns = 0);
     ExportResult scaleToJpeg(const std::string& path, int percent, int quality,
                              const std::atomic<bool>* cancel = nullptr) {
         return scaleTo(ExportFormat::Jpeg, path, percent, quality, cancel);
