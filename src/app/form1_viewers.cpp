@@ -1,6 +1,7 @@
 // The image viewer's keys that reach past it: deleting the picture on show goes through the
 // explorer's file operations, so the trash, the undo log and the refusals are the explorer's.
 #include "app/form1.h"
+#include "base/message.h"
 #include "base/path_parts.h"
 #include "explorer/file_operations.h"
 #include "viewers/image_viewer.h"
@@ -16,14 +17,18 @@ void TForm1::DeleteShownImage() {
         std::string why;
         if (!files.fileOps.trashEntry(v, why)) {
             if (!why.empty())
-                viewer.showNotice("Cannot move to the trash: " + why +
-                                  ". Close the viewer to delete it for good.");
+                viewer.showNotice(msg("viewer-cannot-trash",
+                                      "Cannot move to the trash: {reason}. Close the viewer to "
+                                      "delete it for good.",
+                                      {{"reason", why}}));
             return;
         }
     } else {
         // For good only at the second press on the same picture, as the explorer's button.
         if (!viewer.armDelete(v.selected)) {
-            viewer.showNotice("Press Delete again to delete " + name + " for good");
+            viewer.showNotice(msg("viewer-press-again-to-delete",
+                                  "Press Delete again to delete {name} for good",
+                                  {{"name", name}}));
             return;
         }
         files.fileOps.deleteEntry(v, FileOperations::kArmed);

@@ -1,6 +1,7 @@
 // The image viewer's changes to the picture on show: quarter turns of the view (kept for the
 // session), the turn written into a JPEG's orientation tag, and what follows a delete.
 #include "app/image_viewer_pane.h"
+#include "base/message.h"
 #include "base/path_parts.h"
 #include "viewers/exif_orientation.h"
 #include "viewers/image_turn.h"
@@ -45,16 +46,17 @@ void ImageViewerPane::saveTurn() {
     const int turns = turnsOf(path);
     const std::string name(pathparts::nameOf(path));
     if (turns == 0) {
-        notice("Not turned: nothing to save");
+        notice(msg("viewer-not-turned", "Not turned: nothing to save"));
         return;
     }
     const std::string why = writeTurnIntoJpeg(path, turns);
     if (!why.empty()) {
-        notice(why + ": " + name + " is unchanged");
+        notice(msg("viewer-turn-not-saved", "{reason}: {name} is unchanged",
+                   {{"reason", why}, {"name", name}}));
         return;
     }
     // The file turns the picture itself now; the view shows it as the file says.
     turns_.erase(path);
-    afterNotice_ = "Turn saved in " + name;
+    afterNotice_ = msg("viewer-turn-saved", "Turn saved in {name}", {{"name", name}});
     ShowImage(path, ImageViewer->width(), ImageViewer->height());
 }
