@@ -28,9 +28,9 @@
 
 namespace {
 
-const char* const kWords[] = {"rust",  "linux",   "recipes", "news",   "music", "travel",
-                              "maps",  "science", "history", "design", "tools", "reading",
-                              "video", "code",    "garden",  "bikes",  "photo", "finance"};
+const char* const kImportWords[] = {"rust",  "linux",   "recipes", "news",   "music", "travel",
+                                    "maps",  "science", "history", "design", "tools", "reading",
+                                    "video", "code",    "garden",  "bikes",  "photo", "finance"};
 const char* const kTitles[] = {
     "How to &amp; why",          "Caf&eacute; guide",           "Tom & Jerry", "Fast &lt;code&gt;",
     "The &quot;best&quot; list", "Weekly digest &#8211; issue", "Notes",       "Über alles"};
@@ -50,8 +50,8 @@ int generateBookmarks(long long n, const std::string& file) {
         const uint64_t r = rng() % 100;
         if (r < 3 && depth < 5) {
             out << std::string(static_cast<size_t>(depth + 1) * 4, ' ') << "<DT><H3 ADD_DATE=\""
-                << 1500000000 + rng() % 200000000 << "\">" << pick(kWords) << " " << pick(kWords)
-                << "</H3>\n"
+                << 1500000000 + rng() % 200000000 << "\">" << pick(kImportWords) << " "
+                << pick(kImportWords) << "</H3>\n"
                 << std::string(static_cast<size_t>(depth + 1) * 4, ' ') << "<DL><p>\n";
             ++depth;
             continue;
@@ -63,10 +63,12 @@ int generateBookmarks(long long n, const std::string& file) {
         }
         const uint64_t added = 1300000000 + rng() % 400000000;
         out << std::string(static_cast<size_t>(depth + 1) * 4, ' ') << "<DT><A HREF=\"https://"
-            << pick(kWords) << rng() % 5000 << ".example.org/" << pick(kWords) << "/" << written
-            << "?q=" << pick(kWords) << "&amp;page=" << rng() % 100 << "\" ADD_DATE=\"" << added
-            << "\" LAST_MODIFIED=\"" << added + rng() % 1000000 << "\"";
-        if (rng() % 3 == 0) out << " TAGS=\"" << pick(kWords) << "," << pick(kWords) << "\"";
+            << pick(kImportWords) << rng() % 5000 << ".example.org/" << pick(kImportWords) << "/"
+            << written << "?q=" << pick(kImportWords) << "&amp;page=" << rng() % 100
+            << "\" ADD_DATE=\"" << added << "\" LAST_MODIFIED=\"" << added + rng() % 1000000
+            << "\"";
+        if (rng() % 3 == 0)
+            out << " TAGS=\"" << pick(kImportWords) << "," << pick(kImportWords) << "\"";
         out << ">" << pick(kTitles) << " " << written << "</A>\n";
         if (rng() % 20 == 0) out << "<DD>A description of link " << written << "\n";
         ++written;

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "link_list_of.h"
 #include "links/fav_record.h"
 #include "links/file_pieces.h"
 #include "links/link_list.h"
@@ -55,12 +56,6 @@ TEST(FavRecordCount, NonNumbersCountAsZero) {
     } cases[] = {{"0", 0},  {"12", 12}, {"-3", -3}, {"12x", 0},        {"", 0},
                  {" 5", 0}, {"x", 0},   {"1.5", 0}, {"99999999999", 0}};
     for (const auto& c : cases) EXPECT_EQ(countValue(c.in), c.want) << c.in;
-}
-
-LinkList listOf(std::vector<std::string> lines) {
-    LinkList l;
-    l.assign(std::move(lines));
-    return l;
 }
 
 TEST(LinkListRead, OutOfRangeGivesEmptyRecord) {

@@ -1,16 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "base/message.h"
+#include "link_list_of.h"
 #include "links/link_list.h"
 #include "links/message_translations.h"
 
 namespace {
-
-LinkList listOf(std::vector<std::string> lines) {
-    LinkList l;
-    l.assign(std::move(lines));
-    return l;
-}
 
 // Every test leaves the English table behind, as the next one expects.
 class Messages : public ::testing::Test {

@@ -2,16 +2,11 @@
 
 #include <QFile>
 
+#include "link_list_of.h"
 #include "links/link_list.h"
 #include "settings/settings.h"
 
 namespace {
-
-LinkList listOf(std::vector<std::string> lines) {
-    LinkList l;
-    l.assign(std::move(lines));
-    return l;
-}
 
 const QStringList kFonts = {"DejaVu Sans", "Liberation Serif"};
 

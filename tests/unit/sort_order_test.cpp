@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "link_list_of.h"
 #include "links/link_list.h"
 #include "links/sort_order.h"
 #include "text/text.h"
@@ -10,12 +11,6 @@
 #include <set>
 
 namespace {
-
-LinkList listOf(std::vector<std::string> lines) {
-    LinkList l;
-    l.assign(std::move(lines));
-    return l;
-}
 
 std::vector<std::string> fieldAfterSort(std::vector<std::string> lines, SortKey key, int field,
                                         uint64_t seed = 1) {
