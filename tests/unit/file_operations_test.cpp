@@ -24,7 +24,7 @@
 #include "explorer/faulty_file_system.h"
 #include "explorer/size_text.h"
 #include "gui_app.h"
-#include "temp_folder.h"
+#include "temp_tree.h"
 #include "tmpfs_mount.h"
 
 namespace {
@@ -46,7 +46,7 @@ std::string randomBytes(size_t n, unsigned seed) {
     return s;
 }
 
-class FileOpsTest : public ::testing::Test {
+class FileOpsTest : public ::testing::Test, public TempTree {
 public:
     FileOpsTest() {
         auto& h = ops.hooks;
@@ -69,48 +69,16 @@ public:
         h.translate = [](const std::string& key) { return key == "delete" ? "Delete" : ""; };
     }
 
-    std::string at(const std::string& name) const { return root + "/" + name; }
-    void write(const std::string& name, const std::string& bytes) {
-        std::ofstream(at(name), std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(at(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    bool exists(const std::string& name) const {
-        struct stat st {};
-        return ::lstat(at(name).c_str(), &st) == 0;
-    }
-    void mkdir(const std::string& name) { ASSERT_EQ(::mkdir(at(name).c_str(), 0755), 0); }
-    void link(const std::string& target, const std::string& name) {
-        ASSERT_EQ(::symlink(target.c_str(), at(name).c_str()), 0);
-    }
     // The explorer showing root with name selected at index.
     FilesView view(const std::string& name, int index = 0) const {
         const std::string path = at(name);
         return {root, path, path.substr(0, path.rfind('/') + 1), index};
-    }
-    // The names in a folder as bytes, sorted.
-    std::vector<std::string> namesIn(const std::string& folder) const {
-        std::vector<std::string> out;
-        DIR* d = ::opendir(at(folder).c_str());
-        if (!d) return out;
-        while (const dirent* e = ::readdir(d))
-            if (std::string_view(e->d_name) != "." && std::string_view(e->d_name) != "..")
-                out.emplace_back(e->d_name);
-        ::closedir(d);
-        std::sort(out.begin(), out.end());
-        return out;
     }
 
     using Load = std::pair<std::string, std::string>;
     static std::vector<Load> onlyLoad(const std::string& folder, const std::string& select) {
         return {{folder, select}};
     }
-    TempFolder dir;
-    std::string root = dir.path();
     FaultyFileSystem fs;
     FileOperations ops{fs};
     std::vector<Load> loads;

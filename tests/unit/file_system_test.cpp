@@ -10,7 +10,7 @@
 #include <map>
 
 #include "explorer/faulty_file_system.h"
-#include "temp_folder.h"
+#include "temp_tree.h"
 
 namespace {
 
@@ -21,14 +21,8 @@ struct Collect : FolderSink {
     }
 };
 
-class FileSystemTest : public ::testing::Test {
+class FileSystemTest : public ::testing::Test, public TempTree {
 protected:
-    std::string at(const std::string& name) const { return root + "/" + name; }
-    void write(const std::string& name, const std::string& bytes) {
-        std::ofstream(at(name), std::ios::binary) << bytes;
-    }
-    TempFolder dir;
-    std::string root = dir.path();
     PosixFileSystem fs;
 };
 

@@ -12,55 +12,24 @@
 #include <vector>
 
 #include "explorer/faulty_file_system.h"
-#include "temp_folder.h"
+#include "temp_tree.h"
 #include "tmpfs_mount.h"
 
 namespace {
 
 const QDateTime kWhen(QDate(2024, 5, 27), QTime(14, 3, 9));
 
-class TrashTest : public ::testing::Test {
+class TrashTest : public ::testing::Test, public TempTree {
 public:
-    std::string at(const std::string& name) const { return root + "/" + name; }
-    void write(const std::string& name, const std::string& bytes = "x") {
-        std::ofstream(at(name), std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(at(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    bool exists(const std::string& name) const {
-        struct stat st {};
-        return ::lstat(at(name).c_str(), &st) == 0;
-    }
     struct stat statOf(const std::string& name) const {
         struct stat st {};
         ::lstat(at(name).c_str(), &st);
         return st;
     }
-    void mkdir(const std::string& name, mode_t mode = 0755) {
-        ASSERT_EQ(::mkdir(at(name).c_str(), mode), 0) << name;
-        ::chmod(at(name).c_str(), mode);  // past the umask, for the sticky bit
-    }
-    std::vector<std::string> namesIn(const std::string& folder) const {
-        std::vector<std::string> out;
-        DIR* d = ::opendir(at(folder).c_str());
-        if (!d) return out;
-        while (const dirent* e = ::readdir(d))
-            if (std::string_view(e->d_name) != "." && std::string_view(e->d_name) != "..")
-                out.emplace_back(e->d_name);
-        ::closedir(d);
-        std::sort(out.begin(), out.end());
-        return out;
-    }
     std::string info(const std::string& path) const {
         return "[Trash Info]\nPath=" + path + "\nDeletionDate=2024-05-27T14:03:09\n";
     }
 
-    TempFolder dir;
-    std::string root = dir.path();
     std::string home = at("home/.local/share/Trash");
     FaultyFileSystem fs;
     Trash trash{fs, home, static_cast<uint32_t>(::getuid())};

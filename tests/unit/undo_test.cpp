@@ -13,7 +13,7 @@
 #include "explorer/faulty_file_system.h"
 #include "explorer/file_operations.h"
 #include "explorer/undo_log.h"
-#include "temp_folder.h"
+#include "temp_tree.h"
 #include "tmpfs_mount.h"
 
 namespace {
@@ -21,7 +21,7 @@ namespace {
 using Answer = std::optional<std::string>;
 using Load = std::pair<std::string, std::string>;
 
-class UndoTest : public ::testing::Test {
+class UndoTest : public ::testing::Test, public TempTree {
 public:
     UndoTest() {
         auto& h = ops.hooks;
@@ -48,32 +48,6 @@ public:
         ops.trash.setHomeTrash(home);
     }
 
-    std::string at(const std::string& name) const { return root + "/" + name; }
-    void write(const std::string& name, const std::string& bytes) {
-        std::ofstream(at(name), std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(at(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    bool exists(const std::string& name) const {
-        struct stat st {};
-        return ::lstat(at(name).c_str(), &st) == 0;
-    }
-    void mkdir(const std::string& name) { ASSERT_EQ(::mkdir(at(name).c_str(), 0755), 0); }
-    std::vector<std::string> namesIn(const std::string& folder) const {
-        std::vector<std::string> out;
-        DIR* d = ::opendir(at(folder).c_str());
-        if (!d) return out;
-        while (const dirent* e = ::readdir(d))
-            if (std::string_view(e->d_name) != "." && std::string_view(e->d_name) != "..")
-                out.emplace_back(e->d_name);
-        ::closedir(d);
-        std::sort(out.begin(), out.end());
-        return out;
-    }
     FilesView view(const std::string& name, int index = 0) const {
         const std::string path = at(name);
         return {root, path, path.substr(0, path.rfind('/') + 1), index};
@@ -85,8 +59,6 @@ public:
         boxes.clear();
     }
 
-    TempFolder dir;
-    std::string root = dir.path();
     std::string home = root + "/home-trash";
     FaultyFileSystem fs;
     FileOperations ops{fs};
