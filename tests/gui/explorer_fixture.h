@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "base/path_parts.h"
+#include "browser/link_painter.h"
 #include "browser_fixture.h"
 #include "text/text.h"
 
@@ -131,6 +132,17 @@ protected:
     }
     bool waitForCaption(const std::string& caption) {
         return QTest::qWaitFor([&] { return actionCaption() == caption; }, 10000);
+    }
+
+    // The file list shows its own picture with exactly this banner over it.
+    bool bannerShows(const std::string& message) {
+        const QImage shown = form->PanelFiles->ImageFiles->image().copy();
+        form->PanelFiles->PaintFiles();
+        QImage expected = form->PanelFiles->ImageFiles->image().copy();
+        paintNoticeBanner(expected, form->PanelFiles->ImageFiles->width(),
+                          form->PanelFiles->ImageFiles->height(), message, form->model.rowHeight,
+                          form->mainFont(), form->model.settings);
+        return shown == expected;
     }
 
     Gate gate;

@@ -30,16 +30,6 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    // The file list shows its own picture with exactly this banner over it.
-    bool bannerShows(const std::string& message) {
-        const QImage shown = form->PanelFiles->ImageFiles->image().copy();
-        form->PanelFiles->PaintFiles();
-        QImage expected = form->PanelFiles->ImageFiles->image().copy();
-        paintNoticeBanner(expected, form->PanelFiles->ImageFiles->width(),
-                          form->PanelFiles->ImageFiles->height(), message, form->model.rowHeight,
-                          form->mainFont(), form->model.settings);
-        return shown == expected;
-    }
     bool waitForJob() {
         return QTest::qWaitFor([&] { return !form->PanelFiles->fileOps.busy(); }, 10000);
     }

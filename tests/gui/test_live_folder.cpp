@@ -21,16 +21,6 @@ protected:
         return seen;
     }
     void startLive() { startWithTree({"yes^-settings-Live-Folders^^^"}); }
-    // The file list shows its own picture with exactly this banner over it.
-    bool bannerShows(const std::string& message) {
-        const QImage shown = form->PanelFiles->ImageFiles->image().copy();
-        form->PanelFiles->PaintFiles();
-        QImage expected = form->PanelFiles->ImageFiles->image().copy();
-        paintNoticeBanner(expected, form->PanelFiles->ImageFiles->width(),
-                          form->PanelFiles->ImageFiles->height(), message, form->model.rowHeight,
-                          form->mainFont(), form->model.settings);
-        return shown == expected;
-    }
 };
 
 TEST_F(LiveFolderTest, ANewFileShowsAndTheSelectionStays) {

@@ -11,16 +11,6 @@ namespace {
 
 class OpenWithWindowTest : public ExplorerWindowTest {
 protected:
-    // The file list shows its own picture with exactly this banner over it.
-    bool bannerShows(const std::string& message) {
-        const QImage shown = form->PanelFiles->ImageFiles->image().copy();
-        form->PanelFiles->PaintFiles();
-        QImage expected = form->PanelFiles->ImageFiles->image().copy();
-        paintNoticeBanner(expected, form->PanelFiles->ImageFiles->width(),
-                          form->PanelFiles->ImageFiles->height(), message, form->model.rowHeight,
-                          form->mainFont(), form->model.settings);
-        return shown == expected;
-    }
     QStringList helpLines() {
         form->PanelAboutMouseDown(Qt::LeftButton, {}, {1, 1});
         const QStringList lines = form->PanelMessage->MemoMessage->text().split('\n');
