@@ -63,7 +63,7 @@ void LinkEditor::applyTheme() {
     const Settings& s = env_.settings;
     const ThemeSizes& t = env_.theme;
     setColor(s.colorMain);
-    resize(t.infoWidth, t.infoHeight);
+    setDeviceSize(this, t.infoWidth, t.infoHeight);
     strip(PanelInfoLT, t.lineSize, s.colorLineLight);
     setDockHeight(MemoTag, t.memoTagHeight);
     MemoTag->setFont(env_.font);
@@ -82,7 +82,7 @@ void LinkEditor::applyTheme() {
 }
 
 void LinkEditor::showAt(int top, Memo* box) {
-    move(0, top);
+    move(0, toLogical(top, devicePixelRatioF()));
     show();
     raise();
     if (!box->hasFocus()) box->setFocus();

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/device_pixels.h"
+
 namespace {
 
 const char* const kSide = "murrowenDock";
@@ -64,30 +66,32 @@ void layoutDocks(QWidget* parent) {
     std::sort(docked.begin(), docked.end(),
               [](const Docked& a, const Docked& b) { return a.seq < b.seq; });
 
-    int left = 0, top = 0, right = parent->width(), bottom = parent->height();
+    // Laid out in device pixels: each child's docking size is its device size.
+    int left = 0, top = 0, right = deviceWidth(parent), bottom = deviceHeight(parent);
     auto place = [](QWidget* w, int x, int y, int wd, int ht) {
-        w->setGeometry(x, y, std::max(0, wd), std::max(0, ht));
+        setDeviceGeometry(w, QRect(x, y, std::max(0, wd), std::max(0, ht)));
     };
     for (Dock pass : {Dock::Top, Dock::Bottom, Dock::Left, Dock::Right, Dock::Fill}) {
         for (const Docked& d : docked) {
             if (d.side != pass || d.w->isHidden()) continue;
             QWidget* w = d.w;
+            const int wd = deviceWidth(w), ht = deviceHeight(w);
             switch (pass) {
                 case Dock::Top:
-                    place(w, left, top, right - left, w->height());
-                    top += w->height();
+                    place(w, left, top, right - left, ht);
+                    top += ht;
                     break;
                 case Dock::Bottom:
-                    place(w, left, bottom - w->height(), right - left, w->height());
-                    bottom -= w->height();
+                    place(w, left, bottom - ht, right - left, ht);
+                    bottom -= ht;
                     break;
                 case Dock::Left:
-                    place(w, left, top, w->width(), bottom - top);
-                    left += w->width();
+                    place(w, left, top, wd, bottom - top);
+                    left += wd;
                     break;
                 case Dock::Right:
-                    place(w, right - w->width(), top, w->width(), bottom - top);
-                    right -= w->width();
+                    place(w, right - wd, top, wd, bottom - top);
+                    right -= wd;
                     break;
                 case Dock::Fill:
                     place(w, left, top, right - left, bottom - top);
@@ -99,11 +103,11 @@ void layoutDocks(QWidget* parent) {
 }
 
 void setDockHeight(QWidget* w, int h) {
-    w->resize(w->width(), std::max(0, h));
+    setDeviceSize(w, deviceWidth(w), std::max(0, h));
     if (QWidget* p = w->parentWidget()) layoutDocks(p);
 }
 
 void setDockWidth(QWidget* w, int width) {
-    w->resize(std::max(0, width), w->height());
+    setDeviceSize(w, std::max(0, width), deviceHeight(w));
     if (QWidget* p = w->parentWidget()) layoutDocks(p);
 }

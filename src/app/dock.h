@@ -4,8 +4,9 @@ class QWidget;
 
 // A small docking layout: children of one parent are docked to a side or fill what is left.
 // Sizes along the docking axis are the children's own (the theme sets them), so the layout
-// never second-guesses a size. Per side the first docked child is outermost; top docks are
-// placed first, then bottom, left, right and the fill child. Hidden children take no room.
+// never second-guesses a size. The layout counts device pixels (see device_pixels.h). Per side the
+// first docked child is outermost; top docks are placed first, then bottom, left, right and the
+// fill child. Hidden children take no room.
 enum class Dock { Top, Bottom, Left, Right, Fill };
 
 // Registers child as docked within its parent and lays the parent out again.
@@ -14,6 +15,6 @@ void dock(QWidget* child, Dock side);
 // Lays out the docked children of parent and, recursively, of every child that has docks.
 void layoutDocks(QWidget* parent);
 
-// Resize along the docking axis and re-flow the parent at once.
+// Resize along the docking axis and re-flow the parent at once. Sizes are device pixels.
 void setDockHeight(QWidget* w, int h);
 void setDockWidth(QWidget* w, int width);

@@ -160,7 +160,7 @@ void ExplorerPane::applyTheme() {
     auto tr = [this](const char* name) { return qs(env_.translate(name)); };
 
     // The frame: the right 64 % at full height.
-    setGeometry(t.filesLeft, 0, t.filesWidth, t.filesHeight);
+    setDeviceGeometry(this, QRect(t.filesLeft, 0, t.filesWidth, t.filesHeight));
     ImageFiles->setBitmapSize(t.filesBitmapWidth, t.filesBitmapHeight);
     strip(PanelFilesLL, line, s.colorLine, true);
 
@@ -224,15 +224,16 @@ void ExplorerPane::describeForScreenReaders() {
     rows.rowRect = [this](int row) {
         const int at = row - explorer.filesTop;
         if (explorer.rowHeight <= 0 || at < 0 || at >= explorer.visibleRows) return QRect();
-        return QRect(0, at * explorer.rowHeight, ImageFiles->width(), explorer.rowHeight);
+        return ImageFiles->toWidget(
+            QRect(0, at * explorer.rowHeight, ImageFiles->pixelWidth(), explorer.rowHeight));
     };
     setRowSource(ImageFiles, std::move(rows));
 }
 
 void ExplorerPane::notice(const std::string& message) {
     announceNotice(ImageFiles, qs(message));
-    paintNoticeBanner(ImageFiles->image(), ImageFiles->width(), ImageFiles->height(), message,
-                      explorer.rowHeight, env_.font, env_.settings);
+    paintNoticeBanner(ImageFiles->image(), ImageFiles->pixelWidth(), ImageFiles->pixelHeight(),
+                      message, explorer.rowHeight, env_.font, env_.settings);
     ImageFiles->update();
 }
 
@@ -241,8 +242,8 @@ void ExplorerPane::PaintFiles() {
     in.files = &explorer.files;
     in.filesIndex = explorer.filesIndex;
     in.filesTop = explorer.filesTop;
-    in.width = ImageFiles->width();
-    in.height = ImageFiles->height();
+    in.width = ImageFiles->pixelWidth();
+    in.height = ImageFiles->pixelHeight();
     in.widthUnit = env_.theme.U;
     in.heightUnit = env_.theme.F;
     in.titleBarHeight = env_.stripWidth();
@@ -295,8 +296,8 @@ void ExplorerPane::ImageFilesMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers,
     g.count = explorer.files.count();
     g.filesTop = explorer.filesTop;
     g.rowHeight = explorer.rowHeight;
-    g.width = ImageFiles->width();
-    g.height = ImageFiles->height();
+    g.width = ImageFiles->pixelWidth();
+    g.height = ImageFiles->pixelHeight();
     g.stripWidth = env_.stripWidth();
     const FilesPress press = filesPressTarget(g, x, y);
     dragIndex_ = -1;
@@ -370,8 +371,8 @@ void ExplorerPane::ShowFileDetails() {
     MemoRenameFile->setFont(env_.font);
     MemoRenameFile->setFontColor(s.colorOtherFile);
     const int total = pathHeight + renameHeight + actionHeight;
-    PanelFilesBottom->setGeometry(0, height() - total, ImageFiles->width() - env_.stripWidth(),
-                                  total);
+    setDeviceGeometry(PanelFilesBottom, QRect(0, deviceHeight(this) - total,
+                                              ImageFiles->pixelWidth() - env_.stripWidth(), total));
     PanelFilesDel->setCaption(qs(env_.translate("delete")));
     PanelFilesBottom->show();
     PanelFilesBottom->raise();

@@ -14,7 +14,9 @@ QMimeData* fileDragData(const std::string& path) {
 
 void ExplorerPane::ImageFilesMouseMove(Qt::MouseButtons buttons, QPoint pos) {
     if (!(buttons & Qt::LeftButton) || !explorer.files.valid(dragIndex_)) return;
-    if ((pos - dragFrom_).manhattanLength() < QApplication::startDragDistance()) return;
+    if ((pos - dragFrom_).manhattanLength() <
+        QApplication::startDragDistance() * ImageFiles->devicePixelRatioF())
+        return;  // positions on the picture count device pixels
     const std::string path(explorer.files.entry(dragIndex_).path);
     dragIndex_ = -1;  // one drag per press
     // A file address needs an absolute path; the entry may also have gone meanwhile.

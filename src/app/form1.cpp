@@ -20,7 +20,7 @@ using text::qs;
 TForm1::TForm1(Platform& p, std::string linkFilePath, FileSystem& fs)
     : QWidget(nullptr), platform(p), env_{p,           model.settings,
                                           model.links, theme,
-                                          mainFont_,   [this] { return PanelTop->height(); }} {
+                                          mainFont_,   [this] { return deviceHeight(PanelTop); }} {
     setObjectName("Form1");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle("Form1");
@@ -361,11 +361,11 @@ void TForm1::PaintLinkList() {
     in.results = &model.results;
     in.selectedRow = model.selectedRow;
     in.topRow = model.topRow;
-    in.width = ImageSearch->width();
-    in.height = ImageSearch->height();
+    in.width = ImageSearch->pixelWidth();
+    in.height = ImageSearch->pixelHeight();
     in.widthUnit = theme.U;
     in.heightUnit = theme.F;
-    in.titleBarHeight = PanelTop->height();
+    in.titleBarHeight = deviceHeight(PanelTop);
     in.font = mainFont_;
     in.settings = &model.settings;
     in.previousRowHeight = model.rowHeight;
@@ -397,7 +397,8 @@ void TForm1::describeForScreenReaders() {
     rows.rowRect = [this](int row) {
         const int at = row - model.topRow;
         if (model.rowHeight <= 0 || at < 0 || at >= model.visibleRows) return QRect();
-        return QRect(0, at * model.rowHeight, ImageSearch->width(), model.rowHeight);
+        return ImageSearch->toWidget(
+            QRect(0, at * model.rowHeight, ImageSearch->pixelWidth(), model.rowHeight));
     };
     setRowSource(ImageSearch, std::move(rows));
     nameControls(this);
@@ -405,7 +406,7 @@ void TForm1::describeForScreenReaders() {
 
 void TForm1::NoticeBanner(ImageSurface* image, const std::string& message) {
     announceNotice(image, qs(message));
-    paintNoticeBanner(image->image(), image->width(), image->height(), message, model.rowHeight,
-                      mainFont_, model.settings);
+    paintNoticeBanner(image->image(), image->pixelWidth(), image->pixelHeight(), message,
+                      model.rowHeight, mainFont_, model.settings);
     image->update();
 }

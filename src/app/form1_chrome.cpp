@@ -9,12 +9,14 @@
 
 void TForm1::ApplyWindowSize(float factor) {
     const QRect area = platform.workArea();
-    const int A = area.width(), B = area.height();
+    // In the screen's own pixels, as every size of the window is.
+    const qreal r = pixelRatio(this);
+    const int A = toDevice(area.width(), r), B = toDevice(area.height(), r);
     const int w = roundEvenF(static_cast<float>(A) * factor);
     const int h = roundEvenF(static_cast<float>(B) * factor);
     // The work area's own offsets are deliberately not added.
     setUpdatesEnabled(false);
-    setGeometry((A - w) / 2, (B - h) / 2, w, h);
+    setDeviceGeometry(this, QRect((A - w) / 2, (B - h) / 2, w, h));
     layoutDocks(this);
     setUpdatesEnabled(true);
     model.settings = readSettings(model.links, platform.fontFamilies());

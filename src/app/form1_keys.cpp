@@ -135,7 +135,7 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
             changeLinks([&] { model.addNote(text::str(MemoSearch->text())); });
             return;
         case Command::EditLink:
-            ShowLinkEditor(roundEven(height() * 0.35), PanelInfo->MemoTag);
+            ShowLinkEditor(roundEven(deviceHeight(this) * 0.35), PanelInfo->MemoTag);
             return;
         case Command::DeleteLink:
             DeleteSelectedLink();

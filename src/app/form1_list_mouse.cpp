@@ -13,9 +13,9 @@ bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 void TForm1::ImageSearchMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
     const int count = model.resultCount();
-    if (x > ImageSearch->width() - PanelTop->height()) {
+    if (x > ImageSearch->pixelWidth() - deviceHeight(PanelTop)) {
         // Scroll strip: the click's height picks the first shown row.
-        const int top = scrollStripTop(count, y, ImageSearch->height());
+        const int top = scrollStripTop(count, y, ImageSearch->pixelHeight());
         if (top < count - 1) {
             model.topRow = top;
             PaintLinkList();

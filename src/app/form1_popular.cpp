@@ -19,8 +19,9 @@ void TForm1::PopularTags() {
     MemoPopular->setReadOnly(true);
     MemoPopular->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoPopular->viewport()->setCursor(Qt::PointingHandCursor);
-    const int w = roundEven(0.4 * height());
-    MemoPopular->setGeometry(width() - w, 0, w, height() - PanelTop->height());
+    const int H = deviceHeight(this);
+    const int w = roundEven(0.4 * H);
+    setDeviceGeometry(MemoPopular, QRect(deviceWidth(this) - w, 0, w, H - deviceHeight(PanelTop)));
     MemoPopular->show();
     MemoPopular->raise();
     MemoPopular->caretToStart();

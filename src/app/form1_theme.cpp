@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "app/dock.h"
+#include "app/font_hinting.h"
 #include "app/form1.h"
 #include "text/text.h"
 
@@ -38,13 +39,15 @@ void TForm1::PanelShowSettingsMouseLeave() {
 // The theme runs one step per part of the window; each pane applies its own.
 void TForm1::ButtonThemeClick() {
     const Settings& s = model.settings;
-    theme = computeTheme(width(), height(), s, model.rowHeight, ImageSearch->width());
+    theme = computeTheme(deviceWidth(this), deviceHeight(this), s, model.rowHeight,
+                         ImageSearch->pixelWidth());
 
     // Units and main font first: every step below reads them. Dialogs and scroll bars are
     // not the window's children as far as colours and fonts go: they take the application's.
-    mainFont_ = withPixelSize(QFont(qs(s.fontName)), theme.fontHeight);
+    const QFont font = withPixelSize(QFont(qs(s.fontName)), theme.fontHeight);
     QApplication::setPalette(themePalette(s));
-    QApplication::setFont(mainFont_);
+    QApplication::setFont(font);
+    mainFont_ = withUnscaledHinting(font, pixelRatio(this));
     setFont(mainFont_);
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, QColor::fromRgb(s.colorMainText));

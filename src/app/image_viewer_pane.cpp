@@ -62,8 +62,8 @@ void ImageViewerPane::applyTheme() {
 }
 
 void ImageViewerPane::notice(const std::string& message) {
-    paintNoticeBanner(ImageViewer->image(), ImageViewer->width(), ImageViewer->height(), message,
-                      folder_.rowHeight, env_.font, env_.settings);
+    paintNoticeBanner(ImageViewer->image(), ImageViewer->pixelWidth(), ImageViewer->pixelHeight(),
+                      message, folder_.rowHeight, env_.font, env_.settings);
     ImageViewer->update();
 }
 
@@ -73,7 +73,7 @@ void ImageViewerPane::OpenImageViewer(const std::string& path) {
     emit wantsWorkArea();
     show();
     raise();
-    ShowImage(path, ImageViewer->width(), ImageViewer->height());
+    ShowImage(path, ImageViewer->pixelWidth(), ImageViewer->pixelHeight());
 }
 
 void ImageViewerPane::ShowImage(const std::string& path, int width, int height) {
@@ -178,7 +178,7 @@ void ImageViewerPane::RandomImage() {
 }
 
 void ImageViewerPane::ImageViewerMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
-    const ViewerAction action = viewerMouseDown(b, x, y, ImageViewer->width());
+    const ViewerAction action = viewerMouseDown(b, x, y, ImageViewer->pixelWidth());
     // Over a zoomed picture the left button grabs it; the close corner still closes.
     if (zoom_ && b == Qt::LeftButton && action != ViewerAction::Close) {
         dragFrom_ = QPoint(x, y);

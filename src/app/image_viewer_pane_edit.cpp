@@ -37,7 +37,7 @@ void ImageViewerPane::turnBy(int quarters) {
     else
         turns_[path] = turns;
     // Fitted anew, turned: the other side may now be the one that limits.
-    ShowImage(path, ImageViewer->width(), ImageViewer->height());
+    ShowImage(path, ImageViewer->pixelWidth(), ImageViewer->pixelHeight());
 }
 
 void ImageViewerPane::saveTurn() {
@@ -58,5 +58,5 @@ void ImageViewerPane::saveTurn() {
     // The file turns the picture itself now; the view shows it as the file says.
     turns_.erase(path);
     afterNotice_ = msg("viewer-turn-saved", "Turn saved in {name}", {{"name", name}});
-    ShowImage(path, ImageViewer->width(), ImageViewer->height());
+    ShowImage(path, ImageViewer->pixelWidth(), ImageViewer->pixelHeight());
 }

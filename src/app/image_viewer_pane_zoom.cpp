@@ -37,9 +37,10 @@ void ImageViewerPane::dropShown() {
 
 QPointF ImageViewerPane::pointerOnSurface() const {
     const QPoint p = ImageViewer->mapFromGlobal(env_.platform.pointerPos());
-    if (ImageViewer->rect().contains(p)) return QPointF(p);
+    if (ImageViewer->rect().contains(p))
+        return QPointF(p) * ImageViewer->devicePixelRatioF();  // the picture's pixels
     // A key pressed with the pointer elsewhere zooms around the middle.
-    return QPointF(ImageViewer->width() / 2.0, ImageViewer->height() / 2.0);
+    return QPointF(ImageViewer->pixelWidth() / 2.0, ImageViewer->pixelHeight() / 2.0);
 }
 
 std::string ImageViewerPane::shownCaption() const {
@@ -155,8 +156,8 @@ void ImageViewerPane::mouseMoved(Qt::MouseButtons buttons, QPoint pos) {
 
 bool ImageViewerPane::ViewerKeyDown(int key, Qt::KeyboardModifiers mods) {
     if (isHidden()) return false;
-    const int stepX = std::max(1, ImageViewer->width() / kPanParts);
-    const int stepY = std::max(1, ImageViewer->height() / kPanParts);
+    const int stepX = std::max(1, ImageViewer->pixelWidth() / kPanParts);
+    const int stepY = std::max(1, ImageViewer->pixelHeight() / kPanParts);
     switch (viewerKey(key, mods.testFlag(Qt::AltModifier), zoom_.has_value())) {
         case ViewerKey::None:
             return false;

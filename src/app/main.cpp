@@ -167,10 +167,6 @@ int main(int argc, char** argv) {
         !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
-    // Layout sizes come from the window size alone; no extra density scaling on top.
-    if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-
     // Reading the font configuration is a good part of the way to the first window, and the
     // window needs it before it can show: the second core reads it while Qt connects to the
     // display, and Qt later finds it loaded.

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "app/device_pixels.h"
 #include "app/dock.h"
 #include "app/platform.h"
 #include "app/theme.h"

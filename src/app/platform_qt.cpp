@@ -185,8 +185,13 @@ std::optional<std::string> QtPlatform::inputText(const std::string& caption,
     return text::str(box->textValue());
 }
 
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, const std::string& text) {
+    return std::make_unique<QMessageBox>(QMessageBox::Information, QString(), text::qs(text),
+                                         QMessageBox::Ok, parent);
+}
+
 void QtPlatform::messageBox(const std::string& text) {
-    QMessageBox::information(QApplication::activeWindow(), QString(), text::qs(text));
+    makeMessageBox(QApplication::activeWindow(), text)->exec();
 }
 
 std::optional<Rgb> QtPlatform::chooseColor(Rgb initial) {

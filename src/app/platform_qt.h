@@ -9,6 +9,7 @@
 #include "app/platform.h"
 
 class QInputDialog;
+class QMessageBox;
 class QSystemTrayIcon;
 
 // The real desktop, through Qt. Nothing here goes through a shell.
@@ -69,3 +70,7 @@ QUrl fileUrl(const std::string& path);
 std::unique_ptr<QInputDialog> makeInputBox(QWidget* parent, const std::string& caption,
                                            const std::string& prompt, const std::string& prefill,
                                            int maxWidth);
+
+// The message box as messageBox shows it, not yet shown. Like every dialog it is laid out in
+// logical pixels, so it grows with the screen's scale where the main window does not.
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, const std::string& text);

@@ -7,6 +7,8 @@
 #include <QWheelEvent>
 #include <climits>
 
+#include "app/device_pixels.h"
+
 TextViewBox::TextViewBox(QWidget* parent, const QString& name, Platform& platform)
     : QWidget(parent), platform_(platform) {
     setObjectName(name);
@@ -68,8 +70,10 @@ void TextViewBox::closeFile() {
 }
 
 void TextViewBox::setLook(const QFont& font, Rgb background, Rgb text) {
-    setFont(font);
-    view_.setFont(font);
+    // The font counts device pixels; this box lays out in the widget's own.
+    const QFont shown = onScreen(font, devicePixelRatioF());
+    setFont(shown);
+    view_.setFont(shown);
     background_ = background;
     text_ = text;
     layoutView();

@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "app/device_pixels.h"
 #include "app/dock.h"
 
 namespace {
@@ -76,7 +77,7 @@ void Panel::paintEvent(QPaintEvent* e) {
     if (!own_) p.fillRect(rect(), QColor::fromRgb(color()));
     if (caption_.isEmpty()) return;
     p.setPen(palette().color(QPalette::WindowText));
-    p.setFont(font());
+    p.setFont(onScreen(font(), devicePixelRatioF()));
     p.drawText(rect(), static_cast<int>(captionAlign_), caption_);
 }
 
@@ -122,17 +123,30 @@ void ImageSurface::setBitmapSize(int w, int h) {
     update();
 }
 
+int ImageSurface::pixelWidth() const { return deviceWidth(this); }
+
+int ImageSurface::pixelHeight() const { return deviceHeight(this); }
+
+QRect ImageSurface::toWidget(const QRect& picture) const {
+    return toLogical(picture, devicePixelRatioF());
+}
+
 void ImageSurface::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    const qreal r = devicePixelRatioF();
+    // One picture pixel on one screen pixel: undo the scale the painter brings.
+    if (r != 1) p.scale(1 / r, 1 / r);
     p.drawImage(0, 0, image_);
 }
 
 void ImageSurface::mousePressEvent(QMouseEvent* e) {
-    emit mouseDown(e->button(), e->modifiers(), e->position().toPoint());
+    emit mouseDown(e->button(), e->modifiers(),
+                   toDevice(e->position().toPoint(), devicePixelRatioF()));
 }
 
 void ImageSurface::mouseMoveEvent(QMouseEvent* e) {
-    emit mouseMove(e->buttons(), e->modifiers(), e->position().toPoint());
+    emit mouseMove(e->buttons(), e->modifiers(),
+                   toDevice(e->position().toPoint(), devicePixelRatioF()));
 }
 
 void ImageSurface::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -141,7 +155,8 @@ void ImageSurface::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void ImageSurface::wheelEvent(QWheelEvent* e) {
-    emit wheel(e->angleDelta().y(), e->modifiers(), e->position().toPoint());
+    emit wheel(e->angleDelta().y(), e->modifiers(),
+               toDevice(e->position().toPoint(), devicePixelRatioF()));
 }
 
 Memo::Memo(QWidget* parent, const QString& name, int w, int h) : QTextEdit(parent) {
@@ -230,6 +245,13 @@ void Memo::keyReleaseEvent(QKeyEvent* e) {
 void Memo::enterEvent(QEnterEvent* e) {
     QTextEdit::enterEvent(e);
     emit mouseEnter();
+}
+
+void Memo::changeEvent(QEvent* e) {
+    QTextEdit::changeEvent(e);
+    // The box lays its text out with the document's font, which the widget's sets first.
+    if (e->type() == QEvent::FontChange && devicePixelRatioF() != 1)
+        document()->setDefaultFont(onScreen(font(), devicePixelRatioF()));
 }
 
 void Memo::mouseReleaseEvent(QMouseEvent* e) {

@@ -57,6 +57,8 @@ private:
 Rgb shownColor(const QWidget* w);
 
 // Shows a picture from its top-left corner; the picture may be larger than the control.
+// The picture counts device pixels, one to one with the screen's at any scale, so painted text
+// stays sharp; so do the positions its signals carry.
 class ImageSurface : public QWidget {
     Q_OBJECT
 public:
@@ -66,6 +68,11 @@ public:
     const QImage& image() const { return image_; }
     // A new blank bitmap of the given size (kept when the size is unchanged).
     void setBitmapSize(int w, int h);
+    // The control's size in device pixels: what of the picture shows.
+    int pixelWidth() const;
+    int pixelHeight() const;
+    // A rectangle of the picture in the control's own (logical) coordinates.
+    QRect toWidget(const QRect& picture) const;
 
 signals:
     void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos);
@@ -121,6 +128,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override;
     void enterEvent(QEnterEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     Qt::Alignment align_ = Qt::AlignLeft;
