@@ -151,6 +151,24 @@ TEST_F(HighDpiTest, TheMainWindowKeepsTheScreenPixelsOfAnUnscaledScreen) {
     EXPECT_EQ(differingPixels(m.list, list->image()), 0);
 }
 
+TEST_F(HighDpiTest, DockedNeighboursMeetWhereTheirScreenPixelsMeet) {
+    startOnScreen();
+    const qreal r = screenRatio();
+    // The title bar's buttons, right to left: 1.5 width units each, 45 screen pixels here,
+    // which at a scale of 2 is no whole number of Qt's pixels.
+    const char* const buttons[] = {"PanelClose", "PanelResize", "PanelMinimize", "PanelAbout"};
+    int right = child("PanelTop")->width();
+    for (const char* name : buttons) {
+        SCOPED_TRACE(name);
+        QWidget* b = child(name);
+        EXPECT_EQ(deviceWidth(b), 45);
+        EXPECT_EQ(b->x() + b->width(), right);  // no gap, no overlap
+        EXPECT_NEAR(b->width() * r, 45, r / 2);
+        right = b->x();
+    }
+    EXPECT_NEAR((child("PanelTop")->width() - right) * r, 4 * 45, r / 2);
+}
+
 TEST_F(HighDpiTest, DialogsAndMessageBoxesGrowWithTheScale) {
     startOnScreen();
     const qreal r = screenRatio();
