@@ -46,7 +46,11 @@ QRect toLogical(const QRect& d, qreal ratio) {
 }
 
 void setDeviceGeometry(QWidget* w, const QRect& device) {
-    const QRect l = toLogical(device, pixelRatio(w));
+    QRect l = toLogical(device, pixelRatio(w));
+    // A divider strip thinner than a logical pixel would vanish: it keeps one, grown towards
+    // its start, where it stays within its parent.
+    if (device.width() > 0 && l.width() == 0) l.setLeft(l.left() - 1);
+    if (device.height() > 0 && l.height() == 0) l.setTop(l.top() - 1);
     // Before the geometry: a resize event reads it at once.
     remember(w, device.size(), l.size());
     w->setGeometry(l);

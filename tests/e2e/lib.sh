@@ -78,6 +78,11 @@ printf '%s\n' "\$*" >> "$E2E_DIR/opened.txt"
 SCRIPT
     chmod +x "$E2E_DIR/bin/xdg-open"
     e2e_start_display
+    # A desktop's scale as Qt reads it from the X resources: E2E_XFT_DPI=192 is 200 %.
+    if [ -n "${E2E_XFT_DPI:-}" ]; then
+        xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$E2E_XFT_DPI" ||
+            e2e_fail "could not set Xft.dpi"
+    fi
     # Started from another folder: the program must use the links.txt beside itself.
     (cd / && env -u WAYLAND_DISPLAY -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION \
         PATH="$E2E_DIR/bin:$PATH" QT_QPA_PLATFORM=xcb "$E2E_DIR/app/murrowen" \
