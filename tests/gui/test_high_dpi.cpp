@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr int kScreenWidth = 1600, kScreenHeight = 1000;  // the work area in screen pixels
+// The work area in screen pixels: whole logical pixels at the scales of 1.5 and 2 as well.
+constexpr int kScreenWidth = 1800, kScreenHeight = 1050;
 const char* const kReferenceOut = "MURROWEN_HIDPI_REFERENCE";
 
 qreal screenRatio() { return qApp->devicePixelRatio(); }
@@ -139,11 +140,11 @@ TEST_F(HighDpiTest, TheMainWindowKeepsTheScreenPixelsOfAnUnscaledScreen) {
     const Measure m = measure();
     // Window size, title bar, row pitch, rows shown and the list's size, in screen pixels.
     EXPECT_EQ(m.numbers(), unscaled);
-    EXPECT_EQ(m.window, QSize(1280, 800));  // 80 % of the work area
+    EXPECT_EQ(m.window, QSize(1440, 840));  // 80 % of the work area
     EXPECT_GT(m.rowHeight, 0);
     // Qt's own geometry of the window covers the same screen pixels.
-    EXPECT_EQ(form->width() * screenRatio(), 1280);
-    EXPECT_EQ(form->height() * screenRatio(), 800);
+    EXPECT_EQ(form->width() * screenRatio(), 1440);
+    EXPECT_EQ(form->height() * screenRatio(), 840);
     // The list as the screen shows it: every pixel as unscaled, so no scaled, blurred copy.
     EXPECT_EQ(differingPixels(m.list, unscaledList), 0);
     // And one to one with the picture the painter made.
@@ -154,19 +155,35 @@ TEST_F(HighDpiTest, TheMainWindowKeepsTheScreenPixelsOfAnUnscaledScreen) {
 TEST_F(HighDpiTest, DockedNeighboursMeetWhereTheirScreenPixelsMeet) {
     startOnScreen();
     const qreal r = screenRatio();
-    // The title bar's buttons, right to left: 1.5 width units each, 45 screen pixels here,
+    // The title bar's buttons, right to left: 1.5 width units each, 51 screen pixels here,
     // which at a scale of 2 is no whole number of Qt's pixels.
     const char* const buttons[] = {"PanelClose", "PanelResize", "PanelMinimize", "PanelAbout"};
     int right = child("PanelTop")->width();
     for (const char* name : buttons) {
         SCOPED_TRACE(name);
         QWidget* b = child(name);
-        EXPECT_EQ(deviceWidth(b), 45);
+        EXPECT_EQ(deviceWidth(b), 51);
         EXPECT_EQ(b->x() + b->width(), right);  // no gap, no overlap
-        EXPECT_NEAR(b->width() * r, 45, r / 2);
+        EXPECT_NEAR(b->width() * r, 51, r / 2);
         right = b->x();
     }
-    EXPECT_NEAR((child("PanelTop")->width() - right) * r, 4 * 45, r / 2);
+    EXPECT_NEAR((child("PanelTop")->width() - right) * r, 4 * 51, r / 2);
+}
+
+TEST_F(HighDpiTest, ADividerOfOneScreenPixelStaysVisible) {
+    const qreal r = screenRatio();
+    platform.area = QRect(0, 0, qRound(kScreenWidth / r), qRound(kScreenHeight / r));
+    writeLinks({"https://alpha.example^news^3^22.01.01 10:00:00^22.01.02 10:00:00",
+                "1^-settings-Size-Line^^^"});
+    start();
+    for (const char* name : {"PanelTopLB", "PanelSearchLB", "PanelSortMenuLB"}) {
+        SCOPED_TRACE(name);
+        QWidget* strip = child(name);
+        EXPECT_EQ(deviceHeight(strip), 1);
+        EXPECT_GE(strip->height(), 1);
+        // Within its parent, so it is drawn.
+        EXPECT_LE(strip->y() + strip->height(), strip->parentWidget()->height());
+    }
 }
 
 TEST_F(HighDpiTest, DialogsAndMessageBoxesGrowWithTheScale) {
