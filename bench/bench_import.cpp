@@ -132,9 +132,7 @@ int benchImport(const std::string& file, const std::string& only) {
                  },
                  [&] {
                      ExportCounts counts;
-                     const BigString html = exportBookmarkHtml(*list, counts);
-                     const std::string err =
-                         writeNewFile(exported, std::string_view(html.data(), html.size()));
+                     const std::string err = exportBookmarkFile(exported, *list, counts);
                      if (!err.empty()) std::exit(1);
                  }});
     m.push_back({"save_1m", [] {}, [&] { save(*list); }});

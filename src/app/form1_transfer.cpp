@@ -231,18 +231,15 @@ void TForm1::ExportBookmarks() {
     if (!TimerImportProgress->isActive()) TimerImportProgress->start(300);
     export_->runner->start(
         [job] {
-            const std::optional<BigString> html =
-                exportBookmarkHtml(std::string_view(job->content.data(), job->content.size()),
-                                   job->counts, &job->progress);
+            // The file takes its name only when complete, and only while no file has it.
+            const std::optional<std::string> why = exportBookmarkFile(
+                job->path, std::string_view(job->content.data(), job->content.size()), job->counts,
+                &job->progress);
             job->content = BigString();
-            if (!html) {
+            if (!why)
                 job->outcome = exportCancelledNotice();
-                return;
-            }
-            // The file is made only now, and only when no file has the name (O_EXCL).
-            const std::string why =
-                writeNewFile(job->path, std::string_view(html->data(), html->size()));
-            job->outcome = why.empty() ? exportNotice(job->counts) : why;
+            else
+                job->outcome = why->empty() ? exportNotice(job->counts) : *why;
         },
         [this] { finishExport(); });
 }

@@ -145,8 +145,7 @@ CommandResult import(const CommandLine& cmd, BrowserModel& model) {
 
 CommandResult exportTo(const CommandLine& cmd, BrowserModel& model) {
     ExportCounts counts;
-    const BigString html = exportBookmarkHtml(model.links, counts);
-    const std::string why = writeNewFile(cmd.file, std::string_view(html.data(), html.size()));
+    const std::string why = exportBookmarkFile(cmd.file, model.links, counts);
     if (!why.empty())
         return fail(msg("file-reason", "{file}: {reason}", {{"file", cmd.file}, {"reason", why}}));
     return {0, msg("exported-to", "{outcome} to {file}",

@@ -2,10 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +11,7 @@
 #include <cstring>
 
 #include "base/message.h"
+#include "base/no_replace.h"
 
 namespace {
 
@@ -66,17 +65,6 @@ int listOpenFolder(int dfd, FolderSink& sink, Follow follow) {
     return err;
 }
 
-// renameat2 without relying on the C library exposing it.
-int renameNoReplaceCall(const char* from, const char* to) {
-#ifdef SYS_renameat2
-    return static_cast<int>(
-        ::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
-#else
-    errno = ENOSYS;
-    return -1;
-#endif
-}
-
 }  // namespace
 
 std::string fileErrorText(int err) {
@@ -127,24 +115,7 @@ int PosixFileSystem::stat(const std::string& path, EntryStat& out, Follow follow
 }
 
 int PosixFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
-    if (renameNoReplaceCall(from.c_str(), to.c_str()) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // The file system refuses the flag. A hard link cannot replace either, so a file moves
-    // by link and unlink; only a folder is left to check first and rename.
-    struct stat st {};
-    if (::lstat(from.c_str(), &st) != 0) return errno;
-    if (!S_ISDIR(st.st_mode)) {
-        if (::link(from.c_str(), to.c_str()) == 0) {
-            if (::unlink(from.c_str()) == 0) return 0;
-            const int err = errno;
-            ::unlink(to.c_str());
-            return err;
-        }
-        if (errno == EEXIST || errno == EXDEV) return errno;
-    }
-    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
-    if (errno != ENOENT) return errno;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    return ::renameNoReplace(from.c_str(), to.c_str());
 }
 
 int PosixFileSystem::removeFile(const std::string& path) {

@@ -22,6 +22,13 @@ using ContentPieces = std::function<bool(const PutPiece& put)>;
 std::string writeFileAtomically(const std::string& path, const ContentPieces& content,
                                 FileStamp* written = nullptr);
 
+// A new file at path, written in pieces: they go to a temporary file beside it that takes the
+// name only when complete and only while no file has it, so a user's file is never replaced
+// and a half-written one never shows under the name. Stopped when content stopped on its own
+// (nothing is left behind); Failed with error saying why.
+enum class NewFile { Written, Stopped, Failed };
+NewFile writeNewFile(const std::string& path, const ContentPieces& content, std::string& error);
+
 // Every line of links followed by LF, as links.txt holds them; false once put refused.
 bool writeLinkContent(const LinkList& links, const PutPiece& put);
 

@@ -1,6 +1,7 @@
 #include "links/link_file.h"
 
 #include "base/message.h"
+#include "base/no_replace.h"
 #include "links/file_pieces.h"
 
 #include <dirent.h>
@@ -244,6 +245,53 @@ std::string writeFileAtomically(const std::string& path, const ContentPieces& co
     }
     if (written) *written = stamped ? stampFrom(now) : FileStamp{};
     return {};
+}
+
+NewFile writeNewFile(const std::string& path, const ContentPieces& content, std::string& error) {
+    // Taken already: said before any work is done; the rename below still never replaces.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        error = msg("file-already-exists", "The file already exists");
+        return NewFile::Failed;
+    }
+    const std::string folder = folderOf(path);
+    std::string tmp = folder + tempFilePrefix(nameOf(path)) + "XXXXXX";
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return NewFile::Failed;
+    }
+    bool stopped = false, failed = false;
+    int err = 0;
+    {
+        PieceWriter out(fd);
+        stopped = !content([&](std::string_view piece) {
+            failed = !out.put(piece);
+            if (failed) err = errno;
+            return !failed;
+        });
+        if (!stopped && !out.flush()) {
+            failed = true;
+            err = errno;
+        }
+    }
+    if (!stopped && !err && ::fchmod(fd, 0644) != 0) err = errno;
+    if (!stopped && !err && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && !stopped && !err) err = errno;
+    if (!stopped && !err) err = renameNoReplace(tmp.c_str(), path.c_str());
+    if (stopped || err) {
+        ::unlink(tmp.c_str());
+        if (stopped && !failed) return NewFile::Stopped;
+        error = err == EEXIST ? msg("file-already-exists", "The file already exists")
+                              : std::strerror(err ? err : EIO);
+        return NewFile::Failed;
+    }
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return NewFile::Written;
 }
 
 int removeStaleTempFiles(const std::string& path, int64_t nowSeconds, int maxAgeSeconds) {

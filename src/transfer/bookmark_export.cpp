@@ -3,16 +3,15 @@
 #include "base/message.h"
 #include "text/byte_codes.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "links/fav_record.h"
+#include "links/file_pieces.h"
 #include "transfer/bookmark_import.h"
 #include "transfer/link_dates.h"
 #include "transfer/link_tag.h"
@@ -88,11 +87,23 @@ struct Entry {
     linktag::TagParts parts;
 };
 
+// Writes into a buffer of about a megabyte that goes out through put whenever it fills: the
+// file is never held whole in memory, and fresh memory is touched once.
 class Writer {
 public:
-    Writer(const std::vector<std::string_view>& lines, BigString& out, ExportProgress* progress)
-        : lines_(lines), out_(out), progress_(progress) {}
+    Writer(const std::vector<std::string_view>& lines, const PutPiece& put,
+           ExportProgress* progress)
+        : lines_(lines), put_(put), progress_(progress) {
+        out_.reserve(kFlushAt + (size_t{1} << 16));
+    }
     bool stopped() const { return stopped_; }
+    void append(std::string_view s) { out_.append(s); }
+    // Hands over what is gathered; false once put refused.
+    bool flush() {
+        if (!stopped_ && !out_.empty() && !put_(out_)) stopped_ = true;
+        out_.clear();
+        return !stopped_;
+    }
 
     bool entryOf(int i, Entry& e) {
         const std::string_view line = lines_[static_cast<size_t>(i)];
@@ -141,8 +152,9 @@ private:
         if (!e) return;
         out_.append(name);
         out_.append("=\"");
-        const std::string n = std::to_string(*e);
-        out_.append(n.data(), n.size());
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, *e);
+        out_.append(digits, static_cast<size_t>(r.ptr - digits));
         out_.append("\"");
     }
 
@@ -152,7 +164,7 @@ private:
             stopped_ = progress_->cancel;
             progress_->done = static_cast<int64_t>(lines_.size()) + written_;
         }
-        Entry e;
+        Entry& e = entry_;
         entryOf(i, e);
         const std::string_view line = lines_[static_cast<size_t>(i)];
         indent(depth);
@@ -173,10 +185,14 @@ private:
         out_.append(">");
         escape(e.parts.title, out_);
         out_.append("</A>\n");
+        if (out_.size() >= kFlushAt) flush();
     }
 
+    static constexpr size_t kFlushAt = size_t{1} << 20;
     const std::vector<std::string_view>& lines_;
-    BigString& out_;
+    const PutPiece& put_;
+    std::string out_;
+    Entry entry_;
     ExportProgress* progress_;
     int64_t written_ = 0;
     bool stopped_ = false;
@@ -193,22 +209,22 @@ std::string fileUrlOf(std::string_view path) {
 
 namespace {
 
-std::optional<BigString> exportLines(const std::vector<std::string_view>& lines,
-                                     ExportCounts& counts, ExportProgress* progress) {
+// False when cancelled or put refused.
+bool writeLines(const std::vector<std::string_view>& lines, ExportCounts& counts,
+                ExportProgress* progress, const PutPiece& put) {
     if (progress) progress->total = static_cast<int64_t>(lines.size());
-    BigString out;
-    out.append(
+    Writer w(lines, put, progress);
+    w.append(
         "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
         "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
         "<TITLE>Bookmarks</TITLE>\n"
         "<H1>Bookmarks</H1>\n"
         "<DL><p>\n");
-    Writer w(lines, out, progress);
     Folder root;
     Entry e;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (progress && (i & 4095) == 0) {
-            if (progress->cancel) return std::nullopt;
+            if (progress->cancel) return false;
             progress->done = static_cast<int64_t>(i);
         }
         const std::string_view line = lines[i];
@@ -226,27 +242,24 @@ std::optional<BigString> exportLines(const std::vector<std::string_view>& lines,
         ++counts.exported;
     }
     if (progress) {
-        if (progress->cancel) return std::nullopt;
+        if (progress->cancel) return false;
         // The second pass writes each exported link.
         progress->total = static_cast<int64_t>(lines.size()) + counts.exported;
     }
     w.write(root, 0);
-    if (w.stopped()) return std::nullopt;
-    out.append("</DL><p>\n");
-    return out;
+    if (w.stopped()) return false;
+    w.append("</DL><p>\n");
+    return w.flush();
 }
 
-}  // namespace
-
-BigString exportBookmarkHtml(const LinkList& links, ExportCounts& counts) {
+std::vector<std::string_view> linesOf(const LinkList& links) {
     std::vector<std::string_view> lines;
     lines.reserve(static_cast<size_t>(links.size()));
     for (int i = 0; i < links.size(); ++i) lines.push_back(links.line(i));
-    return *exportLines(lines, counts, nullptr);
+    return lines;
 }
 
-std::optional<BigString> exportBookmarkHtml(std::string_view content, ExportCounts& counts,
-                                            ExportProgress* progress) {
+std::vector<std::string_view> linesOf(std::string_view content) {
     std::vector<std::string_view> lines;
     size_t from = 0;
     while (from < content.size()) {
@@ -255,7 +268,49 @@ std::optional<BigString> exportBookmarkHtml(std::string_view content, ExportCoun
         lines.push_back(content.substr(from, lf - from));
         from = lf + 1;
     }
-    return exportLines(lines, counts, progress);
+    return lines;
+}
+
+std::optional<BigString> gathered(const std::vector<std::string_view>& lines, ExportCounts& counts,
+                                  ExportProgress* progress) {
+    BigString out;
+    const bool done = writeLines(lines, counts, progress, [&out](std::string_view piece) {
+        out.append(piece.data(), piece.size());
+        return true;
+    });
+    if (!done) return std::nullopt;
+    return out;
+}
+
+std::optional<std::string> written(const std::string& path,
+                                   const std::vector<std::string_view>& lines, ExportCounts& counts,
+                                   ExportProgress* progress) {
+    std::string error;
+    const NewFile r = writeNewFile(
+        path, [&](const PutPiece& put) { return writeLines(lines, counts, progress, put); }, error);
+    if (r == NewFile::Stopped) return std::nullopt;
+    return error;
+}
+
+}  // namespace
+
+BigString exportBookmarkHtml(const LinkList& links, ExportCounts& counts) {
+    return *gathered(linesOf(links), counts, nullptr);
+}
+
+std::optional<BigString> exportBookmarkHtml(std::string_view content, ExportCounts& counts,
+                                            ExportProgress* progress) {
+    return gathered(linesOf(content), counts, progress);
+}
+
+std::string exportBookmarkFile(const std::string& path, const LinkList& links,
+                               ExportCounts& counts) {
+    return *written(path, linesOf(links), counts, nullptr);
+}
+
+std::optional<std::string> exportBookmarkFile(const std::string& path, std::string_view content,
+                                              ExportCounts& counts, ExportProgress* progress) {
+    return written(path, linesOf(content), counts, progress);
 }
 
 std::string exportNotice(const ExportCounts& c) {
@@ -267,29 +322,8 @@ std::string exportNotice(const ExportCounts& c) {
 }
 
 std::string writeNewFile(const std::string& path, std::string_view content) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (errno == EEXIST) return msg("file-already-exists", "The file already exists");
-        return std::strerror(errno);
-    }
-    size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const std::string why = std::strerror(n < 0 ? errno : EIO);
-            ::close(fd);
-            ::unlink(path.c_str());
-            return why;
-        }
-        done += static_cast<size_t>(n);
-    }
-    const bool synced = ::fsync(fd) == 0;
-    const int syncError = errno;
-    if (::close(fd) != 0 || !synced) {
-        const std::string why = std::strerror(synced ? errno : syncError);
-        ::unlink(path.c_str());
-        return why;
-    }
-    return {};
+    std::string error;
+    writeNewFile(
+        path, [content](const PutPiece& put) { return put(content); }, error);
+    return error;
 }

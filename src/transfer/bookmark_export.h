@@ -36,6 +36,16 @@ struct ExportProgress {
 std::optional<BigString> exportBookmarkHtml(std::string_view content, ExportCounts& counts,
                                             ExportProgress* progress = nullptr);
 
+// The same written straight to a new file at path, in pieces (writeNewFile of
+// links/file_pieces.h: an existing file is never replaced, and nothing is left behind on a
+// failure or a cancel): "" or why not.
+std::string exportBookmarkFile(const std::string& path, const LinkList& links,
+                               ExportCounts& counts);
+// From a copy of links.txt's content on a worker; nullopt once cancelled.
+std::optional<std::string> exportBookmarkFile(const std::string& path, std::string_view content,
+                                              ExportCounts& counts,
+                                              ExportProgress* progress = nullptr);
+
 inline std::string exportCancelledNotice() {
     return msg("export-cancelled", "Export cancelled; nothing written");
 }
@@ -47,5 +57,5 @@ std::string fileUrlOf(std::string_view path);
 std::string exportNotice(const ExportCounts& c);
 
 // Writes content to a file that must not exist yet: a user's file is never replaced. "" on
-// success, else why not; a file half written is removed.
+// success, else why not; nothing half written is left.
 std::string writeNewFile(const std::string& path, std::string_view content);

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "temp_folder.h"
 #include "text/text.h"
 #include "time_zone.h"
+#include "tmpfs_mount.h"
 #include "transfer/bookmark_export.h"
 #include "transfer/bookmark_html.h"
 #include "transfer/bookmark_import.h"
@@ -381,6 +384,52 @@ TEST(BookmarkExport, NeverReplacesAFile) {
     EXPECT_EQ(writeNewFile(path, "second"), "The file already exists");
     EXPECT_EQ(readBytes(path), "first");
     EXPECT_NE(writeNewFile(dir.path() + "/missing/out.html", "x"), "");
+}
+
+// The export written straight to its file: the same bytes as the HTML built in memory, in
+// pieces of about a megabyte; a cancel, a full disk or a taken name leaves the folder as it was.
+TEST(BookmarkExport, ToAFileInPiecesLeavesNothingBehindOnFailure) {
+    LinkList list;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 30000; ++i)  // about 3 MB of HTML: several pieces
+        lines.push_back("https://x" + std::to_string(i) + ".example/a?b=1&c=2^Page <" +
+                        std::to_string(i) + "> /Work^0^22.01.01 10:00:00^22.01.01 10:00:00");
+    list.assign(lines);
+    ExportCounts inMemory;
+    const BigString want = exportBookmarkHtml(list, inMemory);
+    TempFolder dir;
+    const std::string path = dir.path() + "/out.html";
+
+    ExportCounts toFile;
+    EXPECT_EQ(exportBookmarkFile(path, list, toFile), "");
+    EXPECT_EQ(readBytes(path), std::string(want.data(), want.size()));
+    EXPECT_EQ(toFile.exported, 30000);
+    ExportCounts again;
+    EXPECT_EQ(exportBookmarkFile(path, list, again), "The file already exists");
+    EXPECT_EQ(readBytes(path), std::string(want.data(), want.size()));
+
+    const BigString content = list.content();
+    const std::string_view copy(content.data(), content.size());
+    ExportProgress stop;
+    stop.cancel = true;
+    ExportCounts none;
+    EXPECT_FALSE(exportBookmarkFile(dir.path() + "/cancelled.html", copy, none, &stop));
+    ExportProgress go;
+    ExportCounts fromCopy;
+    EXPECT_EQ(exportBookmarkFile(dir.path() + "/copy.html", copy, fromCopy, &go), "");
+    EXPECT_EQ(readBytes(dir.path() + "/copy.html"), std::string(want.data(), want.size()));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"copy.html", "out.html"}));
+
+    Tmpfs small(dir.path() + "/small", "1m");
+    if (!small.mounted()) GTEST_SKIP() << small.why();
+    ExportCounts full;
+    EXPECT_EQ(exportBookmarkFile(dir.path() + "/small/out.html", list, full),
+              std::strerror(ENOSPC));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() + "/small"));
 }
 
 }  // namespace
