@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr qreal kMargin = 4;  // a QTextDocument's own margin
+
 void setRole(QWidget* w, QPalette::ColorRole role, Rgb c) {
     QPalette p = w->palette();
     p.setColor(role, QColor::fromRgb(c));
@@ -249,9 +251,12 @@ void Memo::enterEvent(QEnterEvent* e) {
 
 void Memo::changeEvent(QEvent* e) {
     QTextEdit::changeEvent(e);
-    // The box lays its text out with the document's font, which the widget's sets first.
-    if (e->type() == QEvent::FontChange && devicePixelRatioF() != 1)
+    // The box lays its text out with the document's font, which the widget's sets first, and
+    // inside the document's margin, which counts Qt's pixels: both back to screen pixels.
+    if (e->type() == QEvent::FontChange && devicePixelRatioF() != 1) {
         document()->setDefaultFont(onScreen(font(), devicePixelRatioF()));
+        document()->setDocumentMargin(kMargin / devicePixelRatioF());
+    }
 }
 
 void Memo::mouseReleaseEvent(QMouseEvent* e) {

@@ -29,7 +29,8 @@ struct Measure {
     int rowHeight = 0;
     int visibleRows = 0;
     QSize listPixels;
-    QImage list;  // the link list as the screen shows it
+    QImage list;    // the link list as the screen shows it
+    QImage search;  // the search box, likewise
 
     QString numbers() const {
         return QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
@@ -43,17 +44,23 @@ struct Measure {
     }
 };
 
-// The rows of `image` holding a pixel brighter than the midpoint: the height of light text on
-// the dark theme of the sample links.
-int inkHeight(const QImage& image) {
+// The first and last rows of `image` (of its first `columns`) holding a pixel brighter than
+// the midpoint: where light text sits on the dark theme of the sample links.
+std::pair<int, int> inkRows(const QImage& image, int columns = -1) {
+    if (columns < 0) columns = image.width();
     int first = -1, last = -1;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < columns; ++x)
             if (qGray(image.pixel(x, y)) > 128) {
                 if (first < 0) first = y;
                 last = y;
                 break;
             }
+    return {first, last};
+}
+
+int inkHeight(const QImage& image) {
+    const auto [first, last] = inkRows(image);
     return first < 0 ? 0 : last - first + 1;
 }
 
@@ -80,6 +87,8 @@ protected:
         EXPECT_EQ(shot.devicePixelRatio(), screenRatio());
         m.list = shot.toImage().convertToFormat(QImage::Format_RGB32);
         m.list.setDevicePixelRatio(1);
+        m.search = child("MemoSearch")->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        m.search.setDevicePixelRatio(1);
         return m;
     }
 };
@@ -108,6 +117,7 @@ TEST_F(HighDpiTest, DISABLED_ReferenceAtScaleOne) {
     ASSERT_TRUE(numbers.open(QIODevice::WriteOnly));
     QTextStream(&numbers) << m.numbers();
     ASSERT_TRUE(m.list.save(out + "/list.png"));
+    ASSERT_TRUE(m.search.save(out + "/search.png"));
 }
 
 TEST_F(HighDpiTest, TheMainWindowKeepsTheScreenPixelsOfAnUnscaledScreen) {
@@ -150,6 +160,14 @@ TEST_F(HighDpiTest, TheMainWindowKeepsTheScreenPixelsOfAnUnscaledScreen) {
     // And one to one with the picture the painter made.
     auto* list = child<ImageSurface>("ImageSearch");
     EXPECT_EQ(differingPixels(m.list, list->image()), 0);
+    // The search box's text at the same height and place, though drawn by Qt's text layout
+    // at a point size (two pixels either way). Its left half: the blinking caret is at the end.
+    const QImage unscaledSearch(out.path() + "/search.png");
+    const auto [top, bottom] = inkRows(m.search, m.search.width() / 2);
+    const auto [unscaledTop, unscaledBottom] = inkRows(unscaledSearch, unscaledSearch.width() / 2);
+    ASSERT_GE(unscaledTop, 0);
+    EXPECT_NEAR(top, unscaledTop, 2);
+    EXPECT_NEAR(bottom, unscaledBottom, 2);
 }
 
 TEST_F(HighDpiTest, DockedNeighboursMeetWhereTheirScreenPixelsMeet) {
