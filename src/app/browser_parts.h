@@ -65,7 +65,7 @@ public:
     Memo* MemoMessage;
 
     static constexpr const char* kProductTitle = "Murrowen 2022.05.27 (May)";
-    static constexpr int kHelpLineCount = 71;
+    static constexpr int kHelpLineCount = 72;
     static const char* const kHelpLines[kHelpLineCount];
     // The keys of the import and export, shown after F11's line where links.txt switches
     // them on.

@@ -397,7 +397,7 @@ void ExplorerPane::ShowFileDetails() {
         PanelMD->show();
         PanelFilesToBookmarks->show();
         PanelFilesDel->show();
-        PanelImgResize->setVisible(matchesExtension(ext, ImageExts));
+        PanelImgResize->setVisible(matchesImageExtension(ext));
         PanelFilesAction->setCaption(qs(fileSizeCaption(entry.size)));
     }
     // An entry that vanished keeps what the panel showed before.

@@ -5,6 +5,7 @@
 #include "app/dock.h"
 #include "app/form1.h"
 #include "links/message_translations.h"
+#include "text/extension_match.h"
 #include "text/text.h"
 
 void TForm1::ApplyWindowSize(float factor) {
@@ -22,6 +23,7 @@ void TForm1::ApplyWindowSize(float factor) {
     model.settings = readSettings(model.links, platform.fontFamilies());
     // An edited translation line takes effect with the captions, here.
     useMessageTranslations(model.links);
+    useImageExtensions(model.settings.imageExtensionsSetting);
     setStayOnTop(false);
     ButtonThemeClick();
     PaintLinkList();

@@ -65,6 +65,7 @@ const char* const HelpPanel::kHelpLines[kHelpLineCount] = {
     "settings)",
     "Drag, Left / Right, W / A / S / D = move the zoomed image",
     "R / L = turn right / left; Alt+S = save the turn into the JPEG file",
+    "Space = pause / play an animation (GIF, WebP); . (period) = its next frame",
     "Delete = move to the trash (if on in settings; else press twice to delete for good); Alt+U = "
     "undo",
     " ",

@@ -11,7 +11,7 @@ void TForm1::OpenFromLink() { PanelFiles->OpenFromLink(model.selectedRecord()); 
 void TForm1::OpenViewer() {
     const std::string selected = PanelFiles->explorer.filesSelected;
     const std::string ext = text::toUpper(pathparts::extensionOf(selected));
-    if (matchesExtension(ext, ImageExts))
+    if (matchesImageExtension(ext))
         PanelImageViewer->OpenImageViewer(selected);
     else if (matchesExtension(ext, TextViewExts))
         OpenTextViewer(selected);

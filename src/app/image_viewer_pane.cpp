@@ -34,6 +34,13 @@ ImageViewerPane::ImageViewerPane(QWidget* parent, PaneEnv& env, ExplorerModel& f
         QMetaObject::invokeMethod(
             this, [this] { showArrivedZoom(); }, Qt::QueuedConnection);
     });
+    animator_ = std::make_unique<AnimationLoader>([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { animationTick(); }, Qt::QueuedConnection);
+    });
+    frameTimer_ = new QTimer(this);
+    frameTimer_->setSingleShot(true);
+    connect(frameTimer_, &QTimer::timeout, this, [this] { animationTick(); });
 
     connect(ImageViewer, &ImageSurface::mouseDown, this,
             [this](Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos) {
@@ -55,6 +62,7 @@ ImageViewerPane::ImageViewerPane(QWidget* parent, PaneEnv& env, ExplorerModel& f
 ImageViewerPane::~ImageViewerPane() {
     preloader_.reset();
     zoomLoader_.reset();
+    animator_.reset();
 }
 
 void ImageViewerPane::applyTheme() {
@@ -62,6 +70,7 @@ void ImageViewerPane::applyTheme() {
 }
 
 void ImageViewerPane::notice(const std::string& message) {
+    noticeShown_ = message;
     paintNoticeBanner(ImageViewer->image(), ImageViewer->pixelWidth(), ImageViewer->pixelHeight(),
                       message, folder_.rowHeight, env_.font, env_.settings);
     ImageViewer->update();
@@ -77,6 +86,9 @@ void ImageViewerPane::OpenImageViewer(const std::string& path) {
 }
 
 void ImageViewerPane::ShowImage(const std::string& path, int width, int height) {
+    // The animation on show stops painting over the picture on its way.
+    stopAnimation();
+    noticeShown_.clear();
     ImageViewer->image().fill(QColor::fromRgb(env_.settings.colorMain));
     ImageViewer->update();
     const ViewJob job{path, QSize(width, height), env_.settings.colorMain, turnsOf(path)};
@@ -117,8 +129,11 @@ void ImageViewerPane::showArrivedImage() {
     shown.fitted = std::move(r->picture);
     shown_ = std::move(shown);
     paintShown();
-    // A picture this machine cannot hold says so; an unreadable one shows the background.
-    if (r->decode.status == DecodeStatus::TooLarge) notice(r->decode.reason);
+    if (r->decode.animated) startAnimation(*r);
+    // A picture this machine cannot hold says so, as does one of a kind no installed plugin
+    // reads; a broken one shows the background.
+    if (r->decode.status == DecodeStatus::TooLarge || r->decode.status == DecodeStatus::NoReader)
+        notice(r->decode.reason);
     if (!afterNotice_.empty()) {
         notice(afterNotice_);
         afterNotice_.clear();
@@ -152,6 +167,10 @@ void ImageViewerPane::finishImageWork() {
     if (wanted_ && preloader_->waitFor(*wanted_)) showArrivedImage();
     zoomLoader_->waitIdle();
     showArrivedZoom();
+    if (animation_ && !animation_->over) {
+        animator_->waitFrame();
+        animationTick();
+    }
 }
 
 // --- stepping ----------------------------------------------------------------------------

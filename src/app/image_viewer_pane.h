@@ -9,6 +9,8 @@
 
 #include "app/pane.h"
 #include "explorer/explorer_model.h"
+#include "viewers/animation_loader.h"
+#include "viewers/frame_player.h"
 #include "viewers/image_preloader.h"
 #include "viewers/viewer_keys.h"
 #include "viewers/zoom_loader.h"
@@ -82,10 +84,24 @@ public:
     void saveTurn();
     // A framed message over the picture, gone at the next paint.
     void showNotice(const std::string& message) { notice(message); }
+    // The message over the picture on show; empty when the last paint left none.
+    const std::string& noticeShown() const { return noticeShown_; }
     // Deleting for good asks twice: true at the second press on the same picture.
     bool armDelete(const std::string& path);
     // Shows the first image at or after entry index, going round; false when there is none.
     bool showFirstImageFrom(int index);
+
+    // An animated picture plays in the fitted view; zoomed, it holds still on its first frame.
+    bool animating() const { return animation_ && !animation_->over; }
+    bool animationPaused() const { return animation_ && animation_->player.paused(); }
+    // The file's number of the frame on show, from 0; -1 when no animation is on show.
+    int animationFrame() const { return animation_ ? animation_->frame.index : -1; }
+    // Puts the next frame on show when the platform's clock says its time has come, and sets
+    // the timer for the one after. The timer and each decoded frame call it.
+    void animationTick();
+    // Space: pause and play; ".": the next frame, pausing.
+    void toggleAnimationPause();
+    void stepAnimationFrame();
 
 signals:
     // The viewer is about to open and wants the window over the whole work area.
@@ -115,6 +131,16 @@ private:
     void mouseMoved(Qt::MouseButtons buttons, QPoint pos);
     void showArrivedImage();
     void notice(const std::string& message);
+    void startAnimation(const ViewResult& r);
+    void stopAnimation();
+    int64_t clockMs() const;
+
+    struct Animation {
+        FramePlayer player;
+        AnimationFrame frame;     // on show; null before the first decoded frame
+        bool stepWanted = false;  // "." pressed before the next frame was decoded
+        bool over = false;        // played out, or stopped by a failure
+    };
 
     PaneEnv& env_;
     ExplorerModel& folder_;
@@ -132,4 +158,8 @@ private:
     std::string armedDelete_;           // the picture a first Delete (trash off) asked about
     std::string afterNotice_;           // said over the next picture that arrives
     std::map<std::string, int> turns_;  // by path, for this session
+    std::optional<Animation> animation_;
+    std::string noticeShown_;
+    std::unique_ptr<AnimationLoader> animator_;
+    QTimer* frameTimer_ = nullptr;  // the next frame's time
 };

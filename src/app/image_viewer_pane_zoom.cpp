@@ -26,6 +26,7 @@ double ImageViewerPane::zoomScale() const {
 }
 
 void ImageViewerPane::dropShown() {
+    stopAnimation();
     dragFrom_.reset();
     armedDelete_.clear();
     zoom_.reset();
@@ -50,6 +51,7 @@ std::string ImageViewerPane::shownCaption() const {
 }
 
 void ImageViewerPane::paintShown() {
+    noticeShown_.clear();
     QImage& surface = ImageViewer->image();
     ViewerPaintInput in;
     in.colorMain = env_.settings.colorMain;
@@ -58,7 +60,8 @@ void ImageViewerPane::paintShown() {
     in.caption = shownCaption();
     if (!zoom_ || !shown_) {
         if (shown_) {
-            in.picture = &shown_->fitted;
+            const bool frame = animation_ && !animation_->frame.picture.isNull();
+            in.picture = frame ? &animation_->frame.picture : &shown_->fitted;
             in.drawn = shown_->drawn;
         }
         paintViewer(surface, in);
@@ -108,6 +111,7 @@ void ImageViewerPane::toggleZoom(QPointF at) {
     if (zoom_) {
         zoom_.reset();
         paintShown();
+        animationTick();
         return;
     }
     const ZoomView fit = fittedView(shown_->picture, ImageViewer->image().size());
@@ -129,6 +133,7 @@ void ImageViewerPane::zoomBy(int direction, QPointF at) {
         requestZoomPixels();
     }
     paintShown();
+    if (!zoom_) animationTick();
 }
 
 void ImageViewerPane::panBy(QPointF delta) {
@@ -191,6 +196,12 @@ bool ImageViewerPane::ViewerKeyDown(int key, Qt::KeyboardModifiers mods) {
             return true;
         case ViewerKey::SaveTurn:
             saveTurn();
+            return true;
+        case ViewerKey::PlayPause:
+            toggleAnimationPause();
+            return true;
+        case ViewerKey::NextFrame:
+            stepAnimationFrame();
             return true;
         // Deleting and undoing reach the explorer's file operations: the window's work.
         case ViewerKey::Delete:

@@ -30,7 +30,7 @@ FilesPress::Then filesPressAction(Qt::MouseButton button, std::string_view path)
         case Qt::LeftButton:
             return FilesPress::Then::SelectFolderLink;
         case Qt::MiddleButton:
-            return matchesExtension(pathparts::extensionOf(path), ImageExts)
+            return matchesImageExtension(pathparts::extensionOf(path))
                        ? FilesPress::Then::OpenViewer
                        : FilesPress::Then::OpenLink;
         case Qt::RightButton:

@@ -6,7 +6,7 @@
 
 Rgb fileTypeColor(std::string_view extension, const Settings& s) {
     if (matchesExtension(extension, AudioExts)) return s.colorAudio;
-    if (matchesExtension(extension, ImageExts)) return s.colorImage;
+    if (matchesImageExtension(extension)) return s.colorImage;
     if (matchesExtension(extension, VideoExts)) return s.colorVideo;
     if (matchesExtension(extension, DocumentExts)) return s.colorDocument;
     if (matchesExtension(extension, ArchiveExts)) return s.colorArchive;

@@ -109,6 +109,7 @@ Settings readSettings(const LinkList& links, const QStringList& installedFamilie
     s.naturalOrderSetting = links.valueOf(keys::kNaturalOrder);
     s.liveFoldersSetting = links.valueOf(keys::kLiveFolders);
     s.ctrlWheelZoomSetting = links.valueOf(keys::kCtrlWheelZoom);
+    s.imageExtensionsSetting = links.valueOf(keys::kImageExtensions);
     s.sizeTop = number(keys::kSizeTop, 42);
     s.fontName = resolveFontName(s.fontName, installedFamilies);
     std::tie(s.redirect1From, s.redirect1To) = splitRedirect(links.valueOf(keys::kRedirect1));

@@ -38,6 +38,9 @@ struct Settings {
     // Ctrl with the wheel zooms the image viewer, and Ctrl alone closes it on release; off
     // (Ctrl closes at once) unless links.txt says "yes".
     std::string ctrlWheelZoomSetting;
+    // The extensions the image viewer opens (text/extension_match.h); the built-in table
+    // when links.txt has no such line.
+    std::string imageExtensionsSetting;
     std::string redirect1From, redirect1To, redirect2From, redirect2To;
 
     bool hotCornerOn() const { return hotCornerSetting == "yes"; }
@@ -72,6 +75,7 @@ inline constexpr const char* kDeleteToTrash = "-settings-Delete-To-Trash";
 inline constexpr const char* kNaturalOrder = "-settings-Natural-Order";
 inline constexpr const char* kLiveFolders = "-settings-Live-Folders";
 inline constexpr const char* kCtrlWheelZoom = "-settings-Ctrl-Wheel-Zoom";
+inline constexpr const char* kImageExtensions = "-settings-Image-Extensions";
 inline constexpr const char* kSizeTop = "-settings-Size-Top";
 inline constexpr const char* kRedirect1 = "-settings-Redirect1";
 inline constexpr const char* kRedirect2 = "-settings-Redirect2";

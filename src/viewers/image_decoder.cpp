@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "base/message.h"
+#include "base/path_parts.h"
 #include "explorer/file_system.h"
 #include "viewers/image_turn.h"
 #include "viewers/image_viewer.h"
@@ -84,6 +85,14 @@ std::string cannotReadImage(const QString& why) {
 
 }  // namespace
 
+bool hasImageReader(std::string_view extension) {
+    // The plugins are looked for once; a plugin installed later counts after a restart.
+    static const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    if (extension.starts_with('.')) extension.remove_prefix(1);
+    const QByteArray wanted = QByteArray(extension.data(), qsizetype(extension.size())).toLower();
+    return !wanted.isEmpty() && formats.contains(wanted);
+}
+
 int64_t imageByteBudget() {
     int64_t b = gBudget.load();
     if (b == 0) {
@@ -137,8 +146,16 @@ DecodeResult ImageDecoder::decode(const std::string& path, QSize surface, QImage
     device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     QImageReader reader(&device);
     reader.setAutoTransform(true);
-    if (!reader.canRead())
+    if (!reader.canRead()) {
+        // Said apart from a broken file: the user can install a reader for the kind.
+        const std::string_view ext = pathparts::extensionOf(path);
+        if (!ext.empty() && !hasImageReader(ext))
+            return failed(
+                DecodeStatus::NoReader,
+                msg("no-image-reader", "{name}: this system has no reader for {ext} images",
+                    {{"name", std::string(pathparts::nameOf(path))}, {"ext", std::string(ext)}}));
         return failed(DecodeStatus::Corrupt, cannotReadImage(reader.errorString()));
+    }
 
     // The header's size, checked before a single pixel is allocated.
     const QSize raw = reader.size();
@@ -174,6 +191,8 @@ DecodeResult ImageDecoder::decode(const std::string& path, QSize surface, QImage
     }
     if (cancel && cancel->load()) return failed(DecodeStatus::Cancelled, {});
     if (!raw.isValid()) r.shown = image.size();
+    // Asked after the first frame: a GIF counts its frames by a pass over the file.
+    r.animated = reader.supportsAnimation() && reader.imageCount() > 1;
     r.status = DecodeStatus::Ok;
     return r;
 }
@@ -210,3 +229,42 @@ DecodeResult ImageDecoder::decodeFit(const std::string& path, QSize surface, QRg
     if (cancel && cancel->load()) return failed(DecodeStatus::Cancelled, {});
     return failed(DecodeStatus::TooLarge, tooLarge(fit));
 }
+
+struct FrameReader::Open {
+    Open(int fd, const std::atomic<bool>* cancel) : device(fd, cancel) {
+        device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        reader.setDevice(&device);
+        reader.setAutoTransform(true);
+    }
+    FdDevice device;
+    QImageReader reader;
+};
+
+FrameReader::FrameReader(const std::string& path, const std::atomic<bool>* cancel) {
+    int fd = -1;
+    if (const int err = openRegularFile(path, fd)) {
+        failure_ = msg("cannot-open-image", "Cannot open image: {reason}",
+                       {{"reason", fileErrorText(err)}});
+        return;
+    }
+    open_ = std::make_unique<Open>(fd, cancel);
+    const QSize raw = open_->reader.size();
+    if (!open_->reader.canRead()) {
+        failure_ = cannotReadImage(open_->reader.errorString());
+        open_.reset();
+    } else if (raw.isValid() && !fitsImageBudget(raw.width(), raw.height())) {
+        failure_ = tooLarge(raw);
+        open_.reset();
+    }
+}
+
+FrameReader::~FrameReader() = default;
+
+bool FrameReader::next(QImage& frame, int& delayMs) {
+    if (!open_ || !open_->reader.canRead()) return false;
+    if (!open_->reader.read(&frame)) return false;
+    delayMs = open_->reader.nextImageDelay();
+    return true;
+}
+
+int FrameReader::loopCount() const { return open_ ? open_->reader.loopCount() : 0; }

@@ -4,7 +4,9 @@
 #include <QSize>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "viewers/resample.h"
 
@@ -18,6 +20,7 @@ enum class DecodeStatus {
     Missing,     // no file at the path
     Unreadable,  // the file cannot be opened
     Corrupt,     // not an image this program reads, or broken
+    NoReader,    // no image plugin on this system reads its kind (by the extension)
     TooLarge,    // more pixels than this machine can hold
     Cancelled,
     Unclipped,  // a part was asked for, but this file can only be read whole
@@ -25,10 +28,15 @@ enum class DecodeStatus {
 
 struct DecodeResult {
     DecodeStatus status = DecodeStatus::Corrupt;
-    QSize shown;         // the whole picture as shown, after the camera's turn
-    std::string reason;  // for a notice; empty when Ok
+    QSize shown;            // the whole picture as shown, after the camera's turn
+    std::string reason;     // for a notice; empty when Ok
+    bool animated = false;  // more frames follow the one decoded (animation_loader.h)
     bool ok() const { return status == DecodeStatus::Ok; }
 };
+
+// Whether one of Qt's image readers on this system reads files with this extension (the dot
+// included or not, any case).
+bool hasImageReader(std::string_view extension);
 
 // How many bytes of pixels one picture may take: a third of the memory available when the
 // program starts, so a 100-megapixel photo (400 MB) opens and a header claiming gigapixels
@@ -67,6 +75,30 @@ public:
 private:
     QImage buffer_;  // decode target, kept warm between pictures
     Resampler resampler_;
+};
+
+// The frames of an animation, read one after another from the file with their delays. The
+// reader composes each frame over those before it, as the file says, so every frame is a
+// whole picture.
+class FrameReader {
+public:
+    FrameReader(const std::string& path, const std::atomic<bool>* cancel);
+    ~FrameReader();
+    FrameReader(const FrameReader&) = delete;
+    FrameReader& operator=(const FrameReader&) = delete;
+
+    // Why the file cannot be read; empty when it can.
+    const std::string& failure() const { return failure_; }
+    // The next frame and the milliseconds the file shows it for; false at the end, on an
+    // error or when cancelled.
+    bool next(QImage& frame, int& delayMs);
+    // Repeats after the first showing: -1 for ever, 0 none (as QMovie counts them).
+    int loopCount() const;
+
+private:
+    struct Open;
+    std::unique_ptr<Open> open_;
+    std::string failure_;
 };
 
 // Composites a picture with transparency onto a colour; others become 32-bit RGB.

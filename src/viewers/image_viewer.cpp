@@ -23,7 +23,7 @@ QRect fitImage(int64_t iw, int64_t ih, int width, int height) {
 
 bool isImagePath(std::string_view path) {
     const std::string_view ext = pathparts::extensionOf(path);
-    return !ext.empty() && matchesExtension(text::toUpper(ext), ImageExts);
+    return matchesImageExtension(ext);
 }
 
 std::optional<int> peekImage(const StepList& list, int direction) {

@@ -39,6 +39,10 @@ ViewerKey viewerKey(int key, bool alt, bool zoomed) {
             return ViewerKey::TurnRight;
         case Qt::Key_Delete:
             return ViewerKey::Delete;
+        case Qt::Key_Space:
+            return ViewerKey::PlayPause;
+        case Qt::Key_Period:
+            return ViewerKey::NextFrame;
         default:
             return ViewerKey::None;
     }

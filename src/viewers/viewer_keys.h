@@ -17,6 +17,8 @@ enum class ViewerKey {
     SaveTurn,    // Alt+S: the turn into the JPEG's orientation tag
     Delete,      // Delete: the picture to the trash
     Undo,        // Alt+U: the latest file operation, the viewer's delete included
+    PlayPause,   // Space: an animation pauses or plays on
+    NextFrame,   // . (period): an animation's next frame, paused
 };
 
 // key is a Qt::Key value. Letters without Alt only: with Alt they are the window's commands.

@@ -13,12 +13,13 @@ TEST_F(FormTest, HelpPanelTogglesAndRebuildsItsText) {
     ASSERT_EQ(lines.size(), HelpPanel::kHelpLineCount);
     EXPECT_EQ(lines[0], "Hyperlinks from your clipboard will be added to bookmarks automatically.");
     EXPECT_EQ(lines[3], "\"Hot Corner\" is the top center of your screen. Not really a corner.");
-    for (int blank : {3, 7, 27, 30, 51, 62}) EXPECT_EQ(lines[blank - 1], " ") << blank;
+    for (int blank : {3, 7, 27, 30, 51, 63}) EXPECT_EQ(lines[blank - 1], " ") << blank;
     EXPECT_EQ(lines[56], "Mouse wheel click = close image viewer");
     EXPECT_TRUE(lines[57].startsWith("Z = fit / 1:1")) << lines[57].toStdString();
-    EXPECT_TRUE(lines[60].startsWith("Delete = move to the trash")) << lines[60].toStdString();
+    EXPECT_TRUE(lines[60].startsWith("Space = pause / play")) << lines[60].toStdString();
+    EXPECT_TRUE(lines[61].startsWith("Delete = move to the trash")) << lines[61].toStdString();
     // The text viewer's keys follow the image viewer's; the terms of use stay last.
-    EXPECT_TRUE(lines[62].startsWith("TEXT VIEWER HOTKEYS")) << lines[62].toStdString();
+    EXPECT_TRUE(lines[63].startsWith("TEXT VIEWER HOTKEYS")) << lines[63].toStdString();
     EXPECT_EQ(lines[lines.size() - 2], " ");
     EXPECT_FALSE(lines.back().trimmed().isEmpty());
 

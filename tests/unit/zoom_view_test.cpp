@@ -150,6 +150,10 @@ TEST(ViewerKeys, OnlyFreeKeysAndPanOnlyWhileZoomed) {
         {Qt::Key_L, false, true, ViewerKey::TurnLeft},
         {Qt::Key_Delete, false, false, ViewerKey::Delete},
         {Qt::Key_U, true, false, ViewerKey::Undo},
+        {Qt::Key_Space, false, false, ViewerKey::PlayPause},
+        {Qt::Key_Space, false, true, ViewerKey::PlayPause},
+        {Qt::Key_Period, false, false, ViewerKey::NextFrame},
+        {Qt::Key_Period, true, false, ViewerKey::None},
         // The window's own keys stay the window's.
         {Qt::Key_Up, false, true, ViewerKey::None},
         {Qt::Key_Down, false, true, ViewerKey::None},

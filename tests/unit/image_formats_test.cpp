@@ -1,0 +1,130 @@
+// The image table as a settings line, and what the viewer says about a kind of picture no
+// installed plugin reads.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImageReader>
+#include <algorithm>
+
+#include "image_fixture.h"
+#include "links/link_list.h"
+#include "settings/settings.h"
+#include "temp_folder.h"
+#include "text/extension_match.h"
+#include "viewers/image_decoder.h"
+#include "viewers/image_viewer.h"
+
+namespace {
+
+// The table in use is the program's one; each test leaves the built-in one behind.
+struct BuiltInTableAfter {
+    ~BuiltInTableAfter() { useImageExtensions({}); }
+};
+
+std::vector<std::string> builtIn() { return {ImageExts.begin(), ImageExts.end()}; }
+
+TEST(ImageExtensions, ReadFromTheSettingsValue) {
+    const struct {
+        const char* value;
+        std::vector<std::string> table;
+    } cases[] = {
+        {"", builtIn()},
+        {" , ", builtIn()},
+        {".webp", {".WEBP"}},
+        {".JPG, .png  jpeg\t.Tif", {".JPG", ".PNG", "JPEG", ".TIF"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(imageExtensionsFrom(c.value), c.table) << c.value;
+}
+
+TEST(ImageExtensions, TheTableInUseDecidesWhatIsAPicture) {
+    BuiltInTableAfter restore;
+    const struct {
+        const char* path;
+        bool builtIn, listed;
+    } cases[] = {
+        {"/p/a.webp", false, true},  {"/p/a.WebP", false, true}, {"/p/a.jpeg", true, false},
+        {"/p/a.png", true, true},    {"/p/a.tiff", true, false}, {"/p/webp", false, false},
+        {"/p/a.webpx", false, true},  // a part of the extension, as the built-in entries match
+    };
+    for (const auto& c : cases) EXPECT_EQ(isImagePath(c.path), c.builtIn) << c.path;
+    useImageExtensions(".WEBP .png");
+    for (const auto& c : cases) EXPECT_EQ(isImagePath(c.path), c.listed) << c.path;
+    EXPECT_TRUE(matchesImageExtension(".PNG"));
+    EXPECT_FALSE(matchesImageExtension(""));
+    useImageExtensions("");
+    for (const auto& c : cases) EXPECT_EQ(isImagePath(c.path), c.builtIn) << "again " << c.path;
+}
+
+LinkList deliveredLinks() {
+    QFile f(SOURCE_DIR "/dist/links.txt");
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    LinkList links;
+    std::vector<std::string> lines;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (!l.isEmpty()) lines.push_back(l.toStdString());
+    links.assign(lines);
+    return links;
+}
+
+// The delivered line keeps every built-in entry and adds only kinds an installed plugin reads.
+TEST(ImageExtensions, TheDeliveredLineAddsWhatThePluginsRead) {
+    const Settings s = readSettings(deliveredLinks(), {});
+    EXPECT_EQ(readSettings(LinkList(), {}).imageExtensionsSetting, "");
+    const std::vector<std::string> delivered = imageExtensionsFrom(s.imageExtensionsSetting);
+    for (const std::string& entry : builtIn())
+        EXPECT_NE(std::find(delivered.begin(), delivered.end(), entry), delivered.end()) << entry;
+    EXPECT_NE(std::find(delivered.begin(), delivered.end(), ".WEBP"), delivered.end());
+    EXPECT_GT(delivered.size(), builtIn().size());
+    for (const std::string& entry : delivered) EXPECT_TRUE(hasImageReader(entry)) << entry;
+}
+
+TEST(ImageDecoder, AKindWithoutAReaderIsToldApartFromABrokenFile) {
+    EXPECT_TRUE(hasImageReader(".png"));
+    EXPECT_TRUE(hasImageReader("JPEG"));
+    EXPECT_FALSE(hasImageReader(".nosuchkind"));
+    EXPECT_FALSE(hasImageReader(""));
+
+    TempFolder dir;
+    const struct {
+        const char* name;
+        DecodeStatus status;
+        bool told;
+    } cases[] = {
+        {"a.nosuchkind", DecodeStatus::NoReader, true},
+        {"a.png", DecodeStatus::Corrupt, false},
+        {"noextension", DecodeStatus::Corrupt, false},
+    };
+    ImageDecoder decoder;
+    for (const auto& c : cases) {
+        const std::string path = dir.path() + "/" + c.name;
+        imagefix::writeFile(path, "these bytes are no picture at all");
+        QImage image;
+        const DecodeResult r = decoder.decode(path, {}, image, nullptr);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        if (c.told) {
+            EXPECT_NE(r.reason.find("a.nosuchkind"), std::string::npos) << r.reason;
+            EXPECT_NE(r.reason.find(".nosuchkind images"), std::string::npos) << r.reason;
+        }
+    }
+    // A picture under a name of an unread kind still shows: the reader goes by the content.
+    const std::string png = dir.path() + "/b.nosuchkind";
+    imagefix::writeFile(png, imagefix::encode(imagefix::halves(8, 6), "png"));
+    QImage image;
+    EXPECT_TRUE(decoder.decode(png, {}, image, nullptr).ok());
+}
+
+// WebP comes with the image-format plugins the project installs, animated ones included.
+TEST(ImageDecoder, ReadsWebp) {
+    ASSERT_TRUE(hasImageReader(".webp"));
+    TempFolder dir;
+    const std::string path = dir.path() + "/a.webp";
+    imagefix::writeFile(path, imagefix::encode(imagefix::halves(20, 10), "webp", 100));
+    ImageDecoder decoder;
+    QImage image;
+    const DecodeResult r = decoder.decode(path, {}, image, nullptr);
+    ASSERT_TRUE(r.ok()) << r.reason;
+    EXPECT_EQ(image.size(), QSize(20, 10));
+    EXPECT_FALSE(r.animated);
+}
+
+}  // namespace
