@@ -40,7 +40,10 @@ void ImageViewerPane::animationTick() {
             a.stepWanted = false;
             a.player.shown(f->delayMs, now);
             a.frame = std::move(*f);
+            // A notice stays over the frames until the user does something, as over a still.
+            const std::string said = noticeShown_;
             paintShown();
+            if (!said.empty()) notice(said);
         } else if (animator_->ended()) {
             // Played out: the last frame stays.
             a.over = true;

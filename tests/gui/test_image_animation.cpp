@@ -48,9 +48,10 @@ protected:
         platform.clock = platform.clock.addMSecs(ms);
         settle();
     }
+    // Above the middle, which a notice covers.
     QRgb middle() {
         const QImage& s = viewer().ImageViewer->image();
-        return s.pixel(s.width() / 2, s.height() / 2);
+        return s.pixel(s.width() / 2, s.height() / 4);
     }
     void expectColour(int frame, const char* what) {
         EXPECT_EQ(viewer().animationFrame(), frame) << what;
@@ -93,9 +94,12 @@ TEST_F(ImageAnimationTest, SpacePausesAndPeriodStepsOneFrame) {
     EXPECT_TRUE(viewer().animationPaused());
     later(5000);
     EXPECT_EQ(viewer().animationFrame(), 0) << "paused";
+    const std::string paused = viewer().noticeShown();
+    EXPECT_NE(paused, "");
     key(Qt::Key_Period);
     settle();
     expectColour(1, "one step");
+    EXPECT_EQ(viewer().noticeShown(), paused) << "a notice outlives the frames";
     key(Qt::Key_Period);
     settle();
     expectColour(2, "another");
