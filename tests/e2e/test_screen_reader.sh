@@ -14,11 +14,22 @@ bus_dir=$(mktemp -d /tmp/murrowen-a11y.XXXXXX)
 dbus-daemon --session --fork --address="unix:path=$bus_dir/bus" --print-pid >"$bus_dir/pid"
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$bus_dir/bus"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+# The accessibility bus is up before the program asks for it: left to D-Bus activation on a
+# busy machine, the program's first request could time out and leave it unreadable.
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+launcher=$!
 stop_buses() {
+    kill "$launcher" 2>/dev/null
     pkill -f "at-spi-bus-launcher.*$bus_dir" 2>/dev/null
     kill "$(cat "$bus_dir/pid")" 2>/dev/null
     rm -rf "$bus_dir"
 }
+a11y_bus_up() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+        >/dev/null 2>&1
+}
+for _ in $(seq 600); do a11y_bus_up && break; sleep 0.1; done
+a11y_bus_up || { stop_buses; echo "FAIL: the accessibility bus did not come up" >&2; exit 1; }
 
 links=$(mktemp)
 cat "$here/../../dist/links.txt" >"$links"
