@@ -10,12 +10,12 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
-#include <thread>
 
 #include "app/form1.h"
 #include "app/platform_qt.h"
 #include "app/qt_translations.h"
 #include "app/single_instance.h"
+#include "base/head_start.h"
 #include "base/message.h"
 #include "base/user_files.h"
 #include "browser/command_line.h"
@@ -170,12 +170,12 @@ int main(int argc, char** argv) {
     // Reading the font configuration is a good part of the way to the first window, and the
     // window needs it before it can show: the second core reads it while Qt connects to the
     // display, and Qt later finds it loaded.
-    std::thread fonts([] { FcInit(); });
+    HeadStart fonts([] { FcInit(); });
     // Docks and Wayland find the menu entry, and its icon, by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("murrowen"));
     QApplication app(argc, argv);
     useQtTranslations(app, QLocale::system());
-    fonts.join();
+    fonts.wait();
     std::string notes = where.note;
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         useTranslationsOf(linkFile);

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -154,8 +155,9 @@ TEST_F(HostileTest, ASubfolderSwappedForALinkNeverLeadsOutside) {
     }
 }
 
-// The same race as another user would run it: a thread renames a link over the subfolder
-// at a moment of its choosing while the delete runs, many times over.
+// The same race as another user would run it, many times over: a thread moves the subfolder
+// away in the middle of its files and then, at a moment of its own, renames a link to a folder
+// outside into its place while the delete goes on.
 TEST_F(HostileTest, ASwapperRacingTheDeleteNeverTouchesTheOutside) {
     constexpr int kRuns = 60;
     constexpr int kFiles = 150;
@@ -172,26 +174,37 @@ TEST_F(HostileTest, ASwapperRacingTheDeleteNeverTouchesTheOutside) {
             writeFile(at("outside/f" + std::to_string(i)), "");
         }
         ASSERT_EQ(::symlink(at("outside").c_str(), at("link").c_str()), 0);
+        const int strike = std::uniform_int_distribution<int>(1, kFiles)(rng);
         const int spins = std::uniform_int_distribution<int>(0, 20000)(rng);
-        std::atomic<bool> go{false};
+        std::atomic<bool> go{false}, moved{false};
+        bool landed = false;
         std::thread swapper([&] {
             while (!go) std::this_thread::yield();
-            // Strikes once the delete is at work inside the subfolder, a moment later.
-            while (countIn(at("T/shared/sub")) == kFiles) std::this_thread::yield();
+            const bool away = ::rename(at("T/shared/sub").c_str(), at("T/moved").c_str()) == 0;
+            moved = true;
             for (volatile int i = 0; i < spins; ++i) {
             }
-            if (::rename(at("T/shared/sub").c_str(), at("T/moved").c_str()) == 0 &&
-                ::rename(at("link").c_str(), at("T/shared/sub").c_str()) == 0)
-                ++swapsLanded;
+            landed = away && ::rename(at("link").c_str(), at("T/shared/sub").c_str()) == 0;
+        });
+        // The delete waits before the strike-th file of the subfolder until the subfolder is
+        // moved, so every run swaps while the delete is inside it (however slow this build);
+        // the link lands whenever the swapper gets to it, with no step of the delete waiting.
+        FaultyFileSystem fs;
+        int removals = 0;
+        fs.before(FsOp::RemoveFile, [&](const std::string&) {
+            if (++removals != strike) return;
+            go = true;
+            while (!moved) std::this_thread::yield();
         });
         JobControl job;
-        go = true;
-        removeTree(systemFileSystem(), at("T"), job);
+        removeTree(fs, at("T"), job);
+        go = true;  // a delete that stopped before the strike lets the swapper end too
         swapper.join();
+        swapsLanded += landed;
         outsideLost += kFiles - countIn(at("outside"));
     }
     EXPECT_EQ(outsideLost, 0) << "files removed outside the tree in " << kRuns << " runs";
-    EXPECT_GT(swapsLanded, 0);
+    EXPECT_EQ(swapsLanded, kRuns);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -393,11 +406,18 @@ TEST_F(HostileTest, TheRunnerGoesAwayWithoutWaitingForAHeldWorker) {
 
 TEST_F(HostileTest, AFolderCountGoesAwayWithoutWaitingForAHeldWalk) {
     ASSERT_EQ(::mkdir(at("t").c_str(), 0755), 0);
-    // The walk outlives this test's frame: what it touches lives on the heap for good.
-    auto* fs = new FaultyFileSystem;
+    // The walk outlives the job, so what it touches does too: the file system goes once the
+    // walking thread has ended, which is after its last call on it.
+    auto fs = std::make_unique<FaultyFileSystem>();
     auto held = std::make_shared<std::atomic<bool>>(true);
     auto entered = std::make_shared<std::atomic<bool>>(false);
-    fs->before(FsOp::ReadFolder, [held, entered](const std::string&) {
+    auto walkerEnded = std::make_shared<std::atomic<bool>>(false);
+    fs->before(FsOp::ReadFolder, [held, entered, walkerEnded](const std::string&) {
+        struct AtThreadEnd {
+            std::shared_ptr<std::atomic<bool>> flag;
+            ~AtThreadEnd() { *flag = true; }
+        };
+        thread_local AtThreadEnd atEnd{walkerEnded};  // one walking thread: threads = 1
         *entered = true;
         while (*held) std::this_thread::yield();
     });
@@ -413,6 +433,7 @@ TEST_F(HostileTest, AFolderCountGoesAwayWithoutWaitingForAHeldWalk) {
         [held] { *held = false; });
     EXPECT_TRUE(gone);
     *held = false;
+    while (!*walkerEnded) std::this_thread::yield();
     EXPECT_EQ(reports, 0);
 }
 
