@@ -24,6 +24,10 @@ inline std::string_view nameOf(std::string_view p) {
     return slash == std::string_view::npos ? p : p.substr(slash + 1);
 }
 
+// The same two as strings of their own, to build new paths from.
+inline std::string nameString(std::string_view p) { return std::string(nameOf(p)); }
+inline std::string folderString(std::string_view p) { return std::string(folderOf(p)); }
+
 // From the last "." of the name, dot included; empty when the name has none.
 inline std::string_view extensionOf(std::string_view p) {
     const std::string_view n = nameOf(p);

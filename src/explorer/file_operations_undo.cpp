@@ -5,13 +5,6 @@
 #include "base/path_parts.h"
 #include "explorer/file_operations.h"
 
-namespace {
-
-std::string nameOf(const std::string& p) { return std::string(pathparts::nameOf(p)); }
-std::string folderOf(const std::string& p) { return std::string(pathparts::folderOf(p)); }
-
-}  // namespace
-
 void FileOperations::remember(UndoStep::Kind kind, const std::string& from, const std::string& to) {
     UndoStep s;
     s.kind = kind;
@@ -41,8 +34,8 @@ bool FileOperations::trashEntry(const FilesView& v, std::string& why) {
     undoLog.record(std::move(s));
     hooks.loadFolder(v.folder, "");
     hooks.selectEntry(v.index - 1 > 0 ? v.index - 1 : 0);
-    hooks.notice(
-        msg("moved-to-trash", " Moved to the trash: {name}", {{"name", nameOf(v.selected)}}));
+    hooks.notice(msg("moved-to-trash", " Moved to the trash: {name}",
+                     {{"name", pathparts::nameString(v.selected)}}));
     return true;
 }
 
@@ -50,7 +43,7 @@ void FileOperations::renameByPrompt(const FilesView& v) {
     if (busy()) return;
     EntryStat st;
     if (v.selected.empty() || fs_.stat(v.selected, st, Follow::NoLinks) != 0) return;
-    const std::string name = nameOf(v.selected);
+    const std::string name = pathparts::nameString(v.selected);
     const std::optional<std::string> answer =
         hooks.ask(name, msg("new-name-prompt", "New name:"), name);
     if (!answer) return;
@@ -89,13 +82,13 @@ void FileOperations::undo() {
         },
         [this, step, result] {
             if (*result == 0) {
-                hooks.loadFolder(folderOf(step.from), step.from);
-                hooks.notice(undoneMove(nameOf(step.from)));
+                hooks.loadFolder(pathparts::folderString(step.from), step.from);
+                hooks.notice(undoneMove(pathparts::nameString(step.from)));
                 return;
             }
             // Nothing moved: the step can be tried again.
             undoLog.record(step);
-            hooks.notice(*result == EEXIST ? undoTaken(nameOf(step.from))
+            hooks.notice(*result == EEXIST ? undoTaken(pathparts::nameString(step.from))
                                            : undoFailed(fileErrorText(*result)));
         });
 }

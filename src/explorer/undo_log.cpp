@@ -8,11 +8,8 @@
 
 namespace {
 
-std::string nameOf(const std::string& p) { return std::string(pathparts::nameOf(p)); }
-// The folder as the explorer lists it: the root is "".
-std::string folderOf(const std::string& p) { return std::string(pathparts::folderOf(p)); }
 std::string shownFolderOf(const std::string& p) {
-    const std::string f = folderOf(p);
+    const std::string f = pathparts::folderString(p);
     return f.empty() ? std::string("/") : f;
 }
 
@@ -49,7 +46,7 @@ struct Counter : FolderSink {
 // Rename, move and trash all go back by one rename to where the entry was.
 Undone putBack(FileSystem& fs, const UndoStep& s) {
     const bool trashed = s.kind == UndoStep::Kind::Trash;
-    const std::string name = nameOf(s.from);
+    const std::string name = pathparts::nameString(s.from);
     EntryStat now;
     if (fs.stat(s.to, now, Follow::NoLinks) != 0)
         return refused(trashed
@@ -59,7 +56,7 @@ Undone putBack(FileSystem& fs, const UndoStep& s) {
                        false);
     if (!sameEntry(now, s.made))
         return refused(msg("undo-another-entry", "Cannot undo: {name} is another entry now",
-                           {{"name", nameOf(s.to)}}),
+                           {{"name", pathparts::nameString(s.to)}}),
                        false);
     EntryStat there;
     if (fs.stat(s.from, there, Follow::NoLinks) == 0) return refused(undoTaken(name), true);
@@ -82,13 +79,13 @@ Undone putBack(FileSystem& fs, const UndoStep& s) {
         : s.kind == UndoStep::Kind::Move
             ? undoneMove(name)
             : msg("undone-rename", " Undone: renamed back: {name}", {{"name", name}});
-    return done(what, folderOf(s.from), s.from);
+    return done(what, pathparts::folderString(s.from), s.from);
 }
 
 // A new file or folder goes again only as it was made: one written to or filled since holds
 // the user's work.
 Undone removeNew(FileSystem& fs, const UndoStep& s) {
-    const std::string name = nameOf(s.to);
+    const std::string name = pathparts::nameString(s.to);
     EntryStat now;
     if (fs.stat(s.to, now, Follow::NoLinks) != 0)
         return refused(msg("undo-gone", "Cannot undo: {name} is gone", {{"name", name}}), false);
@@ -119,8 +116,8 @@ Undone removeNew(FileSystem& fs, const UndoStep& s) {
         e = fs.removeFile(s.to);
     }
     if (e) return refused(undoFailed(fileErrorText(e)), true);
-    return done(msg("undone-removed", " Undone: removed {name}", {{"name", name}}), folderOf(s.to),
-                std::string());
+    return done(msg("undone-removed", " Undone: removed {name}", {{"name", name}}),
+                pathparts::folderString(s.to), std::string());
 }
 
 }  // namespace
