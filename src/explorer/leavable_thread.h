@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -74,3 +75,28 @@ private:
     std::shared_ptr<State> state_;
     std::thread thread_;
 };
+
+// The start and the going away of a worker that serves one job at a time over shared State
+// (members ready, readyMutex, mutex, changed, pending, cancel, quit, and loop()).
+template <class State>
+LeavableThread startJobWorker(const std::shared_ptr<State>& s, std::function<void()> ready) {
+    s->ready = std::move(ready);
+    return LeavableThread([s] { s->loop(); });
+}
+// Cancels the job, drops the one waiting, and makes sure the worker never calls back into the
+// owner again; a worker held in a system call is left behind with its state.
+template <class State>
+void stopJobWorker(State& s, LeavableThread& worker) {
+    {
+        std::lock_guard lock(s.mutex);
+        s.quit = true;
+        s.pending.reset();
+        s.cancel = true;
+    }
+    s.changed.notify_all();
+    {
+        std::lock_guard lock(s.readyMutex);
+        s.ready = nullptr;
+    }
+    worker.leaveBy(std::chrono::steady_clock::now() + kWorkerMoment);
+}

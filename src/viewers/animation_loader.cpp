@@ -6,25 +6,10 @@
 #include "viewers/image_decoder.h"
 #include "viewers/image_turn.h"
 
-AnimationLoader::AnimationLoader(std::function<void()> ready) : s_(std::make_shared<State>()) {
-    s_->ready = std::move(ready);
-    worker_ = LeavableThread([s = s_] { s->loop(); });
-}
+AnimationLoader::AnimationLoader(std::function<void()> ready)
+    : s_(std::make_shared<State>()), worker_(startJobWorker(s_, std::move(ready))) {}
 
-AnimationLoader::~AnimationLoader() {
-    {
-        std::lock_guard lock(s_->mutex);
-        s_->quit = true;
-        s_->pending.reset();
-        s_->cancel = true;
-    }
-    s_->changed.notify_all();
-    {
-        std::lock_guard lock(s_->readyMutex);
-        s_->ready = nullptr;
-    }
-    worker_.leaveBy(std::chrono::steady_clock::now() + kWorkerMoment);
-}
+AnimationLoader::~AnimationLoader() { stopJobWorker(*s_, worker_); }
 
 void AnimationLoader::request(const AnimationJob& job) {
     {

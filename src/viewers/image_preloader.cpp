@@ -2,27 +2,10 @@
 
 #include "viewers/image_viewer.h"
 
-ImagePreloader::ImagePreloader(std::function<void()> ready) : s_(std::make_shared<State>()) {
-    s_->ready = std::move(ready);
-    worker_ = LeavableThread([s = s_] { s->loop(); });
-}
+ImagePreloader::ImagePreloader(std::function<void()> ready)
+    : s_(std::make_shared<State>()), worker_(startJobWorker(s_, std::move(ready))) {}
 
-ImagePreloader::~ImagePreloader() {
-    {
-        std::lock_guard lock(s_->mutex);
-        s_->quit = true;
-        s_->pending.reset();
-        s_->cancel = true;
-    }
-    s_->changed.notify_all();
-    {
-        // After this the worker never calls back into the one who made us.
-        std::lock_guard lock(s_->readyMutex);
-        s_->ready = nullptr;
-    }
-    // A decode held in a system call is left behind with its state.
-    worker_.leaveBy(std::chrono::steady_clock::now() + kWorkerMoment);
-}
+ImagePreloader::~ImagePreloader() { stopJobWorker(*s_, worker_); }
 
 void ImagePreloader::request(const ViewJob& job) {
     State& s = *s_;

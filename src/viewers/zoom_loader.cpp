@@ -11,25 +11,10 @@ constexpr double kSame = 1e-6;
 
 }  // namespace
 
-ZoomLoader::ZoomLoader(std::function<void()> ready) : s_(std::make_shared<State>()) {
-    s_->ready = std::move(ready);
-    worker_ = LeavableThread([s = s_] { s->loop(); });
-}
+ZoomLoader::ZoomLoader(std::function<void()> ready)
+    : s_(std::make_shared<State>()), worker_(startJobWorker(s_, std::move(ready))) {}
 
-ZoomLoader::~ZoomLoader() {
-    {
-        std::lock_guard lock(s_->mutex);
-        s_->quit = true;
-        s_->pending.reset();
-        s_->cancel = true;
-    }
-    s_->changed.notify_all();
-    {
-        std::lock_guard lock(s_->readyMutex);
-        s_->ready = nullptr;
-    }
-    worker_.leaveBy(std::chrono::steady_clock::now() + kWorkerMoment);
-}
+ZoomLoader::~ZoomLoader() { stopJobWorker(*s_, worker_); }
 
 void ZoomLoader::request(const ZoomJob& job) {
     {
