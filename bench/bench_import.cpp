@@ -4,11 +4,12 @@
 //                                       folders, with tags, dates and entities (fixed seed)
 //   murrowen-bench import FILE [NAME]   prints "NAME MILLISECONDS" (median of 5):
 //     import_empty   FILE into an empty list: read, parse, map, find duplicates, append, sort
-//     save_imported  writing the links.txt that import gave
+//     save_imported  writing the links.txt that import gave (each save as the program saves)
 //     import_1m      FILE into a list of 1,000,000 generated lines, the same steps
 //     save_1m_plus   writing that list afterwards
 //     export_1m      the 1,000,000-line list to bookmark HTML, written to a new file
 //     save_1m        writing the 1,000,000-line list as links.txt
+//   A save measure run alone first builds, untimed, the list it saves.
 
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "links/file_pieces.h"
 #include "links/link_file.h"
 #include "links/link_list.h"
 #include "links/sort_order.h"
@@ -84,7 +86,12 @@ int benchImport(const std::string& file, const std::string& only) {
     if (std::system(mk.c_str()) != 0) return 1;
     const std::string links = dir + "/links.txt";
     const std::string exported = dir + "/export.html";
-    const std::vector<std::string> million = generatedLinkLines(1'000'000);
+    // Made when first needed, so a measure run alone under a profiler shows little else.
+    std::vector<std::string> million;
+    auto millionLines = [&]() -> const std::vector<std::string>& {
+        if (million.empty()) million = generatedLinkLines(1'000'000);
+        return million;
+    };
 
     auto importInto = [&](LinkList& list) {
         ImportCollector c("22.05.27 12:00:00");
@@ -97,37 +104,65 @@ int benchImport(const std::string& file, const std::string& only) {
         // As the window does after adding lines to a list it keeps sorted.
         placeChangedLines(list, SortKey::DateA, 12345);
     };
+    // The program's own save: from where the lines lie, no joined copy first.
     auto save = [&](const LinkList& list) {
-        const BigString content = list.content();
-        const std::string err =
-            saveLinksFile(links, std::string_view(content.data(), content.size()));
+        const std::string err = saveLinksFile(links, list);
         if (!err.empty()) {
             std::fprintf(stderr, "%s\n", err.c_str());
             std::exit(1);
         }
     };
 
+    // Each save is of the list the measure before it left; run alone (for a profiler) it
+    // builds that list first, untimed, so it never saves an empty one.
+    enum class Holds { Nothing, Imported, MillionPlus, Million };
+    Holds holds = Holds::Nothing;
     auto list = std::make_unique<LinkList>();
+    auto sortedMillion = [&] {
+        list = std::make_unique<LinkList>();
+        list->assign(millionLines());
+        sortLinks(*list, SortKey::DateA, 12345);
+    };
+    auto ensure = [&](Holds want) {
+        if (holds == want) return;
+        if (want == Holds::Imported) {
+            list = std::make_unique<LinkList>();
+            sortLinks(*list, SortKey::DateA, 12345);
+            importInto(*list);
+        } else if (want == Holds::MillionPlus) {
+            sortedMillion();
+            importInto(*list);
+        } else {
+            list = std::make_unique<LinkList>();
+            list->assign(millionLines());
+        }
+        holds = want;
+    };
     std::vector<Measure> m;
     m.push_back({"import_empty",
                  [&] {
                      list = std::make_unique<LinkList>();
                      sortLinks(*list, SortKey::DateA, 12345);
+                     holds = Holds::Nothing;
                  },
-                 [&] { importInto(*list); }});
-    m.push_back({"save_imported", [] {}, [&] { save(*list); }});
+                 [&] {
+                     importInto(*list);
+                     holds = Holds::Imported;
+                 }});
+    m.push_back({"save_imported", [&] { ensure(Holds::Imported); }, [&] { save(*list); }});
     m.push_back({"import_1m",
                  [&] {
-                     list = std::make_unique<LinkList>();
-                     list->assign(million);
-                     sortLinks(*list, SortKey::DateA, 12345);
+                     sortedMillion();
+                     holds = Holds::Nothing;
                  },
-                 [&] { importInto(*list); }});
-    m.push_back({"save_1m_plus", [] {}, [&] { save(*list); }});
+                 [&] {
+                     importInto(*list);
+                     holds = Holds::MillionPlus;
+                 }});
+    m.push_back({"save_1m_plus", [&] { ensure(Holds::MillionPlus); }, [&] { save(*list); }});
     m.push_back({"export_1m",
                  [&] {
-                     list = std::make_unique<LinkList>();
-                     list->assign(million);
+                     ensure(Holds::Million);
                      ::unlink(exported.c_str());
                  },
                  [&] {
@@ -135,7 +170,7 @@ int benchImport(const std::string& file, const std::string& only) {
                      const std::string err = exportBookmarkFile(exported, *list, counts);
                      if (!err.empty()) std::exit(1);
                  }});
-    m.push_back({"save_1m", [] {}, [&] { save(*list); }});
+    m.push_back({"save_1m", [&] { ensure(Holds::Million); }, [&] { save(*list); }});
     if (!only.empty()) std::erase_if(m, [&](const Measure& x) { return x.name != only; });
     runMeasures(m);
     ::unlink(exported.c_str());
