@@ -29,12 +29,24 @@ bool isWeb(std::string_view p) {
            (starts("HTTP://") || starts("HTTPS://") || starts("FTP://"));
 }
 
-template <class Out>
-void escape(std::string_view s, Out& out) {
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+
+// Nonzero when one of the eight bytes of v is b.
+uint64_t hasByte(uint64_t v, unsigned char b) {
+    const uint64_t x = v ^ (kOnes * b);
+    return (x - kOnes) & ~x & (kOnes * 0x80);
+}
+
+// s with "&", "<", ">" and '"' written as entities; a folder or tag word (spaced) also with
+// every "_" as the space it stands for. Most texts need none of it: they are looked at eight
+// bytes at a time and go out in one piece.
+void appendEscaped(std::string_view s, std::string& out, bool spaced = false) {
+    const char* p = s.data();
+    const size_t n = s.size();
     size_t from = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const char* rep = nullptr;
-        switch (s[i]) {
+    auto one = [&](size_t k) {
+        std::string_view rep;
+        switch (p[k]) {
             case '&':
                 rep = "&amp;";
                 break;
@@ -47,52 +59,99 @@ void escape(std::string_view s, Out& out) {
             case '"':
                 rep = "&quot;";
                 break;
+            case '_':
+                if (!spaced) return;
+                rep = " ";
+                break;
             default:
-                continue;
+                return;
         }
-        out.append(s.data() + from, i - from);
-        out.append(rep, std::strlen(rep));
-        from = i + 1;
+        out.append(p + from, k - from);
+        out.append(rep);
+        from = k + 1;
+    };
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        uint64_t hit = hasByte(v, '&') | hasByte(v, '<') | hasByte(v, '>') | hasByte(v, '"');
+        if (spaced) hit |= hasByte(v, '_');
+        if (hit)
+            for (size_t k = i; k < i + 8; ++k) one(k);
     }
-    out.append(s.data() + from, s.size() - from);
+    for (; i < n; ++i) one(i);
+    out.append(p + from, n - from);
 }
 
-struct Folder {
-    std::string name;
-    std::vector<std::unique_ptr<Folder>> children;
-    std::unordered_map<std::string, Folder*> byName;
-    std::vector<int> links;  // list positions
-    // What comes out first: a link or a folder, in the order met.
-    std::vector<std::pair<bool, size_t>> order;  // (isFolder, index)
+// The fields of a line as fieldOf gives them, found in one pass: the first `wanted` of them,
+// the rest left empty.
+struct ExportFields {
+    std::string_view path, tag, count, dateA, dateM;
+};
 
-    Folder* child(const std::string& n) {
-        const auto it = byName.find(n);
-        if (it != byName.end()) return it->second;
-        children.push_back(std::make_unique<Folder>());
-        Folder* f = children.back().get();
-        f->name = n;
-        byName.emplace(n, f);
-        order.emplace_back(true, children.size() - 1);
-        return f;
+ExportFields exportFieldsOf(std::string_view line, int wanted = 5) {
+    std::string_view f[5];
+    size_t start = 0;
+    for (int k = 0; k < wanted; ++k) {
+        std::string_view& field = f[k];
+        const size_t sep = line.find('^', start);
+        if (sep == std::string_view::npos) {
+            field = line.substr(start);
+            break;
+        }
+        field = line.substr(start, sep - start);
+        start = sep + 1;
     }
-    void addLink(int i) {
-        links.push_back(i);
-        order.emplace_back(false, links.size() - 1);
+    return {f[0], f[1], f[2], f[3], f[4]};
+}
+
+bool isNoBookmark(std::string_view line, std::string_view tag) {
+    return line.empty() || tag == ".text" || tag.starts_with("-settings-") ||
+           tag.starts_with("-translation-");
+}
+
+// What comes out of a folder, in the order met: a line's index, or a child folder's with
+// this bit set.
+constexpr uint32_t kFolderBit = uint32_t{1} << 31;
+
+struct ExportFolder {
+    std::string_view word;  // as the Tag holds it, "_" for each space
+    std::vector<std::unique_ptr<ExportFolder>> children;
+    std::unordered_map<std::string_view, ExportFolder*> byWord;
+    std::vector<uint32_t> order;
+
+    ExportFolder* child(std::string_view w) {
+        const auto it = byWord.find(w);
+        if (it != byWord.end()) return it->second;
+        children.push_back(std::make_unique<ExportFolder>());
+        ExportFolder* f = children.back().get();
+        f->word = w;
+        byWord.emplace(w, f);
+        order.push_back(static_cast<uint32_t>(children.size() - 1) | kFolderBit);
+        return f;
     }
 };
 
-// What one exported line says.
-struct Entry {
-    std::string address;
-    linktag::TagParts parts;
+// The lines of a list, or of a copy of its content, by index.
+struct ListLines {
+    const LinkList& list;
+    size_t size() const { return static_cast<size_t>(list.size()); }
+    std::string_view line(size_t i) const { return list.line(static_cast<int>(i)); }
+};
+struct ViewLines {
+    const std::vector<std::string_view>& lines;
+    size_t size() const { return lines.size(); }
+    std::string_view line(size_t i) const { return lines[i]; }
 };
 
 // Writes into a buffer of about a megabyte that goes out through put whenever it fills: the
-// file is never held whole in memory, and fresh memory is touched once.
-class Writer {
+// file is never held whole in memory, and fresh memory is touched once. Each line is read
+// twice, once to place it among the folders and once to write it; reading is cheap next to
+// keeping what the first reading found.
+template <class Lines>
+class ExportWriter {
 public:
-    Writer(const std::vector<std::string_view>& lines, const PutPiece& put,
-           ExportProgress* progress)
+    ExportWriter(const Lines& lines, const PutPiece& put, ExportProgress* progress)
         : lines_(lines), put_(put), progress_(progress) {
         out_.reserve(kFlushAt + (size_t{1} << 16));
     }
@@ -105,33 +164,26 @@ public:
         return !stopped_;
     }
 
-    bool entryOf(int i, Entry& e) {
-        const std::string_view line = lines_[static_cast<size_t>(i)];
-        const std::string_view path = fieldOf(line, 0);
-        const std::string_view tag = fieldOf(line, 1);
-        if (path.empty()) return false;
-        if (tag == ".dir") {
-            e.address = fileUrlOf(path);
-            e.parts = {};
+    // The folder words of a line that is a bookmark, or false when it is none.
+    bool place(const ExportFields& f) {
+        if (f.path.empty()) return false;
+        if (f.tag == ".dir") {
+            words_.folders.clear();
             return true;
         }
-        e.parts = linktag::splitTag(tag);
-        if (isWeb(path))
-            e.address = std::string(path);
-        else if (path.starts_with('/'))
-            e.address = fileUrlOf(path);
-        else
-            return false;
+        if (!isWeb(f.path) && !f.path.starts_with('/')) return false;
+        linktag::splitTagWords(f.tag, words_);
         return true;
     }
+    const std::vector<std::string_view>& folders() const { return words_.folders; }
 
-    void write(const Folder& f, int depth) {
-        for (const auto& [isFolder, k] : f.order) {
-            if (isFolder) {
-                const Folder& c = *f.children[k];
+    void write(const ExportFolder& f, int depth) {
+        for (const uint32_t k : f.order) {
+            if (k & kFolderBit) {
+                const ExportFolder& c = *f.children[k & ~kFolderBit];
                 indent(depth);
                 out_.append("<DT><H3>");
-                escape(c.name, out_);
+                appendEscaped(c.word, out_, true);
                 out_.append("</H3>\n");
                 indent(depth);
                 out_.append("<DL><p>\n");
@@ -139,7 +191,7 @@ public:
                 indent(depth);
                 out_.append("</DL><p>\n");
             } else {
-                writeLink(f.links[k], depth);
+                writeLink(k, depth);
             }
         }
     }
@@ -147,52 +199,68 @@ public:
 private:
     void indent(int depth) { out_.append(static_cast<size_t>(depth + 1) * 4, ' '); }
 
-    void date(const char* name, std::string_view stamp) {
-        const std::optional<int64_t> e = dates_.epochOf(stamp);
+    // ` NAME="digits"` for a date; nothing for none.
+    void date(std::string_view name, const std::optional<int64_t>& e) {
         if (!e) return;
-        out_.append(name);
-        out_.append("=\"");
-        char digits[24];
-        const auto r = std::to_chars(digits, digits + sizeof digits, *e);
-        out_.append(digits, static_cast<size_t>(r.ptr - digits));
-        out_.append("\"");
+        char attribute[64];
+        std::memcpy(attribute, name.data(), name.size());
+        char* p = attribute + name.size();
+        *p++ = '=';
+        *p++ = '"';
+        p = std::to_chars(p, attribute + sizeof attribute - 1, *e).ptr;
+        *p++ = '"';
+        out_.append(attribute, static_cast<size_t>(p - attribute));
     }
 
-    void writeLink(int i, int depth) {
+    void writeLink(size_t i, int depth) {
         if (stopped_) return;
         if (progress_ && (++written_ & 4095) == 0) {
             stopped_ = progress_->cancel;
             progress_->done = static_cast<int64_t>(lines_.size()) + written_;
         }
-        Entry& e = entry_;
-        entryOf(i, e);
-        const std::string_view line = lines_[static_cast<size_t>(i)];
+        const ExportFields f = exportFieldsOf(lines_.line(i));
+        const bool dir = f.tag == ".dir";
+        if (dir) {
+            words_.title = {};
+            words_.tags.clear();
+        } else {
+            linktag::splitTagWords(f.tag, words_);
+        }
         indent(depth);
         out_.append("<DT><A HREF=\"");
-        escape(e.address, out_);
+        if (dir || !isWeb(f.path)) {
+            // Percent-encoded, the address holds nothing that needs escaping.
+            out_.append("file://");
+            text::appendPercentEncoded(f.path, out_);
+        } else {
+            appendEscaped(f.path, out_);
+        }
         out_.append("\"");
-        date(" ADD_DATE", fieldOf(line, 3));
-        date(" LAST_VISIT", fieldOf(line, 4));
-        date(" LAST_MODIFIED", fieldOf(line, 4));
-        if (!e.parts.tags.empty()) {
+        const std::optional<int64_t> added = dates_.epochOf(f.dateA);
+        // Most links were not visited since they were added: one conversion serves both.
+        const std::optional<int64_t> changed = f.dateM == f.dateA ? added : dates_.epochOf(f.dateM);
+        date(" ADD_DATE", added);
+        date(" LAST_VISIT", changed);
+        date(" LAST_MODIFIED", changed);
+        if (!words_.tags.empty()) {
             out_.append(" TAGS=\"");
-            for (size_t t = 0; t < e.parts.tags.size(); ++t) {
+            for (size_t t = 0; t < words_.tags.size(); ++t) {
                 if (t) out_.append(",");
-                escape(e.parts.tags[t], out_);
+                appendEscaped(words_.tags[t], out_, true);
             }
             out_.append("\"");
         }
         out_.append(">");
-        escape(e.parts.title, out_);
+        appendEscaped(words_.title, out_);
         out_.append("</A>\n");
         if (out_.size() >= kFlushAt) flush();
     }
 
     static constexpr size_t kFlushAt = size_t{1} << 20;
-    const std::vector<std::string_view>& lines_;
+    const Lines& lines_;
     const PutPiece& put_;
     std::string out_;
-    Entry entry_;
+    linktag::TagWords words_;
     ExportProgress* progress_;
     int64_t written_ = 0;
     bool stopped_ = false;
@@ -210,35 +278,34 @@ std::string fileUrlOf(std::string_view path) {
 namespace {
 
 // False when cancelled or put refused.
-bool writeLines(const std::vector<std::string_view>& lines, ExportCounts& counts,
-                ExportProgress* progress, const PutPiece& put) {
+template <class Lines>
+bool writeLines(const Lines& lines, ExportCounts& counts, ExportProgress* progress,
+                const PutPiece& put) {
     if (progress) progress->total = static_cast<int64_t>(lines.size());
-    Writer w(lines, put, progress);
+    ExportWriter<Lines> w(lines, put, progress);
     w.append(
         "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
         "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
         "<TITLE>Bookmarks</TITLE>\n"
         "<H1>Bookmarks</H1>\n"
         "<DL><p>\n");
-    Folder root;
-    Entry e;
+    ExportFolder root;
+    root.order.reserve(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         if (progress && (i & 4095) == 0) {
             if (progress->cancel) return false;
             progress->done = static_cast<int64_t>(i);
         }
-        const std::string_view line = lines[i];
-        const std::string_view tag = fieldOf(line, 1);
-        if (line.empty() || tag == ".text" || tag.starts_with("-settings-") ||
-            tag.starts_with("-translation-"))
-            continue;
-        if (!w.entryOf(static_cast<int>(i), e)) {
+        const std::string_view line = lines.line(i);
+        const ExportFields f = exportFieldsOf(line, 2);
+        if (isNoBookmark(line, f.tag)) continue;
+        if (!w.place(f)) {
             ++counts.skipped;
             continue;
         }
-        Folder* f = &root;
-        for (const std::string& name : e.parts.folders) f = f->child(name);
-        f->addLink(static_cast<int>(i));
+        ExportFolder* folder = &root;
+        for (const std::string_view word : w.folders()) folder = folder->child(word);
+        folder->order.push_back(static_cast<uint32_t>(i));
         ++counts.exported;
     }
     if (progress) {
@@ -250,13 +317,6 @@ bool writeLines(const std::vector<std::string_view>& lines, ExportCounts& counts
     if (w.stopped()) return false;
     w.append("</DL><p>\n");
     return w.flush();
-}
-
-std::vector<std::string_view> linesOf(const LinkList& links) {
-    std::vector<std::string_view> lines;
-    lines.reserve(static_cast<size_t>(links.size()));
-    for (int i = 0; i < links.size(); ++i) lines.push_back(links.line(i));
-    return lines;
 }
 
 std::vector<std::string_view> linesOf(std::string_view content) {
@@ -271,7 +331,8 @@ std::vector<std::string_view> linesOf(std::string_view content) {
     return lines;
 }
 
-std::optional<BigString> gathered(const std::vector<std::string_view>& lines, ExportCounts& counts,
+template <class Lines>
+std::optional<BigString> gathered(const Lines& lines, ExportCounts& counts,
                                   ExportProgress* progress) {
     BigString out;
     const bool done = writeLines(lines, counts, progress, [&out](std::string_view piece) {
@@ -282,9 +343,9 @@ std::optional<BigString> gathered(const std::vector<std::string_view>& lines, Ex
     return out;
 }
 
-std::optional<std::string> written(const std::string& path,
-                                   const std::vector<std::string_view>& lines, ExportCounts& counts,
-                                   ExportProgress* progress) {
+template <class Lines>
+std::optional<std::string> written(const std::string& path, const Lines& lines,
+                                   ExportCounts& counts, ExportProgress* progress) {
     std::string error;
     const NewFile r = writeNewFile(
         path, [&](const PutPiece& put) { return writeLines(lines, counts, progress, put); }, error);
@@ -295,22 +356,24 @@ std::optional<std::string> written(const std::string& path,
 }  // namespace
 
 BigString exportBookmarkHtml(const LinkList& links, ExportCounts& counts) {
-    return *gathered(linesOf(links), counts, nullptr);
+    return *gathered(ListLines{links}, counts, nullptr);
 }
 
 std::optional<BigString> exportBookmarkHtml(std::string_view content, ExportCounts& counts,
                                             ExportProgress* progress) {
-    return gathered(linesOf(content), counts, progress);
+    const std::vector<std::string_view> lines = linesOf(content);
+    return gathered(ViewLines{lines}, counts, progress);
 }
 
 std::string exportBookmarkFile(const std::string& path, const LinkList& links,
                                ExportCounts& counts) {
-    return *written(path, linesOf(links), counts, nullptr);
+    return *written(path, ListLines{links}, counts, nullptr);
 }
 
 std::optional<std::string> exportBookmarkFile(const std::string& path, std::string_view content,
                                               ExportCounts& counts, ExportProgress* progress) {
-    return written(path, linesOf(content), counts, progress);
+    const std::vector<std::string_view> lines = linesOf(content);
+    return written(path, ViewLines{lines}, counts, progress);
 }
 
 std::string exportNotice(const ExportCounts& c) {

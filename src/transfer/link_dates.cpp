@@ -51,16 +51,33 @@ int zoneOffset(int64_t e) {
 
 }  // namespace
 
+LinkDates::Day LinkDates::zoneDay(int64_t day) {
+    const int64_t from = day * 86400, last = from + 86399;
+    Day d{last + 1, zoneOffset(from), zoneOffset(last)};
+    if (d.before != d.after) {
+        // One change within the day: the first second that has the later offset.
+        int64_t lo = from, hi = last;
+        while (lo < hi) {
+            const int64_t mid = lo + (hi - lo) / 2;
+            if (zoneOffset(mid) == d.after)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        d.switchAt = lo;
+    }
+    return d;
+}
+
 LinkDates::LinkDates() { ::tzset(); }
 
-int LinkDates::offsetAt(int64_t e) {
-    const int64_t day = floorDiv(e, 86400);
-    // Dates centuries apart are not worth a table that wide: asked directly.
+LinkDates::Day LinkDates::dayAt(int64_t day) {
+    // Dates centuries apart are not worth a table that wide: worked out each time.
     constexpr int64_t kMaxDays = 1 << 17;
     if (!days_.empty() &&
         std::max(day, firstDay_ + static_cast<int64_t>(days_.size())) - std::min(day, firstDay_) >
             kMaxDays)
-        return zoneOffset(e);
+        return zoneDay(day);
     if (days_.empty()) firstDay_ = day;
     if (day < firstDay_) {
         const size_t more = static_cast<size_t>(firstDay_ - day);
@@ -70,24 +87,17 @@ int LinkDates::offsetAt(int64_t e) {
     const size_t k = static_cast<size_t>(day - firstDay_);
     if (k >= days_.size()) days_.resize(k + 1);
     Slot& slot = days_[k];
-    if (!slot.known) {
-        const int64_t from = day * 86400, last = from + 86399;
-        Day d{last + 1, zoneOffset(from), zoneOffset(last)};
-        if (d.before != d.after) {
-            // One change within the day: the first second that has the later offset.
-            int64_t lo = from, hi = last;
-            while (lo < hi) {
-                const int64_t mid = lo + (hi - lo) / 2;
-                if (zoneOffset(mid) == d.after)
-                    hi = mid;
-                else
-                    lo = mid + 1;
-            }
-            d.switchAt = lo;
-        }
-        slot = {d, true};
+    if (!slot.known) slot = {zoneDay(day), true};
+    return slot.day;
+}
+
+int LinkDates::offsetAt(int64_t e) {
+    const int64_t day = floorDiv(e, 86400);
+    if (day != lastDay_) {
+        last_ = dayAt(day);
+        lastDay_ = day;
     }
-    return e < slot.day.switchAt ? slot.day.before : slot.day.after;
+    return e < last_.switchAt ? last_.before : last_.after;
 }
 
 std::string LinkDates::stamp(int64_t e) {

@@ -25,6 +25,9 @@ private:
         int before, after;  // seconds east of UTC
     };
     int offsetAt(int64_t epochSeconds);
+    Day dayAt(int64_t day);
+    // The offsets of one UTC day, and the moment they change when they do.
+    static Day zoneDay(int64_t day);
     // Days from firstDay_ on, filled as they are met (known false until then): bookmarks span
     // a few thousand days, and a direct look-up beats hashing a million times.
     struct Slot {
@@ -33,4 +36,7 @@ private:
     };
     int64_t firstDay_ = 0;
     std::vector<Slot> days_;
+    // The day asked last: a date's two look-ups, and neighbours in a list, share it.
+    int64_t lastDay_ = INT64_MIN;
+    Day last_{};
 };

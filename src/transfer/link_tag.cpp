@@ -1,5 +1,7 @@
 #include "transfer/link_tag.h"
 
+#include <algorithm>
+
 #include "text/text.h"
 
 namespace linktag {
@@ -83,9 +85,11 @@ std::string composeTag(std::string_view titleIn, const std::vector<std::string>&
     return tag;
 }
 
-TagParts splitTag(std::string_view tag) {
-    TagParts p;
-    if (tag == kDefaultTag) return p;
+void splitTagWords(std::string_view tag, TagWords& words) {
+    words.title = {};
+    words.folders.clear();
+    words.tags.clear();
+    if (tag == kDefaultTag) return;
     std::string_view rest = tag;
     auto lastWord = [&rest]() -> std::string_view {
         const size_t sp = rest.rfind(' ');
@@ -95,16 +99,28 @@ TagParts splitTag(std::string_view tag) {
         rest.remove_suffix(n);
         if (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
     };
+    // Read from the end, so gathered last word first.
     for (std::string_view w = lastWord(); w.size() > 1 && w[0] == '#'; w = lastWord()) {
-        p.tags.insert(p.tags.begin(), unword(w.substr(1)));
+        words.tags.push_back(w.substr(1));
         dropLastWord(w.size());
     }
     for (std::string_view w = lastWord(); w.size() > 1 && w[0] == '/'; w = lastWord()) {
-        p.folders.insert(p.folders.begin(), unword(w.substr(1)));
+        words.folders.push_back(w.substr(1));
         dropLastWord(w.size());
     }
+    std::reverse(words.tags.begin(), words.tags.end());
+    std::reverse(words.folders.begin(), words.folders.end());
     if (rest.starts_with(' ') && needsGuard(rest.substr(1))) rest.remove_prefix(1);
-    p.title = std::string(rest);
+    words.title = rest;
+}
+
+TagParts splitTag(std::string_view tag) {
+    TagWords words;
+    splitTagWords(tag, words);
+    TagParts p;
+    p.title = std::string(words.title);
+    for (std::string_view w : words.folders) p.folders.push_back(unword(w));
+    for (std::string_view w : words.tags) p.tags.push_back(unword(w));
     return p;
 }
 

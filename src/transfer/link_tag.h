@@ -38,4 +38,13 @@ struct TagParts {
 };
 TagParts splitTag(std::string_view tag);
 
+// The same as views into the Tag, without a copy: the folder and tag words keep their "_",
+// which stand for spaces. Fills words' vectors, which a caller reuses from Tag to Tag.
+struct TagWords {
+    std::string_view title;
+    std::vector<std::string_view> folders;
+    std::vector<std::string_view> tags;
+};
+void splitTagWords(std::string_view tag, TagWords& words);
+
 }  // namespace linktag

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "links/link_list.h"
+#include "time_zone.h"
+#include "transfer/bookmark_export.h"
+
+namespace {
+
+// Lines of every shape the export meets, and the exact bytes it wrote for them before its
+// inner loop was rewritten for speed: escapes in the address, title, folder and tag, "_" in
+// names, guarded titles, folders met again in another order, local paths with odd bytes,
+// dates that are missing, broken or equal, lines with too few or too many fields.
+const std::vector<std::string> kShapes = {
+    "#1E2227^-settings-Color-Main",
+    "Path^-translation-sort-by-path",
+    "a note^.text^0^22.01.01 10:00:00^22.01.01 10:00:00",
+    "",
+    "https://a.example/?x=1&y=<2>\"q\"^Tom & \"Jerry\" <b> /Toolbar /Dev_&_tools #car<toon> "
+    "#to_watch^4^22.01.01 10:00:00^22.02.02 11:00:00",
+    "HTTPS://UPPER.example/^Upper case scheme /Dev_&_tools^0^23.06.30 23:59:59^23.06.30 23:59:59",
+    "https://b.example/^tag1^0^^",
+    "https://c.example/^news rust^0^20.12.31 23:59:59^21.01.01 00:00:00",
+    "https://d.example/^Issue #42 /Work^0^19.06.15 12:00:00^19.06.15 12:00:00",
+    "https://e.example/^ -settings-Font-Size^0^19.06.15 12:00:00^bad date",
+    "https://f.example/^ .dir /Toolbar^0^^19.06.15 12:00:00",
+    "https://g.example/^a  #x^0^22.13.01 00:00:00^22.01.01 24:00:00",
+    "https://h.example/^#only #tags^0^22.01.01 00:00:00",
+    "https://i.example/^/Work /Toolbar^0",
+    "https://j.example/",
+    "https://k.example/^Caf\xC3\xA9 \xF0\x9F\x98\x80 &amp; /Toolbar /Work_x^0^99.12.31 "
+    "23:59:59^00.01.01 00:00:00^extra^fields",
+    "ftp://l.example/pub^/Toolbar^0^18.01.01 00:00:00^18.01.01 00:00:00",
+    "Ftp://m.example/^#  #^0^^",
+    "/home/u/M\xC3\xA9 Docs^.dir^0^22.01.01 10:00:00^22.01.01 10:00:00",
+    "/tmp/\xFF\xFE odd&<>\"^.dir^0^22.01.01 10:00:00^22.01.01 10:00:00",
+    "/home/u/file.txt^My file /Local #doc^2^21.07.07 07:07:07^21.08.08 08:08:08",
+    "relative/thing^tag1^0^^",
+    "mailto:x@example.org^mail^0^^",
+    "^empty path^0^^",
+    "https://n.example/^/^0^^",
+    "https://o.example/^title_with_underscores / #^0^^",
+};
+
+// As the export wrote it in UTC.
+const char* const kExported = R"(<!DOCTYPE NETSCAPE-Bookmark-file-1>
+<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=UTF-8">
+<TITLE>Bookmarks</TITLE>
+<H1>Bookmarks</H1>
+<DL><p>
+    <DT><H3>Toolbar</H3>
+    <DL><p>
+        <DT><H3>Dev &amp; tools</H3>
+        <DL><p>
+            <DT><A HREF="https://a.example/?x=1&amp;y=&lt;2&gt;&quot;q&quot;" ADD_DATE="1641031200" LAST_VISIT="1643799600" LAST_MODIFIED="1643799600" TAGS="car&lt;toon&gt;,to watch">Tom &amp; &quot;Jerry&quot; &lt;b&gt;</A>
+        </DL><p>
+        <DT><A HREF="https://f.example/" LAST_VISIT="1560600000" LAST_MODIFIED="1560600000">.dir</A>
+        <DT><H3>Work x</H3>
+        <DL><p>
+            <DT><A HREF="https://k.example/" ADD_DATE="4102444799" LAST_VISIT="946684800" LAST_MODIFIED="946684800">Café 😀 &amp;amp;</A>
+        </DL><p>
+        <DT><A HREF="ftp://l.example/pub" ADD_DATE="1514764800" LAST_VISIT="1514764800" LAST_MODIFIED="1514764800"></A>
+    </DL><p>
+    <DT><H3>Dev &amp; tools</H3>
+    <DL><p>
+        <DT><A HREF="HTTPS://UPPER.example/" ADD_DATE="1688169599" LAST_VISIT="1688169599" LAST_MODIFIED="1688169599">Upper case scheme</A>
+    </DL><p>
+    <DT><A HREF="https://b.example/"></A>
+    <DT><A HREF="https://c.example/" ADD_DATE="1609459199" LAST_VISIT="1609459200" LAST_MODIFIED="1609459200">news rust</A>
+    <DT><H3>Work</H3>
+    <DL><p>
+        <DT><A HREF="https://d.example/" ADD_DATE="1560600000" LAST_VISIT="1560600000" LAST_MODIFIED="1560600000">Issue #42</A>
+        <DT><H3>Toolbar</H3>
+        <DL><p>
+            <DT><A HREF="https://i.example/"></A>
+        </DL><p>
+    </DL><p>
+    <DT><A HREF="https://e.example/" ADD_DATE="1560600000">-settings-Font-Size</A>
+    <DT><A HREF="https://g.example/" TAGS="x">a </A>
+    <DT><A HREF="https://h.example/" ADD_DATE="1640995200" TAGS="only,tags"></A>
+    <DT><A HREF="https://j.example/"></A>
+    <DT><A HREF="Ftp://m.example/">#  #</A>
+    <DT><A HREF="file:///home/u/M%C3%A9%20Docs" ADD_DATE="1641031200" LAST_VISIT="1641031200" LAST_MODIFIED="1641031200"></A>
+    <DT><A HREF="file:///tmp/%FF%FE%20odd%26%3C%3E%22" ADD_DATE="1641031200" LAST_VISIT="1641031200" LAST_MODIFIED="1641031200"></A>
+    <DT><H3>Local</H3>
+    <DL><p>
+        <DT><A HREF="file:///home/u/file.txt" ADD_DATE="1625641627" LAST_VISIT="1628410088" LAST_MODIFIED="1628410088" TAGS="doc">My file</A>
+    </DL><p>
+    <DT><A HREF="https://n.example/">/</A>
+    <DT><A HREF="https://o.example/">title_with_underscores / #</A>
+</DL><p>
+)";
+
+TEST(BookmarkExport, WritesTheSameBytesForEveryShapeOfLine) {
+    const LocalZone utc("UTC0");
+    LinkList list;
+    list.assign(kShapes);
+    ExportCounts counts;
+    const BigString html = exportBookmarkHtml(list, counts);
+    EXPECT_EQ(std::string(html.data(), html.size()), kExported);
+    EXPECT_EQ(counts.exported, 19);
+    EXPECT_EQ(counts.skipped, 3);
+    // The same from a copy of the lines, as the window exports on a worker.
+    const BigString content = list.content();
+    ExportCounts fromCopy;
+    const std::optional<BigString> copied =
+        exportBookmarkHtml(std::string_view(content.data(), content.size()), fromCopy);
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(std::string(copied->data(), copied->size()), kExported);
+}
+
+}  // namespace
