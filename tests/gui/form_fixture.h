@@ -13,6 +13,9 @@
 #include "app/form1.h"
 #include "app/platform_fake.h"
 
+// Most of the program's own keys go with Alt.
+inline constexpr Qt::KeyboardModifiers kAlt = Qt::AltModifier;
+
 // A main window over a temporary links.txt and the scripted platform.
 class FormTest : public ::testing::Test {
 protected:

@@ -3,10 +3,6 @@
 
 #include "browser_fixture.h"
 
-namespace {
-constexpr Qt::KeyboardModifiers kAlt = Qt::AltModifier;
-}
-
 class KeyTest : public BrowserTest {
 protected:
     void SetUp() override {

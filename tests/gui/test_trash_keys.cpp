@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr Qt::KeyboardModifiers kAlt = Qt::AltModifier;
 const Qt::KeyboardModifiers kShiftAlt = Qt::AltModifier | Qt::ShiftModifier;
 
 class TrashKeysTest : public ExplorerWindowTest {

@@ -26,7 +26,7 @@ bool near(QRgb a, QRgb b) {
 std::string writeGif(const TempFolder& dir, const char* name, const std::vector<GifFrame>& frames,
                      std::optional<int> loops = 0, int w = 8, int h = 6) {
     const std::string path = dir.path() + "/" + name;
-    imagefix::writeFile(path, animatedGif(w, h, kTable, frames, loops).toStdString());
+    writeFile(path, animatedGif(w, h, kTable, frames, loops).toStdString());
     return path;
 }
 
@@ -108,10 +108,10 @@ TEST(FrameReader, LoopCountsAndFailures) {
         EXPECT_EQ(reader.loopCount(), c.loops) << c.netscape.value_or(-99);
     }
     EXPECT_NE(FrameReader(dir.path() + "/none.gif", nullptr).failure(), "");
-    imagefix::writeFile(dir.path() + "/bad.gif", "no picture at all");
+    writeFile(dir.path() + "/bad.gif", "no picture at all");
     EXPECT_NE(FrameReader(dir.path() + "/bad.gif", nullptr).failure(), "");
     // A header and nothing after it opens, and then gives no frame.
-    imagefix::writeFile(dir.path() + "/cut.gif", "GIF89a but not really");
+    writeFile(dir.path() + "/cut.gif", "GIF89a but not really");
     FrameReader cut(dir.path() + "/cut.gif", nullptr);
     QImage frame;
     int delay = 0;
@@ -121,7 +121,7 @@ TEST(FrameReader, LoopCountsAndFailures) {
 TEST(ImageDecoder, TellsAnimationsFromStillPictures) {
     TempFolder dir;
     const std::string still = dir.path() + "/still.png";
-    imagefix::writeFile(still, imagefix::encode(imagefix::halves(8, 6), "png"));
+    writeFile(still, imagefix::encode(imagefix::halves(8, 6), "png"));
     const struct {
         std::string path;
         bool animated;

@@ -22,7 +22,7 @@
 
 namespace {
 
-const std::string kNow = "22.05.27 14:03:09";
+const std::string kImportTime = "22.05.27 14:03:09";
 
 std::string stampOf(int64_t e) { return text::timestamp(QDateTime::fromSecsSinceEpoch(e)); }
 
@@ -214,7 +214,7 @@ TEST(ImportCollector, BuildsLinesCountsDuplicatesAndSkips) {
     list.assign({"https://Present.example/^mine^3^21.01.01 10:00:00^21.01.01 10:00:00",
                  "/home/u/docs^.dir^0^21.01.01 10:00:00^21.01.01 10:00:00",
                  "#1E2227^-settings-Color-Main"});
-    ImportCollector c(kNow);
+    ImportCollector c(kImportTime);
     c.add(bm("https://new.example/", "New", {"Bar"}, 1600000000, 1600000100, 1600000200));
     c.add(bm("https://present.example/", "Again"));          // in the list, other case
     c.add(bm("https://NEW.example/", "Twice in the file"));  // earlier in this import
@@ -230,7 +230,7 @@ TEST(ImportCollector, BuildsLinesCountsDuplicatesAndSkips) {
         "https://new.example/^New /Bar^0^" + stampOf(1600000000) + "^" + stampOf(1600000100),
         "/home/u/new file.txt^.dir^0^" + stampOf(1600000000) + "^" + stampOf(1600000000),
         "https://modified.example/^tag1^0^" + stampOf(1600000000) + "^" + stampOf(1600000200),
-        "https://undated.example/^tag1^0^" + kNow + "^" + kNow,
+        "https://undated.example/^tag1^0^" + kImportTime + "^" + kImportTime,
     };
     EXPECT_EQ(c.lines(), expected);
 }
@@ -244,7 +244,7 @@ TEST(ImportCollector, TheNoticeGroupsItsNumbers) {
 }
 
 std::vector<std::string> importInto(LinkList& list, const std::string& html) {
-    ImportCollector c(kNow);
+    ImportCollector c(kImportTime);
     const BookmarkHtmlResult r = parseBookmarkHtml(html, [&](ImportedBookmark& b) {
         c.add(b);
         return true;
@@ -316,7 +316,7 @@ TEST(BookmarkExport, ARoundTripGivesBackTheSameLines) {
     std::sort(want.begin(), want.end());
     EXPECT_EQ(back, want);
     // Into the list it came from, everything is already present.
-    ImportCollector again(kNow);
+    ImportCollector again(kImportTime);
     parseBookmarkHtml(std::string(html.data(), html.size()), [&](ImportedBookmark& b) {
         again.add(b);
         return true;
@@ -356,7 +356,7 @@ TEST(ImportCollector, OnlyLinesStillInTheListArePresent) {
                  "https://replaced.example/^c^0^^"});
     list.remove(1);
     list.replace(1, "https://new.example/^c^0^^");
-    ImportCollector c(kNow);
+    ImportCollector c(kImportTime);
     for (const char* a :
          {"https://KEPT.example/", "https://gone.example/", "https://replaced.example/",
           "https://new.example/", "https://gone.example/"}) {

@@ -18,16 +18,10 @@
 
 #include "explorer/faulty_file_system.h"
 #include "explorer/file_operations.h"
+#include "file_bytes.h"
 #include "temp_folder.h"
 
 namespace {
-
-std::string randomBytes(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rng());
-    return s;
-}
 
 class CopyTest : public ::testing::Test {
 protected:

@@ -26,7 +26,7 @@ void writeAll(const std::string& path, const std::string& bytes) {
 // A small JPEG as Qt writes it (no EXIF), with an APP1 EXIF block put in after its start
 // holding one IFD entry: the orientation, in the given byte order. Extra entries before it
 // show the tag is found among others.
-std::string jpegWithOrientation(int orientation, bool bigEndian, int entriesBefore = 0) {
+std::string exifJpeg(int orientation, bool bigEndian, int entriesBefore = 0) {
     QImage img(6, 4, QImage::Format_RGB32);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x) img.setPixel(x, y, qRgb(x * 40, y * 60, 90));
@@ -102,7 +102,7 @@ TEST(ExifOrientation, RewritesTwoBytesInPlaceAndNothingElse) {
     TempFolder dir;
     for (bool big : {false, true}) {
         const std::string path = dir.path() + (big ? "/mm.jpg" : "/ii.jpg");
-        const std::string before = jpegWithOrientation(1, big, 2);
+        const std::string before = exifJpeg(1, big, 2);
         writeAll(path, before);
         const std::optional<ExifOrientation> o = findExifOrientation(before);
         ASSERT_TRUE(o) << big;
@@ -138,7 +138,7 @@ TEST(ExifOrientation, FilesWithoutTheTagAreLeftAlone) {
     }
     EXPECT_NE(writeTurnIntoJpeg(dir.path() + "/absent.jpg", 1), "");
     // A head cut inside the EXIF block finds nothing instead of reading past it.
-    const std::string whole = jpegWithOrientation(6, false);
+    const std::string whole = exifJpeg(6, false);
     for (size_t cut : {size_t(3), size_t(10), size_t(30)})
         EXPECT_FALSE(findExifOrientation(std::string_view(whole).substr(0, cut))) << cut;
 }

@@ -43,7 +43,7 @@ class ExportJobTest : public ::testing::Test {
 protected:
     void SetUp() override {
         source = folder.path() + "/pic.png";
-        imagefix::writeFile(source, imagefix::encode(imagefix::halves(40, 20), "png"));
+        writeFile(source, imagefix::encode(imagefix::halves(40, 20), "png"));
     }
     ExportJob::Done record() {
         return [this](const std::string& s, const ExportResult& r) { reports.push_back({s, r}); };

@@ -23,6 +23,7 @@
 
 #include "explorer/faulty_file_system.h"
 #include "explorer/size_text.h"
+#include "file_bytes.h"
 #include "gui_app.h"
 #include "temp_tree.h"
 #include "tmpfs_mount.h"
@@ -34,16 +35,6 @@ using Answer = std::optional<std::string>;
 // The display form of a name, as a box showing it hands it back.
 std::string shown(const std::string& bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
-}
-
-std::string randomBytes(size_t n, unsigned seed) {
-    std::mt19937_64 rng(seed);
-    std::string s(n, '\0');
-    for (size_t i = 0; i < n; i += 8) {
-        const uint64_t r = rng();
-        std::memcpy(s.data() + i, &r, std::min<size_t>(8, n - i));
-    }
-    return s;
 }
 
 class FileOpsTest : public ::testing::Test, public TempTree {

@@ -26,6 +26,7 @@
 #include "explorer/file_job.h"
 #include "explorer/file_operations.h"
 #include "explorer/folder_totals.h"
+#include "file_bytes.h"
 #include "gui_app.h"
 #include "temp_folder.h"
 #include "viewers/image_decoder.h"
@@ -33,15 +34,6 @@
 #include "viewers/text_source.h"
 
 namespace {
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-bool present(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
 
 int countIn(const std::string& folder) {
     std::error_code ec;
@@ -110,7 +102,7 @@ TEST_F(HostileTest, DeletesAndCountsATreeDeeperThanTheLongestPath) {
     ops.hooks.messageBox = [&](const std::string& s) { boxes.push_back(s); };
     ops.deleteEntry({root, at("deep"), root + "/", 0}, FileOperations::kArmed);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
-    EXPECT_FALSE(present(at("deep")));
+    EXPECT_FALSE(pathExists(at("deep")));
 }
 
 // The delete works on a subfolder that another user swaps for a link to a folder outside
@@ -151,7 +143,7 @@ TEST_F(HostileTest, ASubfolderSwappedForALinkNeverLeadsOutside) {
         removeTree(fs, at("T"), job);
         EXPECT_TRUE(swapped);
         EXPECT_EQ(countIn(at("outside")), 10);
-        EXPECT_TRUE(present(at("outside/f0")));
+        EXPECT_TRUE(pathExists(at("outside/f0")));
     }
 }
 
@@ -369,7 +361,7 @@ TEST_F(HostileTest, ACancelledJobThatDoesNotAnswerIsLeftBehind) {
         EXPECT_EQ(finished, 1);
         // The window is free again: a rename goes through at once.
         ops.renameEntry({root, at("a.txt"), root + "/", 1}, "b.txt");
-        EXPECT_TRUE(present(at("b.txt")));
+        EXPECT_TRUE(pathExists(at("b.txt")));
         EXPECT_TRUE(notices.empty());
         release = true;
         while (!closed) std::this_thread::yield();

@@ -14,7 +14,7 @@
 namespace {
 
 using namespace imagefix;
-using Kind = ExportAnswer::Kind;
+using AnswerKind = ExportAnswer::Kind;
 
 TEST(ExportAnswers, JpegAndPngAnswersInOneTable) {
     struct Case {
@@ -23,41 +23,41 @@ TEST(ExportAnswers, JpegAndPngAnswersInOneTable) {
         ExportAnswer answer;
     };
     const Case cases[] = {
-        {ExportFormat::Jpeg, "100,92", {Kind::Ok, 100, 92}},
-        {ExportFormat::Jpeg, ",80", {Kind::Ok, 100, 80}},         // an empty part reads as 100
-        {ExportFormat::Jpeg, "50,", {Kind::Malformed, 100, 92}},  // one part only
-        {ExportFormat::Jpeg, "50,80,", {Kind::Ok, 50, 80}},       // a final comma adds no part
-        {ExportFormat::Jpeg, "50,80,1", {Kind::Malformed, 100, 92}},
-        {ExportFormat::Jpeg, "", {Kind::Malformed, 100, 92}},
-        {ExportFormat::Jpeg, ",", {Kind::Malformed, 100, 92}},
-        {ExportFormat::Jpeg, "x,y", {Kind::Ok, 100, 92}},  // not numbers: the defaults
-        {ExportFormat::Jpeg, "1,92", {Kind::OutOfRange, 1, 92}},
-        {ExportFormat::Jpeg, "2,92", {Kind::Ok, 2, 92}},
-        {ExportFormat::Jpeg, "200,10", {Kind::Ok, 200, 10}},
-        {ExportFormat::Jpeg, "201,92", {Kind::OutOfRange, 201, 92}},
-        {ExportFormat::Jpeg, "50,9", {Kind::OutOfRange, 50, 9}},
-        {ExportFormat::Jpeg, "50,101", {Kind::OutOfRange, 50, 101}},
-        {ExportFormat::Jpeg, "-5,92", {Kind::OutOfRange, -5, 92}},
+        {ExportFormat::Jpeg, "100,92", {AnswerKind::Ok, 100, 92}},
+        {ExportFormat::Jpeg, ",80", {AnswerKind::Ok, 100, 80}},  // an empty part reads as 100
+        {ExportFormat::Jpeg, "50,", {AnswerKind::Malformed, 100, 92}},  // one part only
+        {ExportFormat::Jpeg, "50,80,", {AnswerKind::Ok, 50, 80}},  // a final comma adds no part
+        {ExportFormat::Jpeg, "50,80,1", {AnswerKind::Malformed, 100, 92}},
+        {ExportFormat::Jpeg, "", {AnswerKind::Malformed, 100, 92}},
+        {ExportFormat::Jpeg, ",", {AnswerKind::Malformed, 100, 92}},
+        {ExportFormat::Jpeg, "x,y", {AnswerKind::Ok, 100, 92}},  // not numbers: the defaults
+        {ExportFormat::Jpeg, "1,92", {AnswerKind::OutOfRange, 1, 92}},
+        {ExportFormat::Jpeg, "2,92", {AnswerKind::Ok, 2, 92}},
+        {ExportFormat::Jpeg, "200,10", {AnswerKind::Ok, 200, 10}},
+        {ExportFormat::Jpeg, "201,92", {AnswerKind::OutOfRange, 201, 92}},
+        {ExportFormat::Jpeg, "50,9", {AnswerKind::OutOfRange, 50, 9}},
+        {ExportFormat::Jpeg, "50,101", {AnswerKind::OutOfRange, 50, 101}},
+        {ExportFormat::Jpeg, "-5,92", {AnswerKind::OutOfRange, -5, 92}},
         // Spaces and tabs around the numbers are ignored, inside a number they are not.
-        {ExportFormat::Jpeg, "50, 80", {Kind::Ok, 50, 80}},
-        {ExportFormat::Jpeg, " 50,80", {Kind::Ok, 50, 80}},
-        {ExportFormat::Jpeg, "\t50 ,\t80 ", {Kind::Ok, 50, 80}},
-        {ExportFormat::Jpeg, " , 80", {Kind::Ok, 100, 80}},
-        {ExportFormat::Jpeg, "50,80, ", {Kind::Ok, 50, 80}},  // a blank last part is no part
-        {ExportFormat::Jpeg, "50, ", {Kind::Malformed, 100, 92}},
-        {ExportFormat::Jpeg, "5 0,80", {Kind::Ok, 100, 80}},
-        {ExportFormat::Jpeg, " 1 , 80", {Kind::OutOfRange, 1, 80}},
-        {ExportFormat::Png, "100", {Kind::Ok, 100, 92}},
-        {ExportFormat::Png, "2", {Kind::OutOfRange, 2, 92}},
-        {ExportFormat::Png, "1", {Kind::OutOfRange, 1, 92}},
-        {ExportFormat::Png, "3", {Kind::Ok, 3, 92}},
-        {ExportFormat::Png, "200", {Kind::Ok, 200, 92}},
-        {ExportFormat::Png, "201", {Kind::OutOfRange, 201, 92}},
-        {ExportFormat::Png, "half", {Kind::Ok, 100, 92}},
-        {ExportFormat::Png, "", {Kind::Ok, 100, 92}},
-        {ExportFormat::Png, "50,", {Kind::Ok, 100, 92}},  // not a number at all
-        {ExportFormat::Png, " 50 ", {Kind::Ok, 50, 92}},
-        {ExportFormat::Png, " 2", {Kind::OutOfRange, 2, 92}},
+        {ExportFormat::Jpeg, "50, 80", {AnswerKind::Ok, 50, 80}},
+        {ExportFormat::Jpeg, " 50,80", {AnswerKind::Ok, 50, 80}},
+        {ExportFormat::Jpeg, "\t50 ,\t80 ", {AnswerKind::Ok, 50, 80}},
+        {ExportFormat::Jpeg, " , 80", {AnswerKind::Ok, 100, 80}},
+        {ExportFormat::Jpeg, "50,80, ", {AnswerKind::Ok, 50, 80}},  // a blank last part is no part
+        {ExportFormat::Jpeg, "50, ", {AnswerKind::Malformed, 100, 92}},
+        {ExportFormat::Jpeg, "5 0,80", {AnswerKind::Ok, 100, 80}},
+        {ExportFormat::Jpeg, " 1 , 80", {AnswerKind::OutOfRange, 1, 80}},
+        {ExportFormat::Png, "100", {AnswerKind::Ok, 100, 92}},
+        {ExportFormat::Png, "2", {AnswerKind::OutOfRange, 2, 92}},
+        {ExportFormat::Png, "1", {AnswerKind::OutOfRange, 1, 92}},
+        {ExportFormat::Png, "3", {AnswerKind::Ok, 3, 92}},
+        {ExportFormat::Png, "200", {AnswerKind::Ok, 200, 92}},
+        {ExportFormat::Png, "201", {AnswerKind::OutOfRange, 201, 92}},
+        {ExportFormat::Png, "half", {AnswerKind::Ok, 100, 92}},
+        {ExportFormat::Png, "", {AnswerKind::Ok, 100, 92}},
+        {ExportFormat::Png, "50,", {AnswerKind::Ok, 100, 92}},  // not a number at all
+        {ExportFormat::Png, " 50 ", {AnswerKind::Ok, 50, 92}},
+        {ExportFormat::Png, " 2", {AnswerKind::OutOfRange, 2, 92}},
     };
     for (const Case& c : cases) {
         const ExportAnswer got =

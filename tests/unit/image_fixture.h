@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "file_bytes.h"
+
 // Small pictures and files for the viewer and export tests, made on the spot.
 namespace imagefix {
 
@@ -20,15 +22,6 @@ inline std::string encode(const QImage& image, const char* format, int quality =
     if (quality >= 0) w.setQuality(quality);
     w.write(image);
     return bytes.toStdString();
-}
-
-inline void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Left half red, right half blue.

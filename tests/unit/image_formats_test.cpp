@@ -97,7 +97,7 @@ TEST(ImageDecoder, AKindWithoutAReaderIsToldApartFromABrokenFile) {
     ImageDecoder decoder;
     for (const auto& c : cases) {
         const std::string path = dir.path() + "/" + c.name;
-        imagefix::writeFile(path, "these bytes are no picture at all");
+        writeFile(path, "these bytes are no picture at all");
         QImage image;
         const DecodeResult r = decoder.decode(path, {}, image, nullptr);
         EXPECT_EQ(r.status, c.status) << c.name;
@@ -108,7 +108,7 @@ TEST(ImageDecoder, AKindWithoutAReaderIsToldApartFromABrokenFile) {
     }
     // A picture under a name of an unread kind still shows: the reader goes by the content.
     const std::string png = dir.path() + "/b.nosuchkind";
-    imagefix::writeFile(png, imagefix::encode(imagefix::halves(8, 6), "png"));
+    writeFile(png, imagefix::encode(imagefix::halves(8, 6), "png"));
     QImage image;
     EXPECT_TRUE(decoder.decode(png, {}, image, nullptr).ok());
 }
@@ -118,7 +118,7 @@ TEST(ImageDecoder, ReadsWebp) {
     ASSERT_TRUE(hasImageReader(".webp"));
     TempFolder dir;
     const std::string path = dir.path() + "/a.webp";
-    imagefix::writeFile(path, imagefix::encode(imagefix::halves(20, 10), "webp", 100));
+    writeFile(path, imagefix::encode(imagefix::halves(20, 10), "webp", 100));
     ImageDecoder decoder;
     QImage image;
     const DecodeResult r = decoder.decode(path, {}, image, nullptr);

@@ -42,7 +42,6 @@ const std::vector<Nasty>& nastyInputs() {
     return table;
 }
 
-const std::string kNow = ModelFixture::kNow;
 const std::string kTarget = "target^old tag^3^21.01.01 10:00:00^21.01.01 10:00:00";
 
 std::string line(const std::string& path, const std::string& tag, const std::string& count,
@@ -58,7 +57,7 @@ struct PathCase {
 };
 
 std::string added(const std::string& path, const std::string& tag) {
-    return line(path, tag, "0", kNow, kNow);
+    return line(path, tag, "0", kFixtureNow, kFixtureNow);
 }
 
 const std::vector<PathCase>& paths() {
@@ -67,19 +66,19 @@ const std::vector<PathCase>& paths() {
          [](ModelFixture& f, const std::string& s) { f.m.setPath(f.indexOfPath("target"), s); },
          [](const Nasty& n) -> Meant {
              if (!n.typed) return kRefused;
-             return line(*n.typed, "old tag", "3", "21.01.01 10:00:00", kNow);
+             return line(*n.typed, "old tag", "3", "21.01.01 10:00:00", kFixtureNow);
          }},
         {"setTag",
          [](ModelFixture& f, const std::string& s) { f.m.setTag(f.indexOfPath("target"), s); },
          [](const Nasty& n) -> Meant {
              if (!n.typed) return kRefused;
-             return line("target", *n.typed, "3", "21.01.01 10:00:00", kNow);
+             return line("target", *n.typed, "3", "21.01.01 10:00:00", kFixtureNow);
          }},
         {"setCount",
          [](ModelFixture& f, const std::string& s) { f.m.setCount(f.indexOfPath("target"), s); },
          [](const Nasty& n) -> Meant {
              if (!n.raw) return kRefused;
-             return line("target", "old tag", *n.raw, "21.01.01 10:00:00", kNow);
+             return line("target", "old tag", *n.raw, "21.01.01 10:00:00", kFixtureNow);
          }},
         {"addItem path", [](ModelFixture& f, const std::string& s) { f.m.addItem(s, "t"); },
          [](const Nasty& n) -> Meant { return n.raw ? Meant(added(*n.raw, "t")) : kRefused; }},

@@ -11,7 +11,6 @@
 
 namespace {
 
-const std::string kNow = ModelFixture::kNow;
 const std::vector<std::string> kBase = {
     "http://a.example^news^5^21.01.01 10:00:00^21.02.02 10:00:00",
     "onlypath",
@@ -29,32 +28,32 @@ TEST(LinkOperations, EachOperationWritesItsLine) {
     const std::vector<OpCase> cases = {
         {"setPath keeps the rest",
          [](ModelFixture& f) { f.m.setPath(f.indexOfPath("http://a.example"), "newpath"); },
-         "newpath^news^5^21.01.01 10:00:00^" + kNow},
+         "newpath^news^5^21.01.01 10:00:00^" + kFixtureNow},
         {"setTag on a Path-only line gains five fields",
          [](ModelFixture& f) { f.m.setTag(f.indexOfPath("onlypath"), "t2"); },
-         "onlypath^t2^^^" + kNow},
+         "onlypath^t2^^^" + kFixtureNow},
         {"setTag with an empty tag",
          [](ModelFixture& f) { f.m.setTag(f.indexOfPath("http://a.example"), ""); },
-         "http://a.example^^5^21.01.01 10:00:00^" + kNow},
+         "http://a.example^^5^21.01.01 10:00:00^" + kFixtureNow},
         {"setCount stores the text unaltered",
          [](ModelFixture& f) { f.m.setCount(f.indexOfPath("http://a.example"), "0042"); },
-         "http://a.example^news^0042^21.01.01 10:00:00^" + kNow},
+         "http://a.example^news^0042^21.01.01 10:00:00^" + kFixtureNow},
         {"countOpen adds one",
          [](ModelFixture& f) { f.m.countOpen(f.indexOfPath("http://a.example")); },
-         "http://a.example^news^6^21.01.01 10:00:00^" + kNow},
+         "http://a.example^news^6^21.01.01 10:00:00^" + kFixtureNow},
         {"countOpen on a non-number writes 1 and drops extra fields",
          [](ModelFixture& f) { f.m.countOpen(f.indexOfPath("x")); },
-         "x^t^1^21.01.01 10:00:00^" + kNow},
+         "x^t^1^21.01.01 10:00:00^" + kFixtureNow},
         {"addWebLink", [](ModelFixture& f) { f.m.addWebLink("https://new.example/p"); },
-         "https://new.example/p^tag1^0^" + kNow + "^" + kNow},
+         "https://new.example/p^tag1^0^" + kFixtureNow + "^" + kFixtureNow},
         {"addItem", [](ModelFixture& f) { f.m.addItem("some note", ".text"); },
-         "some note^.text^0^" + kNow + "^" + kNow},
+         "some note^.text^0^" + kFixtureNow + "^" + kFixtureNow},
         {"addNote with an empty search box", [](ModelFixture& f) { f.m.addNote(""); },
-         "new line^.text^0^" + kNow + "^" + kNow},
+         "new line^.text^0^" + kFixtureNow + "^" + kFixtureNow},
         {"addNote of 149 bytes", [](ModelFixture& f) { f.m.addNote(std::string(149, 'n')); },
-         std::string(149, 'n') + "^.text^0^" + kNow + "^" + kNow},
+         std::string(149, 'n') + "^.text^0^" + kFixtureNow + "^" + kFixtureNow},
         {"addNote of 150 bytes", [](ModelFixture& f) { f.m.addNote(std::string(150, 'n')); },
-         "new line^.text^0^" + kNow + "^" + kNow},
+         "new line^.text^0^" + kFixtureNow + "^" + kFixtureNow},
     };
     for (const OpCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,7 +125,7 @@ TEST(LinkOperations, OpenLinkAppliesRedirectsAndCounts) {
         EXPECT_EQ(f.documents,
                   *c.document ? std::vector<std::string>{c.document} : std::vector<std::string>{});
         // Counted on the selected link; the stored Path is never redirected.
-        EXPECT_TRUE(f.fileHas(opened ? "http://sel^t^4^21.01.01 10:00:00^" + kNow
+        EXPECT_TRUE(f.fileHas(opened ? "http://sel^t^4^21.01.01 10:00:00^" + kFixtureNow
                                      : "http://sel^t^3^21.01.01 10:00:00^21.01.01 10:00:00"));
     }
 }

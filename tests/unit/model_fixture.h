@@ -50,3 +50,6 @@ public:
     std::vector<std::string> notices, urls, documents;
     std::set<std::string> folders, files;
 };
+
+// The fixture's clock as a links.txt date, for building the lines a test expects.
+inline const std::string kFixtureNow = ModelFixture::kNow;

@@ -10,25 +10,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "file_bytes.h"
 #include "temp_folder.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-bool exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
 
 TEST(MenuEntry, ExecValueQuotesThePathAsOneArgument) {
     struct Case {
@@ -75,8 +60,8 @@ TEST(MenuEntry, InstallWritesOursUpdatesItAndRemovesIt) {
     EXPECT_NE(readFile(entry).find("Exec=\"/opt/murrowen\"\n"), std::string::npos);
     r = removeMenuEntry(t.path());
     EXPECT_TRUE(r.ok) << r.message;
-    EXPECT_FALSE(exists(entry));
-    EXPECT_FALSE(exists(icon));
+    EXPECT_FALSE(pathExists(entry));
+    EXPECT_FALSE(pathExists(icon));
     // Nothing left to remove is no failure.
     r = removeMenuEntry(t.path());
     EXPECT_TRUE(r.ok);
@@ -103,7 +88,7 @@ TEST(MenuEntry, RefusalsSayWhy) {
     const MenuEntryResult r = installMenuEntry(t.path(), "/opt/\xFF/murrowen", kTemplate, "");
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.message.find("cannot be written into a menu entry"), std::string::npos);
-    EXPECT_FALSE(exists(t.path() + "/applications/murrowen.desktop"));
+    EXPECT_FALSE(pathExists(t.path() + "/applications/murrowen.desktop"));
     // A file where the applications folder should be.
     writeFile(t.path() + "/applications", "x");
     EXPECT_FALSE(installMenuEntry(t.path(), "/opt/murrowen", kTemplate, "").ok);
@@ -117,7 +102,7 @@ TEST(LinksLocation, BesideTheProgramWhileItCanBeWritten) {
     const LinksLocation l = chooseLinksLocation(t.path(), data);
     EXPECT_EQ(l.path, t.path() + "/links.txt");
     EXPECT_EQ(l.note, "");
-    EXPECT_FALSE(exists(data));
+    EXPECT_FALSE(pathExists(data));
 }
 
 TEST(LinksLocation, AReadOnlyFileMovesToTheDataHomeSeededOnceFromIt) {
@@ -149,7 +134,7 @@ TEST(LinksLocation, AReadOnlyFolderMovesToo) {
     const LinksLocation l = chooseLinksLocation(ro, data);
     ::umount2(ro.c_str(), MNT_DETACH);
     EXPECT_EQ(l.path, data + "/murrowen/links.txt");
-    EXPECT_FALSE(exists(l.path));  // nothing beside to copy: the first save creates it
+    EXPECT_FALSE(pathExists(l.path));  // nothing beside to copy: the first save creates it
     struct stat st {};
     ASSERT_EQ(::stat((data + "/murrowen").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
