@@ -38,7 +38,13 @@ TForm1::TForm1(Platform& p, std::string linkFilePath, FileSystem& fs)
     connectHandlers();
     wireModel();
     wirePanes();
-    wireTransfer();
+    transfer = std::make_unique<BookmarkTransfer>(
+        *this, platform, model,
+        BookmarkTransfer::Host{[this](const std::function<void()>& change) { changeLinks(change); },
+                               [this](const std::string& notice) {
+                                   PaintLinkList();
+                                   NoticeBanner(ImageSearch, notice);
+                               }});
     FormCreate();
 
     // Key preview: the window sees each key press before the focused control.

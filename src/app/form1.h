@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFileSystemWatcher>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -10,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/bookmark_transfer.h"
 #include "app/browser_parts.h"
 #include "app/explorer_pane.h"
 #include "app/image_viewer_pane.h"
+#include "app/link_file_watch.h"
 #include "app/pane.h"
 #include "app/platform.h"
 #include "app/text_viewer_pane.h"
@@ -21,8 +22,6 @@
 #include "browser/browser_model.h"
 #include "browser/key_table.h"
 #include "explorer/file_job.h"
-
-class QMimeData;
 
 // The one main window. It owns the link browser and the chrome, builds their controls, runs
 // the start sequence and the timers, and turns events into model calls followed by
@@ -173,30 +172,13 @@ public:
     // --- links.txt written by others ---
     // Watching starts with the start sequence; a change waits until the disk settles.
     void watchLinkFile();
+    std::unique_ptr<LinkFileWatch> linkFileWatch;
     // Takes in what another writer saved, unless the user is busy in the link editor or a
-    // dialog (then it tries again a little later).
+    // dialog (then the watch tries again a little later).
     void LinkFileChanged();
-    QTimer* linkFileSettle = nullptr;
 
-    // --- bookmarks in and out (form1_transfer.cpp) ---
-    void ImportBookmarks();  // Alt+I: a browser's bookmark file
-    void ExportBookmarks();  // Alt+O: a bookmark file browsers import
-    // Reads path on a worker, then adds what is new in one save; done, when given, gets the
-    // exit code and the notice. Esc stops it, and then nothing changes.
-    void StartImport(const std::string& path,
-                     std::function<void(int, const std::string&)> done = {});
-    bool importBusy() const;
-    void cancelImport();
-    // Tests run the import in the caller.
-    void useImportRunner(std::unique_ptr<JobRunner> runner);
-    // The export writes on a worker from a copy of the lines; Esc stops it before the file is
-    // made, and an existing file is never replaced.
-    bool exportBusy() const;
-    void cancelExport();
-    void useExportRunner(std::unique_ptr<JobRunner> runner);
-    QTimer* TimerImportProgress = nullptr;
-    // Addresses, files, folders and bookmark files dropped onto the window.
-    void FormDrop(const QMimeData& data);
+    // --- bookmarks in and out (bookmark_transfer.h) ---
+    std::unique_ptr<BookmarkTransfer> transfer;
     // A second launch's words: none brings this window to the front, --add and --import run
     // here; done gets the exit code and the line to print.
     void HandOver(const std::vector<std::string>& words,
@@ -230,9 +212,6 @@ private:
     // The theme, one step per part of the window.
     void applyChromeTheme();
     void applySearchTheme();
-    void wireTransfer();
-    void finishImport();
-    void finishExport();
     void hover(Panel* p);
     void sortBy(SortKey key);
     void setWindowColor(Rgb c);
@@ -242,12 +221,7 @@ private:
     std::optional<std::string> selectedLine() const;
     int linkAfterDialog(const std::optional<std::string>& line) const;
 
-    PaneEnv env_;       // what the panes read of the window
-    struct ImportWork;  // the bookmark import under way
-    std::shared_ptr<ImportWork> import_;
-    struct ExportWork;  // the bookmark export under way
-    std::shared_ptr<ExportWork> export_;
-    QFileSystemWatcher* linkFileWatcher_ = nullptr;
+    PaneEnv env_;  // what the panes read of the window
     QFont mainFont_;
     bool forwardingKey_ = false;
     bool keyTaken_ = false;  // the key just previewed was the image viewer's own

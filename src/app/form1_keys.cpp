@@ -28,14 +28,7 @@ PanelState TForm1::panelState() const {
 void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
     // While a file job runs, Esc stops it and closes nothing.
     if (key == Qt::Key_Escape && PanelFiles->cancelFileJob()) return;
-    if (key == Qt::Key_Escape && importBusy()) {
-        cancelImport();
-        return;
-    }
-    if (key == Qt::Key_Escape && exportBusy()) {
-        cancelExport();
-        return;
-    }
+    if (key == Qt::Key_Escape && transfer->cancel()) return;
     if (imageViewerKey(key, mods)) return;
     const KeyCommand k = dispatchKey(key, mods.testFlag(Qt::AltModifier), panelState());
     ExplorerPane& files = *PanelFiles;
@@ -157,10 +150,10 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
             OpenViewer();
             return;
         case Command::ImportBookmarks:
-            ImportBookmarks();
+            transfer->importBookmarks();
             return;
         case Command::ExportBookmarks:
-            ExportBookmarks();
+            transfer->exportBookmarks();
             return;
         case Command::Undo:
             files.Undo();

@@ -14,12 +14,12 @@ TEST_F(FormTest, LinesWrittenByOthersAreTakenInWhenIdle) {
 
     // The user is busy in the link editor: nothing moves under their hands.
     form->PanelInfo->show();
-    form->LinkFileChanged();
+    form->linkFileWatch->check();
     EXPECT_EQ(form->model.links.size(), 11);
-    EXPECT_TRUE(form->linkFileSettle->isActive());  // tried again later
+    EXPECT_TRUE(form->linkFileWatch->waiting());  // tried again later
 
     form->PanelInfo->hide();
-    form->LinkFileChanged();
+    form->linkFileWatch->check();
     EXPECT_EQ(form->model.links.size(), 12);
     EXPECT_EQ(form->model.resultCount(), 12);
     EXPECT_GE(form->model.links.findByPath("https://by-hand.example"), 0);

@@ -45,8 +45,8 @@ protected:
         oldHome_ = std::getenv("HOME") ? std::getenv("HOME") : "";
         setenv("HOME", home_.c_str(), 1);
         start();
-        form->useImportRunner(std::make_unique<InlineJobRunner>());
-        form->useExportRunner(std::make_unique<InlineJobRunner>());
+        form->transfer->useImportRunner(std::make_unique<InlineJobRunner>());
+        form->transfer->useExportRunner(std::make_unique<InlineJobRunner>());
     }
     void TearDown() override { setenv("HOME", oldHome_.c_str(), 1); }
 
@@ -102,15 +102,15 @@ TEST_F(TransferTest, EscStopsAnImportAndNothingChanges) {
     };
     auto held = std::make_unique<HeldRunner>();
     HeldRunner* runner = held.get();
-    form->useImportRunner(std::move(held));
+    form->transfer->useImportRunner(std::move(held));
     const std::string before = readFile(linkPath());
     writeFile(path("bookmarks.html"), kBookmarkFile);
-    form->StartImport(path("bookmarks.html"));
-    ASSERT_TRUE(form->importBusy());
+    form->transfer->startImport(path("bookmarks.html"));
+    ASSERT_TRUE(form->transfer->importBusy());
     key(Qt::Key_Escape);
     runner->work();
     runner->finish();
-    EXPECT_FALSE(form->importBusy());
+    EXPECT_FALSE(form->transfer->importBusy());
     EXPECT_FALSE(hasLink("https://new.example/"));
     EXPECT_EQ(readFile(linkPath()), before);
 }
@@ -162,10 +162,10 @@ TEST_F(TransferTest, AnExportRunsOffTheWindowAndEscStopsItBeforeTheFileIsMade) {
     };
     auto held = std::make_unique<HeldRunner>();
     HeldRunner* runner = held.get();
-    form->useExportRunner(std::move(held));
+    form->transfer->useExportRunner(std::move(held));
     platform.saveFileAnswers.push_back(path("stopped.html"));
     key(Qt::Key_O, Qt::AltModifier);
-    ASSERT_TRUE(form->exportBusy());
+    ASSERT_TRUE(form->transfer->exportBusy());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("stopped.html"))));
     // A link added while the export waits is not in it: the lines were taken at the start.
     form->changeLinks([&] { form->model.addItem("https://later.example/", "tag1"); });
@@ -174,7 +174,7 @@ TEST_F(TransferTest, AnExportRunsOffTheWindowAndEscStopsItBeforeTheFileIsMade) {
     key(Qt::Key_Escape);
     runner->work();
     runner->finish();
-    EXPECT_FALSE(form->exportBusy());
+    EXPECT_FALSE(form->transfer->exportBusy());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("stopped.html"))));
 
     // Let through, the copy taken at the start is what is written.
