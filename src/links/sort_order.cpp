@@ -111,7 +111,19 @@ void sortRange(Item* lo, Item* hi, size_t level, const BigVector<KeyRef>& keys, 
 // equal. The same comparison as the chunked sort above, one line pair at a time.
 int compareFolded(const CatKey& a, const CatKey& b) {
     const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+    // Eight bytes at a time while both keys are still in their first text: folded and read
+    // big-endian, the numbers compare as the bytes do.
+    for (const size_t both = std::min(a.a.size(), b.a.size()); i + 8 <= both; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a.a.data() + i, 8);
+        std::memcpy(&y, b.a.data() + i, 8);
+        if (x == y) continue;
+        x = __builtin_bswap64(foldAZ8(x));
+        y = __builtin_bswap64(foldAZ8(y));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    for (; i < n; ++i) {
         const unsigned char x = a.at(i), y = b.at(i);
         if (x != y) return x < y ? -1 : 1;
     }
@@ -280,38 +292,69 @@ void placeEach(LinkList& links, SortKey key, const std::vector<LinkList::Slot>& 
 
 // The same result for many lines in O(n + k log k): an import of thousands of bookmarks into
 // a big list costs one pass over the list instead of a whole sort.
+// The first sixteen folded bytes of a line's key as two big-endian numbers, zero past its end,
+// turned round for the orders that put larger keys first (for Count, the count itself): two
+// lines whose prefixes differ are in the order of their prefixes, and only lines with equal
+// prefixes need their whole keys compared. A merge then reads its keys front to back instead
+// of following a pointer into the arena for every comparison.
+struct KeyPrefix {
+    uint64_t high = 0, low = 0;
+    auto operator<=>(const KeyPrefix&) const = default;
+};
+
+KeyPrefix prefixOf(SortKey key, const LineKey& k) {
+    if (key == SortKey::Count) {
+        const uint64_t ascending = static_cast<uint64_t>(k.count) ^ (uint64_t{1} << 63);
+        return {~ascending, 0};
+    }
+    Item first{}, second{};
+    loadChunk(first, k.text, 0);
+    loadChunk(second, k.text, 1);
+    if (key == SortKey::DateA || key == SortKey::DateM) return {~first.chunk, ~second.chunk};
+    return {first.chunk, second.chunk};
+}
+
 void mergeAll(LinkList& links, SortKey key, const std::vector<LinkList::Slot>& changed,
               std::mt19937& rng) {
     const bool byDate = key == SortKey::DateA || key == SortKey::DateM;
     struct New {
+        KeyPrefix prefix;
         LineKey key;
         LinkList::Slot slot;
         uint32_t tie;
     };
     std::vector<New> fresh(changed.size());
-    for (size_t j = 0; j < changed.size(); ++j)
-        fresh[j] = {lineKey(key, links.slotText(changed[j])), changed[j],
-                    byDate ? static_cast<uint32_t>(rng()) : 0u};
+    for (size_t j = 0; j < changed.size(); ++j) {
+        const LineKey k = lineKey(key, links.slotText(changed[j]));
+        fresh[j] = {prefixOf(key, k), k, changed[j], byDate ? static_cast<uint32_t>(rng()) : 0u};
+    }
     // Equal keys keep the order they were stored in, or for dates the order drawn above.
     std::stable_sort(fresh.begin(), fresh.end(), [&](const New& x, const New& y) {
+        if (x.prefix != y.prefix) return x.prefix < y.prefix;
         const int c = compareKeys(key, x.key, y.key);
         return c != 0 ? c < 0 : x.tie < y.tie;
     });
     const size_t n = static_cast<size_t>(links.size()), k = fresh.size();
+    // The old lines' prefixes by position, cut out in arena order: front to back through
+    // memory, where list order would jump to a far place for every line of a big list.
+    BigVector<KeyPrefix> old(n);
+    for (LinkList::Slot s = 0; s < links.slotCount(); ++s) {
+        const int at = links.positionOf(s);
+        if (at >= 0) old[static_cast<size_t>(at)] = prefixOf(key, lineKey(key, links.slotText(s)));
+    }
     BigVector<LinkList::Slot> merged(n + k);
     size_t i = 0, j = 0, o = 0;
-    LineKey old;
-    if (n > 0) old = lineKey(key, links.line(0));
     while (i < n && j < k) {
-        const int c = compareKeys(key, old, fresh[j].key);
+        const int c =
+            old[i] != fresh[j].prefix
+                ? (old[i] < fresh[j].prefix ? -1 : 1)
+                : compareKeys(key, lineKey(key, links.line(static_cast<int>(i))), fresh[j].key);
         // Among equal dates a new line goes before an old one at random; other equal keys
         // put the new line after the old ones.
-        if (c > 0 || (c == 0 && byDate && (rng() & 1u))) {
+        if (c > 0 || (c == 0 && byDate && (rng() & 1u)))
             merged[o++] = fresh[j++].slot;
-        } else {
+        else
             merged[o++] = links.slotAt(static_cast<int>(i++));
-            if (i < n) old = lineKey(key, links.line(static_cast<int>(i)));
-        }
     }
     while (i < n) merged[o++] = links.slotAt(static_cast<int>(i++));
     while (j < k) merged[o++] = fresh[j++].slot;
