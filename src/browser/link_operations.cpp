@@ -103,7 +103,7 @@ bool BrowserModel::addItem(const std::string& path, const std::string& tag) {
 
 void BrowserModel::addLines(std::vector<std::string>& lines) {
     if (lines.empty()) return;
-    for (const std::string& l : lines) links.append(l);
+    links.appendLines(lines);
     saveLinks();
 }
 

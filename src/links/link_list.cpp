@@ -229,6 +229,29 @@ void LinkList::append(std::string_view line) {
     order_.push_back(s);
 }
 
+namespace {
+
+// Room for more elements, at least doubling, so that many small batches still grow the
+// container a logarithmic number of times.
+template <class C>
+void roomForMore(C& c, size_t more) {
+    if (c.capacity() - c.size() < more) c.reserve(std::max(c.size() + more, c.capacity() * 2));
+}
+
+}  // namespace
+
+void LinkList::appendLines(const std::vector<std::string>& lines) {
+    size_t bytes = 0;
+    for (const std::string& l : lines) bytes += l.size();
+    roomForMore(text_, bytes);
+    roomForMore(upper_, bytes + lines.size() + 1);  // upper-cased ASCII keeps its length
+    for (auto* perSlot : {&textStart_, &upperStart_}) roomForMore(*perSlot, lines.size() + 1);
+    for (auto* perSlot : {&textLen_, &hash_, &order_, &position_})
+        roomForMore(*perSlot, lines.size());
+    if (orderKey_) roomForMore(outOfPlace_, lines.size());
+    for (const std::string& l : lines) append(l);
+}
+
 void LinkList::replace(int i, std::string_view line) {
     if (!valid(i)) return;
     ++version_;

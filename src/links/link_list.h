@@ -43,6 +43,8 @@ public:
     void assignContent(BigString content);
     void clear() { assign({}); }
     void append(std::string_view line);
+    // Many lines at once (an import): the arena and the tables grow once for all of them.
+    void appendLines(const std::vector<std::string>& lines);
     void replace(int i, std::string_view line);
     void remove(int i);
     // Reorders so that new line k is old line order[k]; order is a permutation.
