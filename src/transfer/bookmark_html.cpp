@@ -103,20 +103,18 @@ std::optional<std::pair<char32_t, size_t>> entityAt(std::string_view s) {
 
 // Runs of white space (line ends included) become one space, none at either end: how
 // browsers show a title written over several lines.
-std::string collapseSpace(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
+void appendCollapsed(std::string_view s, std::string& out) {
+    const size_t base = out.size();
     bool pendingSpace = false;
     for (const char c : s) {
         if (isSpace(c)) {
-            pendingSpace = !out.empty();
+            pendingSpace = out.size() > base;
             continue;
         }
         if (pendingSpace) out += ' ';
         pendingSpace = false;
         out += c;
     }
-    return out;
 }
 
 // Seconds since 1970 from an ADD_DATE-style number; a few writers use milli- or microseconds.
@@ -134,6 +132,8 @@ int64_t epochOf(std::string_view v) {
     if (n > 100'000'000'000) return n / 1000;
     return n;
 }
+
+void appendDecoded(std::string_view s, std::string& out);
 
 enum class Capture { None, LinkTitle, FolderName };
 
@@ -305,10 +305,15 @@ private:
             case Tag::DL:
                 endCapture();
                 if (closing) {
-                    if (!stack_.empty()) stack_.pop_back();
+                    if (!stack_.empty()) {
+                        if (stack_.back()) openFolders_.pop_back();
+                        stack_.pop_back();
+                    }
                 } else {
                     sawList_ = true;
-                    stack_.push_back(std::move(pendingFolder_));
+                    const bool named = pendingFolder_ && !pendingFolder_->empty();
+                    if (named) openFolders_.push_back(std::move(*pendingFolder_));
+                    stack_.push_back(named);
                 }
                 pendingFolder_.reset();
                 return;
@@ -323,23 +328,27 @@ private:
         }
     }
 
+    // The bookmark's texts are filled again in place: their room serves the next link.
     void startLink() {
-        link_ = ImportedBookmark();
-        link_.address = decodeEntities(attribute("href"));
+        link_.address.clear();
+        appendDecoded(attribute("href"), link_.address);
         link_.added = epochOf(attribute("add_date"));
         link_.visited = epochOf(attribute("last_visit"));
         link_.modified = epochOf(attribute("last_modified"));
-        const std::string tags = decodeEntities(attribute("tags"));
+        link_.tags.clear();
+        tagsText_.clear();
+        appendDecoded(attribute("tags"), tagsText_);
+        const std::string_view tags = tagsText_;
         size_t from = 0;
         while (from <= tags.size()) {
             size_t comma = tags.find(',', from);
             if (comma == std::string::npos) comma = tags.size();
-            std::string t = collapseSpace(std::string_view(tags).substr(from, comma - from));
-            if (!t.empty()) link_.tags.push_back(std::move(t));
+            link_.tags.emplace_back();
+            appendCollapsed(tags.substr(from, comma - from), link_.tags.back());
+            if (link_.tags.back().empty()) link_.tags.pop_back();
             from = comma + 1;
         }
-        for (const std::optional<std::string>& f : stack_)
-            if (f && !f->empty()) link_.folders.push_back(*f);
+        link_.folders = openFolders_;
         capture_ = Capture::LinkTitle;
     }
 
@@ -347,17 +356,25 @@ private:
     // was left open.
     void endCapture() {
         if (capture_ == Capture::None) return;
-        flushText();
-        std::string text = decodeEntities(collapseSpace(captured_));
-        captured_.clear();
+        collapsed_.clear();
+        if (captured_.empty()) {
+            // Most titles are one run of text: read where it lies.
+            appendCollapsed(s_.substr(textFrom_, textEnd_ - textFrom_), collapsed_);
+            textFrom_ = textEnd_ = 0;
+        } else {
+            flushText();
+            appendCollapsed(captured_, collapsed_);
+            captured_.clear();
+        }
         const Capture was = capture_;
         capture_ = Capture::None;
         if (was == Capture::FolderName) {
             ++folders_;
-            pendingFolder_ = std::move(text);
+            pendingFolder_ = decodeEntities(collapsed_);
             return;
         }
-        link_.title = std::move(text);
+        link_.title.clear();
+        appendDecoded(collapsed_, link_.title);
         ++result_.links;
         if (!onLink_(link_)) result_.cancelled = true;
     }
@@ -375,16 +392,19 @@ private:
     size_t textFrom_ = 0, textEnd_ = 0;
     std::vector<std::pair<std::string_view, std::string_view>> attributes_;
     ImportedBookmark link_;
-    // One entry per open <DL>: the folder it belongs to, or none (the outermost list).
-    std::vector<std::optional<std::string>> stack_;
+    std::string collapsed_, tagsText_;
+    // One entry per open <DL>: whether it belongs to a folder with a name (not the outermost
+    // list); the names of those folders, outermost first.
+    std::vector<bool> stack_;
+    std::vector<std::string> openFolders_;
     std::optional<std::string> pendingFolder_;  // an <H3> waiting for its <DL>
 };
 
 }  // namespace
 
-std::string decodeEntities(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
+namespace {
+
+void appendDecoded(std::string_view s, std::string& out) {
     size_t i = 0;
     while (i < s.size()) {
         const char* amp = static_cast<const char*>(std::memchr(s.data() + i, '&', s.size() - i));
@@ -399,6 +419,14 @@ std::string decodeEntities(std::string_view s) {
             i = at + 1;
         }
     }
+}
+
+}  // namespace
+
+std::string decodeEntities(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    appendDecoded(s, out);
     return out;
 }
 

@@ -70,28 +70,41 @@ std::string pathOfFileUrl(std::string_view url) {
     return path;
 }
 
-ImportTarget importTarget(std::string_view address) {
+bool importTargetInto(std::string_view address, ImportTarget& t) {
+    t.path.clear();
+    t.web = false;
     const std::string_view a = text::trimControl(address);
-    if (a.size() > linktag::kMaxAddressBytes) return {};
+    if (a.size() > linktag::kMaxAddressBytes) return false;
     if (startsNoCase(a, "http://") || startsNoCase(a, "https://") || startsNoCase(a, "ftp://")) {
-        std::string path;
-        path.reserve(a.size());
+        t.path.reserve(a.size());
         for (const char c : a) {
             // Browsers drop tabs and line breaks inside an address; "^" is written escaped.
             if (c == '\t' || c == '\r' || c == '\n') continue;
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return {};
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                t.path.clear();
+                return false;
+            }
             if (c == '^')
-                path += "%5E";
+                t.path += "%5E";
             else
-                path += c;
+                t.path += c;
         }
-        return {std::move(path), true};
+        t.web = true;
+        return !t.path.empty();
     }
-    std::string local = pathOfFileUrl(a);
-    for (const char c : local)
-        if (c == '\n' || c == '\r' || c == '^') return {};  // a line could not hold it
-    if (!local.empty()) return {std::move(local), false};
-    return {};
+    t.path = pathOfFileUrl(a);
+    for (const char c : t.path)
+        if (c == '\n' || c == '\r' || c == '^') {  // a line could not hold it
+            t.path.clear();
+            return false;
+        }
+    return !t.path.empty();
+}
+
+ImportTarget importTarget(std::string_view address) {
+    ImportTarget t;
+    if (!importTargetInto(address, t)) return {};
+    return t;
 }
 
 ImportCollector::ImportCollector(std::string now) : now_(std::move(now)) {}
@@ -102,13 +115,20 @@ uint64_t keyHash(std::string_view k) { return std::hash<std::string_view>()(k); 
 
 }  // namespace
 
+namespace {
+
+constexpr uint64_t kUpperHalf = ~uint64_t{0} << 32;
+
+}  // namespace
+
 std::optional<uint32_t> ImportCollector::lookup(std::string_view k, uint64_t h) const {
     if (table_.empty()) return std::nullopt;
     const size_t mask = table_.size() - 1;
     for (size_t at = h & mask;; at = (at + 1) & mask) {
-        const uint32_t v = table_[at];
+        const uint64_t v = table_[at];
         if (v == 0) return std::nullopt;
-        if (keyHash_[v - 1] == h && key(v - 1) == k) return v - 1;
+        const uint32_t line = static_cast<uint32_t>(v) - 1;
+        if ((v & kUpperHalf) == (h & kUpperHalf) && key(line) == k) return line;
     }
 }
 
@@ -116,7 +136,7 @@ void ImportCollector::insert(uint64_t h, uint32_t line) {
     const size_t mask = table_.size() - 1;
     size_t at = h & mask;
     while (table_[at] != 0) at = (at + 1) & mask;
-    table_[at] = line + 1;
+    table_[at] = (h & kUpperHalf) | (uint64_t{line} + 1);
 }
 
 void ImportCollector::grow() {
@@ -154,35 +174,38 @@ void ImportCollector::dropPresent(const LinkList& links) {
 }
 
 void ImportCollector::add(const ImportedBookmark& b) {
-    ImportTarget t = importTarget(b.address);
-    if (t.path.empty()) {
+    if (!importTargetInto(b.address, target_)) {
         ++counts_.skipped;
         return;
     }
+    const std::string& path = target_.path;
     upper_.clear();
-    text::appendUpper(t.path, upper_);
+    text::appendUpper(path, upper_);
     const uint64_t h = keyHash(upper_);
     if (lookup(upper_, h)) {
         ++counts_.present;
         return;
     }
-    const std::string tag = t.web ? linktag::composeTag(b.title, b.folders, b.tags) : ".dir";
     std::string line;
-    line.reserve(t.path.size() + tag.size() + 40);
-    line.append(t.path).append("^").append(tag).append("^0^");
+    line.reserve(path.size() + b.title.size() + 64);
+    line.append(path).append("^");
+    if (target_.web)
+        linktag::appendTag(b.title, b.folders, b.tags, line);
+    else
+        line.append(".dir");
+    line.append("^0^");
     const size_t addedAt = line.size();
     if (b.added > 0)
         dates_.appendStamp(b.added, line);
     else
         line.append(now_);
+    const size_t addedEnd = line.size();
     line += '^';
     const int64_t changed = b.visited > 0 ? b.visited : b.modified;
-    if (changed > 0) {
+    if (changed > 0)
         dates_.appendStamp(changed, line);
-    } else {
-        const std::string added = line.substr(addedAt, line.size() - 1 - addedAt);
-        line.append(added);
-    }
+    else
+        line.append(line, addedAt, addedEnd - addedAt);
     const uint32_t index = static_cast<uint32_t>(lines_.size());
     lines_.push_back(std::move(line));
     keys_.append(upper_);

@@ -22,6 +22,16 @@ std::string importNotice(const ImportCounts& c);
 // 1204 -> "1,204"
 std::string groupedNumber(int64_t n);
 
+// The Path a bookmark's address stands for, and whether it is a web link (else a ".dir"
+// path); empty when the address is to be skipped.
+struct ImportTarget {
+    std::string path;
+    bool web = false;
+};
+ImportTarget importTarget(std::string_view address);
+// The same into t, whose room is used again; false when the address is to be skipped.
+bool importTargetInto(std::string_view address, ImportTarget& t);
+
 // Turns imported bookmarks into new link lines, nothing else: the list is only read. A web
 // address (http, https, ftp) becomes an ordinary link whose Tag holds title, folders and tags
 // (link_tag.h); a file:// address becomes a ".dir" line for its local path, as a file or
@@ -59,22 +69,19 @@ private:
     LinkDates dates_;
     std::vector<std::string> lines_;
     // Per line its upper-cased Path, end to end (one allocation for all), and an open
-    // addressing table of line numbers + 1 by the hash of that key (0: empty).
+    // addressing table by the hash of that key: in each entry the hash's upper half beside
+    // the line number + 1 (0: empty). A probe compares the halves in the table itself and
+    // reads a key only when they agree: a look-up of a Path that is not there, as most of a
+    // big list's are, touches one place in memory.
     std::string keys_;
     std::vector<uint32_t> keyFrom_{0};
     std::vector<uint64_t> keyHash_;
-    std::vector<uint32_t> table_;
-    std::string upper_;  // scratch of add()
+    std::vector<uint64_t> table_;
+    // Scratch of add(), kept from bookmark to bookmark.
+    std::string upper_;
+    ImportTarget target_;
     ImportCounts counts_;
 };
-
-// The Path a bookmark's address stands for, and whether it is a web link (else a ".dir"
-// path); empty when the address is to be skipped.
-struct ImportTarget {
-    std::string path;
-    bool web = false;
-};
-ImportTarget importTarget(std::string_view address);
 
 // The local path of a file:// address, percent-decoded to bytes; "" when it is none.
 std::string pathOfFileUrl(std::string_view url);

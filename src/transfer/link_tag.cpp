@@ -23,13 +23,6 @@ size_t controlAt(std::string_view s, size_t i) {
     return 0;
 }
 
-std::string word(std::string_view name) {
-    std::string w = fieldText(name, kMaxNameBytes);
-    for (char& c : w)
-        if (c == ' ') c = '_';
-    return w;
-}
-
 std::string unword(std::string_view w) {
     std::string s(w);
     for (char& c : s)
@@ -43,14 +36,13 @@ bool needsGuard(std::string_view t) { return t.starts_with('-') || t == ".dir" |
 
 }  // namespace
 
-std::string fieldText(std::string_view s, size_t max) {
-    std::string out;
-    out.reserve(s.size() < max ? s.size() : max);
+void appendFieldText(std::string_view s, size_t max, std::string& out) {
+    const size_t base = out.size();
     bool space = false;
-    for (size_t i = 0; i < s.size() && out.size() < max + 4;) {
+    for (size_t i = 0; i < s.size() && out.size() - base < max + 4;) {
         const size_t ctl = controlAt(s, i);
         if (ctl || s[i] == ' ') {
-            space = !out.empty();
+            space = out.size() > base;
             i += ctl ? ctl : 1;
             continue;
         }
@@ -62,26 +54,52 @@ std::string fieldText(std::string_view s, size_t max) {
             out += s[i];
         ++i;
     }
-    if (out.size() > max) out.resize(text::utf8Prefix(out, max).size());
-    while (!out.empty() && out.back() == ' ') out.pop_back();
+    if (out.size() - base > max)
+        out.resize(base + text::utf8Prefix(std::string_view(out).substr(base), max).size());
+    while (out.size() > base && out.back() == ' ') out.pop_back();
+}
+
+std::string fieldText(std::string_view s, size_t max) {
+    std::string out;
+    out.reserve(s.size() < max ? s.size() : max);
+    appendFieldText(s, max, out);
     return out;
 }
 
-std::string composeTag(std::string_view titleIn, const std::vector<std::string>& folders,
-                       const std::vector<std::string>& tags) {
-    std::string tag = fieldText(titleIn, kMaxTitleBytes);
-    if (needsGuard(tag)) tag.insert(tag.begin(), ' ');
+void appendTag(std::string_view title, const std::vector<std::string>& folders,
+               const std::vector<std::string>& tags, std::string& out) {
+    const size_t base = out.size();
+    appendFieldText(title, kMaxTitleBytes, out);
+    if (needsGuard(std::string_view(out).substr(base))) out.insert(base, 1, ' ');
+    // One word per name: its spaces become "_"; a name with nothing left adds nothing.
     auto add = [&](char mark, const std::string& name) {
-        const std::string w = word(name);
-        if (w.empty()) return;
-        if (!tag.empty()) tag += ' ';
-        tag += mark;
-        tag += w;
+        const size_t at = out.size();
+        if (at > base) out += ' ';
+        out += mark;
+        const size_t wordAt = out.size();
+        appendFieldText(name, kMaxNameBytes, out);
+        if (out.size() == wordAt) {
+            out.resize(at);
+            return;
+        }
+        for (size_t k = wordAt; k < out.size(); ++k)
+            if (out[k] == ' ') out[k] = '_';
     };
     for (const std::string& f : folders) add('/', f);
     for (const std::string& t : tags) add('#', t);
-    if (tag.empty()) return kDefaultTag;
-    if (tag.size() > kMaxTagBytes) tag.resize(text::utf8Prefix(tag, kMaxTagBytes).size());
+    if (out.size() == base) {
+        out += kDefaultTag;
+        return;
+    }
+    if (out.size() - base > kMaxTagBytes)
+        out.resize(base +
+                   text::utf8Prefix(std::string_view(out).substr(base), kMaxTagBytes).size());
+}
+
+std::string composeTag(std::string_view title, const std::vector<std::string>& folders,
+                       const std::vector<std::string>& tags) {
+    std::string tag;
+    appendTag(title, folders, tags, tag);
     return tag;
 }
 

@@ -27,9 +27,14 @@ inline constexpr const char* kDefaultTag = "tag1";
 // runs of spaces become one, none at either end, "^" (the field separator) becomes "ˆ", and
 // the text is cut to max bytes, never inside a character.
 std::string fieldText(std::string_view s, size_t max);
+// The same appended to out, which is left as it was before.
+void appendFieldText(std::string_view s, size_t max, std::string& out);
 
 std::string composeTag(std::string_view title, const std::vector<std::string>& folders,
                        const std::vector<std::string>& tags);
+// The same appended to out: an import builds each line in place, without a copy per part.
+void appendTag(std::string_view title, const std::vector<std::string>& folders,
+               const std::vector<std::string>& tags, std::string& out);
 
 struct TagParts {
     std::string title;
