@@ -9,11 +9,13 @@
 //     save_1m_plus   writing that list afterwards
 //     export_1m      the 1,000,000-line list to bookmark HTML, written to a new file
 //     save_1m        writing the 1,000,000-line list as links.txt
-//   A save measure run alone first builds, untimed, the list it saves.
+//   A save measure run alone first builds, untimed, the list it saves. Each NAME also comes
+//   as NAME_cpu: the processor time of the same runs (median).
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -29,6 +31,12 @@
 #include "transfer/bookmark_source.h"
 
 namespace {
+
+double processCpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 const char* const kImportWords[] = {"rust",  "linux",   "recipes", "news",   "music", "travel",
                                     "maps",  "science", "history", "design", "tools", "reading",
@@ -100,7 +108,7 @@ int benchImport(const std::string& file, const std::string& only) {
             std::exit(1);
         }
         c.dropPresent(list);
-        for (const std::string& l : c.lines()) list.append(l);
+        list.appendLines(c.lines());
         // As the window does after adding lines to a list it keeps sorted.
         placeChangedLines(list, SortKey::DateA, 12345);
     };
@@ -172,7 +180,18 @@ int benchImport(const std::string& file, const std::string& only) {
                  }});
     m.push_back({"save_1m", [&] { ensure(Holds::Million); }, [&] { save(*list); }});
     if (!only.empty()) std::erase_if(m, [&](const Measure& x) { return x.name != only; });
+    // On a busy machine the wall-clock figures wait for a processor as much as for the disk;
+    // the processor time each run took is printed beside them as "NAME_cpu MILLISECONDS".
+    std::vector<std::vector<double>> cpu(m.size());
+    for (size_t k = 0; k < m.size(); ++k)
+        m[k].run = [run = m[k].run, &times = cpu[k]] {
+            const double before = processCpuMs();
+            run();
+            times.push_back(processCpuMs() - before);
+        };
     runMeasures(m);
+    for (size_t k = 0; k < m.size(); ++k)
+        std::printf("%s_cpu %.1f\n", m[k].name.c_str(), median(cpu[k]));
     ::unlink(exported.c_str());
     return 0;
 }
