@@ -323,3 +323,37 @@ TEST(LinkListUpperCopy, StoresItsOwnLineAgain) {
     }
     EXPECT_EQ(l.lastIndexOf("https://Example.org/x^news^1^^"), 2000);
 }
+
+namespace {
+
+// Lines appended in batches give the list that appending them one by one gives: texts, upper
+// copies, look-ups, and the lines a sorted list must still place.
+TEST(LinkListAppendLines, BatchesAgreeWithOneByOne) {
+    const std::vector<std::string> first = {"https://a.example/^News^0^^", "Ünïcode^tag1^0^^"};
+    const std::vector<std::string> second = [] {
+        std::vector<std::string> lines;
+        for (int i = 0; i < 3000; ++i)
+            lines.push_back("https://x" + std::to_string(i) + ".example/^t");
+        lines.push_back("");
+        return lines;
+    }();
+    LinkList batched = listOf({"#fff^-settings-Color-Main"});
+    LinkList single = listOf({"#fff^-settings-Color-Main"});
+    batched.markOrdered(SortKey::Path);
+    single.markOrdered(SortKey::Path);
+    for (const auto* lines : {&first, &second}) {
+        batched.appendLines(*lines);
+        for (const std::string& l : *lines) single.append(l);
+    }
+    batched.appendLines({});
+    ASSERT_EQ(batched.size(), single.size());
+    for (int i = 0; i < single.size(); ++i) {
+        EXPECT_EQ(batched.line(i), single.line(i));
+        EXPECT_EQ(batched.upperLine(i), single.upperLine(i));
+    }
+    EXPECT_EQ(batched.outOfPlaceCount(), single.outOfPlaceCount());
+    EXPECT_EQ(batched.findByPath("https://X2999.example/"), single.size() - 2);
+    EXPECT_EQ(batched.findByPath("ünïcode"), 2);
+}
+
+}  // namespace
