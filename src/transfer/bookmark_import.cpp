@@ -186,9 +186,9 @@ void ImportCollector::add(const ImportedBookmark& b) {
         ++counts_.present;
         return;
     }
-    std::string line;
-    line.reserve(path.size() + b.title.size() + 64);
-    line.append(path).append("^");
+    // Built in room kept from line to line, then stored at its size: one allocation a line.
+    std::string& line = line_;
+    line.assign(path).append("^");
     if (target_.web)
         linktag::appendTag(b.title, b.folders, b.tags, line);
     else
@@ -207,7 +207,7 @@ void ImportCollector::add(const ImportedBookmark& b) {
     else
         line.append(line, addedAt, addedEnd - addedAt);
     const uint32_t index = static_cast<uint32_t>(lines_.size());
-    lines_.push_back(std::move(line));
+    lines_.emplace_back(line);
     keys_.append(upper_);
     keyFrom_.push_back(static_cast<uint32_t>(keys_.size()));
     keyHash_.push_back(h);

@@ -78,7 +78,7 @@ private:
     std::vector<uint64_t> keyHash_;
     std::vector<uint64_t> table_;
     // Scratch of add(), kept from bookmark to bookmark.
-    std::string upper_;
+    std::string upper_, line_;
     ImportTarget target_;
     ImportCounts counts_;
 };

@@ -31,11 +31,6 @@ void civilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
 
 int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-void two(std::string& out, int64_t v) {
-    out += static_cast<char>('0' + v / 10 % 10);
-    out += static_cast<char>('0' + v % 10);
-}
-
 }  // namespace
 
 namespace {
@@ -114,17 +109,24 @@ void LinkDates::appendStamp(int64_t e, std::string& out) {
     int64_t y;
     unsigned m, d;
     civilFromDays(days, y, m, d);
-    two(out, ((y % 100) + 100) % 100);
-    out += '.';
-    two(out, m);
-    out += '.';
-    two(out, d);
-    out += ' ';
-    two(out, secs / 3600);
-    out += ':';
-    two(out, secs / 60 % 60);
-    out += ':';
-    two(out, secs % 60);
+    // Written in place, then appended in one piece.
+    char s[17];
+    auto two = [&s](int at, int64_t v) {
+        s[at] = static_cast<char>('0' + v / 10 % 10);
+        s[at + 1] = static_cast<char>('0' + v % 10);
+    };
+    two(0, ((y % 100) + 100) % 100);
+    s[2] = '.';
+    two(3, m);
+    s[5] = '.';
+    two(6, d);
+    s[8] = ' ';
+    two(9, secs / 3600);
+    s[11] = ':';
+    two(12, secs / 60 % 60);
+    s[14] = ':';
+    two(15, secs % 60);
+    out.append(s, sizeof s);
 }
 
 std::optional<int64_t> LinkDates::epochOf(std::string_view s) {

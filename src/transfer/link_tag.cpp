@@ -34,9 +34,31 @@ std::string unword(std::string_view w) {
 // ".text" would make it a folder or a note: such a title is written after one space.
 bool needsGuard(std::string_view t) { return t.starts_with('-') || t == ".dir" || t == ".text"; }
 
+// Whether s goes into a field as it stands, as most titles and names do: short enough, no
+// control character (nor a byte that may start one), no caret, no space at either end or
+// beside another.
+bool fitsAsItStands(std::string_view s, size_t max) {
+    if (s.size() > max) return false;
+    if (s.empty()) return true;
+    if (s.front() == ' ' || s.back() == ' ') return false;
+    char before = 0;
+    for (const char ch : s) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F || c == 0xC2 || c == 0xE2 || c == '^' ||
+            (c == ' ' && before == ' '))
+            return false;
+        before = ch;
+    }
+    return true;
+}
+
 }  // namespace
 
 void appendFieldText(std::string_view s, size_t max, std::string& out) {
+    if (fitsAsItStands(s, max)) {
+        out.append(s);
+        return;
+    }
     const size_t base = out.size();
     bool space = false;
     for (size_t i = 0; i < s.size() && out.size() - base < max + 4;) {
