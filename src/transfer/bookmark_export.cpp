@@ -16,6 +16,8 @@
 #include "transfer/link_dates.h"
 #include "transfer/link_tag.h"
 
+using namespace std::string_view_literals;
+
 namespace {
 
 bool isWeb(std::string_view p) {
@@ -89,19 +91,34 @@ struct ExportFields {
     std::string_view path, tag, count, dateA, dateM;
 };
 
+// A byte of 0x80 where x has a zero byte, 0 elsewhere (exactly: no borrow runs into the
+// next byte).
+uint64_t zeroBytes(uint64_t x) {
+    constexpr uint64_t kLow7 = kOnes * 0x7F;
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
 ExportFields exportFieldsOf(std::string_view line, int wanted = 5) {
     std::string_view f[5];
+    const char* p = line.data();
+    const size_t n = line.size();
+    int k = 0;
     size_t start = 0;
-    for (int k = 0; k < wanted; ++k) {
-        std::string_view& field = f[k];
-        const size_t sep = line.find('^', start);
-        if (sep == std::string_view::npos) {
-            field = line.substr(start);
-            break;
-        }
-        field = line.substr(start, sep - start);
+    auto cut = [&](size_t sep) {
+        f[k++] = line.substr(start, sep - start);
         start = sep + 1;
+    };
+    // The separators eight bytes at a time: a line is read once, not once per field.
+    size_t i = 0;
+    for (; i + 8 <= n && k < wanted; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        for (uint64_t hits = zeroBytes(v ^ (kOnes * '^')); hits && k < wanted; hits &= hits - 1)
+            cut(i + static_cast<size_t>(__builtin_ctzll(hits)) / 8);
     }
+    for (; i < n && k < wanted; ++i)
+        if (p[i] == '^') cut(i);
+    if (k < wanted) f[k] = line.substr(start);
     return {f[0], f[1], f[2], f[3], f[4]};
 }
 
@@ -182,14 +199,14 @@ public:
             if (k & kFolderBit) {
                 const ExportFolder& c = *f.children[k & ~kFolderBit];
                 indent(depth);
-                out_.append("<DT><H3>");
+                out_.append("<DT><H3>"sv);
                 appendEscaped(c.word, out_, true);
-                out_.append("</H3>\n");
+                out_.append("</H3>\n"sv);
                 indent(depth);
-                out_.append("<DL><p>\n");
+                out_.append("<DL><p>\n"sv);
                 write(c, depth + 1);
                 indent(depth);
-                out_.append("</DL><p>\n");
+                out_.append("</DL><p>\n"sv);
             } else {
                 writeLink(k, depth);
             }
@@ -227,15 +244,15 @@ private:
             linktag::splitTagWords(f.tag, words_);
         }
         indent(depth);
-        out_.append("<DT><A HREF=\"");
+        out_.append("<DT><A HREF=\""sv);
         if (dir || !isWeb(f.path)) {
             // Percent-encoded, the address holds nothing that needs escaping.
-            out_.append("file://");
+            out_.append("file://"sv);
             text::appendPercentEncoded(f.path, out_);
         } else {
             appendEscaped(f.path, out_);
         }
-        out_.append("\"");
+        out_.append("\""sv);
         const std::optional<int64_t> added = dates_.epochOf(f.dateA);
         // Most links were not visited since they were added: one conversion serves both.
         const std::optional<int64_t> changed = f.dateM == f.dateA ? added : dates_.epochOf(f.dateM);
@@ -243,16 +260,16 @@ private:
         date(" LAST_VISIT", changed);
         date(" LAST_MODIFIED", changed);
         if (!words_.tags.empty()) {
-            out_.append(" TAGS=\"");
+            out_.append(" TAGS=\""sv);
             for (size_t t = 0; t < words_.tags.size(); ++t) {
-                if (t) out_.append(",");
+                if (t) out_.append(","sv);
                 appendEscaped(words_.tags[t], out_, true);
             }
-            out_.append("\"");
+            out_.append("\""sv);
         }
-        out_.append(">");
+        out_.append(">"sv);
         appendEscaped(words_.title, out_);
-        out_.append("</A>\n");
+        out_.append("</A>\n"sv);
         if (out_.size() >= kFlushAt) flush();
     }
 

@@ -42,6 +42,8 @@ const std::vector<std::string> kShapes = {
     "^empty path^0^^",
     "https://n.example/^/^0^^",
     "https://o.example/^title_with_underscores / #^0^^",
+    // A "_" right after a separator, where a quick search for "^" could see a second one.
+    "https://p.example/a^_under_ /_f_ #_t_^0^^",
 };
 
 // As the export wrote it in UTC.
@@ -90,6 +92,10 @@ const char* const kExported = R"(<!DOCTYPE NETSCAPE-Bookmark-file-1>
     </DL><p>
     <DT><A HREF="https://n.example/">/</A>
     <DT><A HREF="https://o.example/">title_with_underscores / #</A>
+    <DT><H3> f </H3>
+    <DL><p>
+        <DT><A HREF="https://p.example/a" TAGS=" t ">_under_</A>
+    </DL><p>
 </DL><p>
 )";
 
@@ -100,7 +106,7 @@ TEST(BookmarkExport, WritesTheSameBytesForEveryShapeOfLine) {
     ExportCounts counts;
     const BigString html = exportBookmarkHtml(list, counts);
     EXPECT_EQ(std::string(html.data(), html.size()), kExported);
-    EXPECT_EQ(counts.exported, 19);
+    EXPECT_EQ(counts.exported, 20);
     EXPECT_EQ(counts.skipped, 3);
     // The same from a copy of the lines, as the window exports on a worker.
     const BigString content = list.content();
