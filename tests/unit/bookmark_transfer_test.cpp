@@ -371,6 +371,27 @@ TEST(ImportCollector, OnlyLinesStillInTheListArePresent) {
     EXPECT_TRUE(c.lines()[1].starts_with("https://replaced.example/^"));
 }
 
+// Every line of a list longer than the look-ups it runs ahead is compared, the first and
+// the last ones too.
+TEST(ImportCollector, EveryLineOfALongListIsComparedOnce) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 50; ++i)
+        lines.push_back("https://l" + std::to_string(i) + ".example/^t^0^^");
+    LinkList list;
+    list.assign(lines);
+    ImportCollector c(kImportTime);
+    for (int i : {0, 1, 17, 48, 49, 50, 51}) {
+        ImportedBookmark b;
+        b.address = "https://L" + std::to_string(i) + ".example/";
+        c.add(b);
+    }
+    c.dropPresent(list);
+    EXPECT_EQ(c.counts(), (ImportCounts{2, 5, 0}));
+    ASSERT_EQ(c.lines().size(), 2u);
+    EXPECT_TRUE(c.lines()[0].starts_with("https://L50.example/^"));
+    EXPECT_TRUE(c.lines()[1].starts_with("https://L51.example/^"));
+}
+
 TEST(BookmarkExport, FileUrlsEncodeEveryByteOutsideThePlainSet) {
     EXPECT_EQ(fileUrlOf("/a b/c%d/é?#"), "file:///a%20b/c%25d/%C3%A9%3F%23");
     EXPECT_EQ(pathOfFileUrl(fileUrlOf("/x/\x01\xFF y")), "/x/\x01\xFF y");
