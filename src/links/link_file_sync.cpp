@@ -117,10 +117,9 @@ void LinkFileSync::markNewPaths(const LinkList& links, Changes& c) const {
     std::unordered_multimap<std::string, size_t> byPath;
     for (size_t k = 0; k < c.added.size(); ++k)
         byPath.emplace(text::toUpper(fieldOf(c.added[k], 0)), k);
-    std::string path;
+    std::string path, scratch;
     for (LinkList::Slot s : base_) {
-        // The upper-cased copy keeps every "^", so its first field is the upper-cased Path.
-        const std::string_view upper = fieldOf(links.slotUpper(s), 0);
+        const std::string_view upper = links.upperField(s, 0, scratch);
         path.assign(upper.data(), upper.size());
         auto [from, to] = byPath.equal_range(path);
         for (auto it = from; it != to; ++it) c.pathIsNew[it->second] = false;

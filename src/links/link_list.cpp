@@ -79,6 +79,98 @@ const char* findBytes(const char* hay, size_t hayLen, std::string_view needle) {
 #endif
 }
 
+namespace {
+
+bool isAsciiLetterUpper(char c) { return c >= 'A' && c <= 'Z'; }
+
+// Whether hay starts with the upper-cased ASCII needle once its a..z are upper-cased.
+bool startsFolded(const char* hay, std::string_view upperNeedle) {
+    for (size_t j = 0; j < upperNeedle.size(); ++j)
+        if (text::foldAZ(static_cast<unsigned char>(hay[j])) !=
+            static_cast<unsigned char>(upperNeedle[j]))
+            return false;
+    return true;
+}
+
+const char* findFoldedTail(const char* hay, size_t hayLen, std::string_view upperNeedle) {
+    if (hayLen < upperNeedle.size()) return nullptr;
+    for (size_t i = 0; i + upperNeedle.size() <= hayLen; ++i)
+        if (startsFolded(hay + i, upperNeedle)) return hay + i;
+    return nullptr;
+}
+
+// The block-wise search above, where a letter of the needle also takes its lower case: the
+// byte read is or-ed with 0x20 at the needle's letters only, so "@" never passes for "`".
+// Every candidate is checked whole.
+#define MURROWEN_FIND_FOLDED(WIDTH, VEC, SPLAT, LOAD, CMPEQ, AND, OR, MOVEMASK)                \
+    const size_t k = upperNeedle.size();                                                       \
+    const size_t lastAt = k - 1;                                                               \
+    const size_t secondAt = k > 1 ? 1 : 0;                                                     \
+    auto caseBit = [](char c) { return static_cast<char>(isAsciiLetterUpper(c) ? 0x20 : 0); }; \
+    const char b0 = caseBit(upperNeedle[0]), b1 = caseBit(upperNeedle[secondAt]),              \
+               bl = caseBit(upperNeedle[lastAt]);                                              \
+    const VEC m0 = SPLAT(b0), m1 = SPLAT(b1), ml = SPLAT(bl);                                  \
+    const VEC first = SPLAT(static_cast<char>(upperNeedle[0] | b0));                           \
+    const VEC second = SPLAT(static_cast<char>(upperNeedle[secondAt] | b1));                   \
+    const VEC last = SPLAT(static_cast<char>(upperNeedle[lastAt] | bl));                       \
+    size_t i = 0;                                                                              \
+    if (hayLen >= k + (WIDTH)) {                                                               \
+        const size_t end = hayLen - lastAt - (WIDTH);                                          \
+        for (; i <= end; i += (WIDTH)) {                                                       \
+            const VEC x = CMPEQ(first, OR(m0, LOAD(reinterpret_cast<const VEC*>(hay + i))));   \
+            const VEC y =                                                                      \
+                CMPEQ(last, OR(ml, LOAD(reinterpret_cast<const VEC*>(hay + i + lastAt))));     \
+            const VEC z =                                                                      \
+                CMPEQ(second, OR(m1, LOAD(reinterpret_cast<const VEC*>(hay + i + secondAt)))); \
+            uint32_t mask = static_cast<uint32_t>(MOVEMASK(AND(AND(x, y), z)));                \
+            while (mask) {                                                                     \
+                const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));               \
+                if (startsFolded(hay + i + bit, upperNeedle)) return hay + i + bit;            \
+                mask &= mask - 1;                                                              \
+            }                                                                                  \
+        }                                                                                      \
+    }                                                                                          \
+    return findFoldedTail(hay + i, hayLen - i, upperNeedle)
+
+#if defined(__x86_64__)
+const char* findFoldedSse2(const char* hay, size_t hayLen, std::string_view upperNeedle) {
+    MURROWEN_FIND_FOLDED(16, __m128i, _mm_set1_epi8, _mm_loadu_si128, _mm_cmpeq_epi8, _mm_and_si128,
+                         _mm_or_si128, _mm_movemask_epi8);
+}
+
+__attribute__((target("avx2"))) const char* findFoldedAvx2(const char* hay, size_t hayLen,
+                                                           std::string_view upperNeedle) {
+    MURROWEN_FIND_FOLDED(32, __m256i, _mm256_set1_epi8, _mm256_loadu_si256, _mm256_cmpeq_epi8,
+                         _mm256_and_si256, _mm256_or_si256, _mm256_movemask_epi8);
+}
+#endif
+
+// Lines are checked eight bytes at a time: every line is looked at once at load.
+bool lineIsAscii(std::string_view line) {
+    const char* p = line.data();
+    size_t n = line.size();
+    uint64_t any = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        any |= w;
+    }
+    for (; n > 0; ++p, --n) any |= static_cast<unsigned char>(*p);
+    return (any & 0x8080808080808080ull) == 0;
+}
+
+}  // namespace
+
+const char* findFolded(const char* hay, size_t hayLen, std::string_view upperNeedle) {
+    if (upperNeedle.empty()) return hay;
+#if defined(__x86_64__)
+    if (kHasAvx2) return findFoldedAvx2(hay, hayLen, upperNeedle);
+    return findFoldedSse2(hay, hayLen, upperNeedle);
+#else
+    return findFoldedTail(hay, hayLen, upperNeedle);
+#endif
+}
+
 uint32_t LinkList::hashOf(std::string_view s) {
     // Eight bytes per multiply: every line is hashed at load, and a byte at a time was a
     // tenth of the load.
@@ -106,20 +198,130 @@ std::string_view LinkList::slotText(Slot s) const {
     return std::string_view(text_).substr(textStart_[s], textLen_[s]);
 }
 
-std::string_view LinkList::slotUpper(Slot s) const {
-    const size_t b = upperStart_[s];
-    return std::string_view(upper_).substr(b, upperStart_[s + 1] - 1 - b);  // without '\n'
+void LinkList::UpperCopies::clear() {
+    text = BigString();
+    owners.clear();
+    start.clear();
+}
+
+void LinkList::UpperCopies::add(Slot s, std::string_view upperLine, size_t room) {
+    // Growing by doubling would hold two copies of the block for a moment; room never
+    // written to costs no memory.
+    if (owners.empty()) {
+        text.reserve(room);
+        start.push_back(text.size());
+    }
+    text += upperLine;
+    text += '\n';
+    start.push_back(text.size());
+    owners.push_back(s);
+}
+
+std::optional<std::string_view> LinkList::UpperCopies::find(Slot s) const {
+    const auto it = std::lower_bound(owners.begin(), owners.end(), s);
+    if (it == owners.end() || *it != s) return std::nullopt;
+    const size_t k = static_cast<size_t>(it - owners.begin());
+    return std::string_view(text).substr(start[k], start[k + 1] - 1 - start[k]);  // without '\n'
+}
+
+template <class F>
+void LinkList::UpperCopies::scan(std::string_view needle, Slot first, Slot last, F&& hit) const {
+    size_t j =
+        static_cast<size_t>(std::lower_bound(owners.begin(), owners.end(), first) - owners.begin());
+    const size_t to = static_cast<size_t>(
+        std::lower_bound(owners.begin() + static_cast<std::ptrdiff_t>(j), owners.end(), last) -
+        owners.begin());
+    if (j == to) return;
+    const char* base = text.data();
+    size_t pos = start[j];
+    const size_t end = start[to];
+    while (pos < end) {
+        const char* at = findBytes(base + pos, end - pos, needle);
+        if (!at) break;
+        const size_t off = static_cast<size_t>(at - base);
+        while (start[j + 1] <= off) ++j;
+        hit(owners[j]);
+        pos = start[j + 1];
+        ++j;
+    }
+}
+
+std::optional<std::string_view> LinkList::keptUpper(Slot s) const {
+    if (auto u = upper_.find(s)) return u;
+    return oddUpper_.find(s);
+}
+
+namespace {
+
+void appendFoldedAscii(std::string_view ascii, std::string& out) {
+    const size_t at = out.size();
+    out.resize(at + ascii.size());
+    for (size_t j = 0; j < ascii.size(); ++j)
+        out[at + j] = static_cast<char>(text::foldAZ(static_cast<unsigned char>(ascii[j])));
+}
+
+}  // namespace
+
+std::string LinkList::slotUpper(Slot s) const {
+    if (const auto kept = keptUpper(s)) return std::string(*kept);
+    std::string out;
+    appendFoldedAscii(slotText(s), out);
+    return out;
+}
+
+std::string_view LinkList::upperField(Slot s, int n, std::string& scratch) const {
+    // The upper-cased line splits at the same "^" as the line itself: no upper-casing
+    // turns a character into or out of "^".
+    if (const auto kept = keptUpper(s)) return fieldOf(*kept, n);
+    scratch.clear();
+    appendFoldedAscii(fieldOf(slotText(s), n), scratch);
+    return scratch;
 }
 
 int LinkList::positionOf(Slot s) const {
     return s < position_.size() && position_[s] != kNoSlot ? static_cast<int>(position_[s]) : -1;
 }
 
-void LinkList::addUpper(std::string_view line) {
-    if (upperStart_.empty()) upperStart_.push_back(0);
-    text::appendUpper(line, upper_);
-    upper_ += '\n';
-    upperStart_.push_back(upper_.size());
+namespace {
+
+// Whether the ASCII bytes of upper are those of line upper-cased, run for run between the
+// same stretches of other bytes. Then an ASCII text lies in upper exactly where it lies in
+// line with its letters in either case, and the line is searched for one in itself. Not so
+// where a character upper-cases into ASCII ("ß" into "SS", the dotless "ı" into "I").
+bool sameAsciiRuns(std::string_view line, std::string_view upper) {
+    auto high = [](std::string_view t, size_t k) {
+        return k < t.size() && static_cast<unsigned char>(t[k]) >= 0x80;
+    };
+    size_t i = 0, j = 0;
+    for (;;) {
+        const bool inLine = high(line, i);
+        if (inLine != high(upper, j)) return false;
+        if (inLine) {
+            while (high(line, i)) ++i;
+            while (high(upper, j)) ++j;
+            continue;
+        }
+        if (i == line.size() || j == upper.size()) return i == line.size() && j == upper.size();
+        if (text::foldAZ(static_cast<unsigned char>(line[i])) !=
+            static_cast<unsigned char>(upper[j]))
+            return false;
+        ++i;
+        ++j;
+    }
+}
+
+}  // namespace
+
+void LinkList::addUpper(Slot s, std::string_view line) {
+    if (lineIsAscii(line)) return;
+    thread_local std::string upper;
+    upper.clear();
+    text::appendUpper(line, upper);
+    const size_t room = text_.size() + text_.size() / 16 + 1;
+    if (sameAsciiRuns(line, upper))
+        upper_.add(s, upper, room);
+    else
+        oddUpper_.add(s, upper, room / 8);
 }
 
 LinkList::Slot LinkList::addSlot(std::string_view line) {
@@ -127,7 +329,7 @@ LinkList::Slot LinkList::addSlot(std::string_view line) {
     // reads it runs before the arena can grow and move.
     const Slot s = static_cast<Slot>(textStart_.size());
     hash_.push_back(hashOf(line));
-    addUpper(line);
+    addUpper(s, line);
     textStart_.push_back(text_.size());
     textLen_.push_back(static_cast<uint32_t>(line.size()));
     text_.append(line);
@@ -156,13 +358,12 @@ void LinkList::assignContent(BigString content) {
     arena_ = newArenaName();
     text_ = std::move(content);
     upper_.clear();
+    oddUpper_.clear();
     textStart_.clear();
     textLen_.clear();
-    upperStart_.clear();
     hash_.clear();
     order_.clear();
     position_.clear();
-    upper_.reserve(text_.size() + text_.size() / 16 + 1);
     // Every line ends in LF or CR (or the content's end), so this is room for all of them
     // and for the lines a session adds: the tables do not grow by copying.
     const char* p = text_.data();
@@ -170,18 +371,15 @@ void LinkList::assignContent(BigString content) {
                                        std::count(p, p + text_.size(), '\r')) +
                    1;
     lines += lines / 32 + 1024;
-    for (auto* v : {&textStart_, &upperStart_}) v->reserve(lines + 1);
+    textStart_.reserve(lines);
     for (auto* v : {&textLen_, &hash_, &order_, &position_}) v->reserve(lines);
-    upperStart_.push_back(0);
     // The bytes of each line stay where they were read.
     forEachLine(text_, [&](std::string_view line) {
         const Slot s = static_cast<Slot>(textStart_.size());
         textStart_.push_back(static_cast<uint64_t>(line.data() - p));
         textLen_.push_back(static_cast<uint32_t>(line.size()));
         hash_.push_back(hashOf(line));
-        text::appendUpper(line, upper_);
-        upper_ += '\n';
-        upperStart_.push_back(upper_.size());
+        addUpper(s, line);
         position_.push_back(s);
         order_.push_back(s);
     });
@@ -244,8 +442,7 @@ void LinkList::appendLines(const std::vector<std::string>& lines) {
     size_t bytes = 0;
     for (const std::string& l : lines) bytes += l.size();
     roomForMore(text_, bytes);
-    roomForMore(upper_, bytes + lines.size() + 1);  // upper-cased ASCII keeps its length
-    for (auto* perSlot : {&textStart_, &upperStart_}) roomForMore(*perSlot, lines.size() + 1);
+    roomForMore(textStart_, lines.size());
     for (auto* perSlot : {&textLen_, &hash_, &order_, &position_})
         roomForMore(*perSlot, lines.size());
     if (orderKey_) roomForMore(outOfPlace_, lines.size());
@@ -321,21 +518,38 @@ void LinkList::forEachSlotContaining(std::string_view upperNeedle, Slot first, S
     // No line holds a line break, so a needle with one finds nothing.
     if (first >= last || upperNeedle.empty() || upperNeedle.find('\n') != std::string_view::npos)
         return;
-    const char* base = upper_.data();
-    size_t pos = upperStart_[first];
-    const size_t end = upperStart_[last];
+    if (!lineIsAscii(upperNeedle)) {
+        // Only in the upper-cased copies: an ASCII line upper-cases to ASCII.
+        upper_.scan(upperNeedle, first, last, hit);
+        oddUpper_.scan(upperNeedle, first, last, hit);
+        return;
+    }
+
+    // An ASCII needle: in the arena itself, but for the lines whose copy gained ASCII.
+    const char* base = text_.data();
+    const size_t k = upperNeedle.size();
+    size_t pos = textStart_[first];
+    const size_t end = textStart_[last - 1] + textLen_[last - 1];
     Slot s = first;
+    const BigVector<Slot>& odd = oddUpper_.owners;
+    auto nextOdd = std::lower_bound(odd.begin(), odd.end(), first);
     while (pos < end) {
-        const char* at = findBytes(base + pos, end - pos, upperNeedle);
+        const char* at = findFolded(base + pos, end - pos, upperNeedle);
         if (!at) break;
         const size_t off = static_cast<size_t>(at - base);
-        // Hits come in order, so the slot that holds this one lies at or after s; walking
+        // Hits come in order, so the line that holds this one lies at or after s; walking
         // there costs at most one step per line over the whole search.
-        while (upperStart_[s + 1] <= off) ++s;
-        hit(s, off - upperStart_[s]);
-        pos = upperStart_[s + 1];
-        ++s;
+        while (textStart_[s] + textLen_[s] < off + k) ++s;
+        if (textStart_[s] > off) {  // across the end of a line
+            pos = off + 1;
+            continue;
+        }
+        while (nextOdd != odd.end() && *nextOdd < s) ++nextOdd;
+        if (nextOdd == odd.end() || *nextOdd != s) hit(s);
+        pos = textStart_[s] + textLen_[s];
+        if (++s == last) break;
     }
+    oddUpper_.scan(upperNeedle, first, last, hit);
 }
 
 std::vector<int> LinkList::indexesContaining(std::string_view upperNeedle) const {
@@ -348,7 +562,7 @@ std::vector<int> LinkList::indexesContaining(std::string_view upperNeedle) const
     }
     const Slot slotCount = static_cast<Slot>(textStart_.size());
     auto collect = [&](Slot first, Slot last, std::vector<uint32_t>& found) {
-        forEachSlotContaining(upperNeedle, first, last, [&](Slot s, size_t) {
+        forEachSlotContaining(upperNeedle, first, last, [&](Slot s) {
             if (position_[s] != kNoSlot) found.push_back(position_[s]);
         });
     };
@@ -359,10 +573,9 @@ std::vector<int> LinkList::indexesContaining(std::string_view upperNeedle) const
     // A long list is scanned in two halves at once: the scan is bound by how fast memory
     // can be read, and a second core doubles that. Both only read; the caller waits.
     constexpr size_t kSplitFrom = size_t{16} << 20;
-    if (upper_.size() >= kSplitFrom) {
-        const auto mid =
-            std::upper_bound(upperStart_.begin(), upperStart_.end(), upper_.size() / 2);
-        const Slot half = static_cast<Slot>(mid - upperStart_.begin()) - 1;
+    if (text_.size() >= kSplitFrom) {
+        const auto mid = std::upper_bound(textStart_.begin(), textStart_.end(), text_.size() / 2);
+        const Slot half = static_cast<Slot>(mid - textStart_.begin());
         // Should the second core be unavailable, or its half run out of memory, this thread
         // scans it. The helper is joined on every way out, a throw from this half included.
         bool highDone = false;
@@ -403,19 +616,21 @@ int LinkList::findByField(std::string_view textIn, int field) const {
     text::appendUpper(textIn, want);
     // A field never holds "^", so such a text equals none.
     if (want.find('^') != std::string::npos) return -1;
-    // The upper-cased line splits at the same "^" as the line itself: no upper-casing
-    // turns a character into or out of "^".
+    std::string scratch;
     if (want.empty()) {
-        for (int i = size() - 1; i >= 0; --i)
-            if (fieldOf(upperLine(i), field).empty()) return i;
+        for (int i = size() - 1; i >= 0; --i) {
+            const Slot s = slotAt(i);
+            const auto kept = keptUpper(s);
+            if (fieldOf(kept ? *kept : slotText(s), field).empty()) return i;
+        }
         return -1;
     }
-    // Scan the upper-cased block for the text and keep the hits that are the whole field.
+    // Scan for the text and keep the hits that are the whole field.
     int best = -1;
-    forEachSlotContaining(want, 0, static_cast<Slot>(textStart_.size()), [&](Slot s, size_t) {
+    forEachSlotContaining(want, 0, static_cast<Slot>(textStart_.size()), [&](Slot s) {
         const uint32_t p = position_[s];
         if (p == kNoSlot || static_cast<int>(p) <= best) return;
-        if (fieldOf(slotUpper(s), field) == want) best = static_cast<int>(p);
+        if (upperField(s, field, scratch) == want) best = static_cast<int>(p);
     });
     return best;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,9 +15,12 @@
 //
 // Lines live in an append-only arena: a line, once stored, is never changed or moved, and is
 // known by its slot number. The list itself is the order of slots, so a sort moves numbers,
-// not text, and a result list that holds slots stays readable after the list changes. Beside
-// the text the list keeps one upper-cased copy of every slot, end to end with "\n" between,
-// so searches and lookups scan one block of memory and never upper-case the list again.
+// not text, and a result list that holds slots stays readable after the list changes.
+// Searches and lookups compare upper-cased text. Only the lines that are not pure ASCII keep
+// an upper-cased copy, end to end with "\n" between, in one block that a needle with other
+// bytes scans. An ASCII needle is matched in the arena itself, letters in either case, which
+// costs no more than a plain scan: an ASCII line upper-cases letter for letter, and so do the
+// ASCII runs of nearly every other line. Nothing upper-cases the list again on a search.
 // Replaced and deleted lines stay in the arena as garbage; a session's edits add only a few
 // kilobytes of it.
 class LinkList {
@@ -28,11 +32,14 @@ public:
     bool empty() const { return order_.empty(); }
     bool valid(int i) const { return i >= 0 && i < size(); }
     std::string_view line(int i) const { return slotText(slotAt(i)); }
-    std::string_view upperLine(int i) const { return slotUpper(slotAt(i)); }
+    std::string upperLine(int i) const { return slotUpper(slotAt(i)); }
     Slot slotAt(int i) const { return order_[static_cast<size_t>(i)]; }
     const BigVector<Slot>& slotOrder() const { return order_; }
     std::string_view slotText(Slot s) const;
-    std::string_view slotUpper(Slot s) const;
+    std::string slotUpper(Slot s) const;
+    // Field n of the upper-cased line; ASCII lines are upper-cased into scratch, which the
+    // answer may point into.
+    std::string_view upperField(Slot s, int n, std::string& scratch) const;
     uint32_t slotHash(Slot s) const { return hash_[s]; }
     // Position of a slot in the list, or -1 once it was replaced or deleted.
     int positionOf(Slot s) const;
@@ -98,23 +105,42 @@ public:
 
 private:
     Slot addSlot(std::string_view line);
-    void addUpper(std::string_view line);
+    // Keeps the upper-cased copy of slot s when its line is not pure ASCII.
+    void addUpper(Slot s, std::string_view line);
+    // The upper-cased copy of slot s, or none for an ASCII line.
+    std::optional<std::string_view> keptUpper(Slot s) const;
     void renumberFrom(size_t position);
     void noteOutOfPlace(Slot s);
     int findByField(std::string_view text, int field) const;
-    // Calls hit(slot) for every slot, in arena order, whose upper copy contains the needle.
+    // Calls hit(slot) for every slot in [first, last) whose upper-cased line contains the
+    // needle, once each, in no particular order.
     template <class F>
     void forEachSlotContaining(std::string_view upperNeedle, Slot first, Slot last, F&& hit) const;
     void findTwins() const;
 
     BigString text_;
-    BigString upper_;
-    BigVector<uint64_t> textStart_;   // per slot
-    BigVector<uint32_t> textLen_;     // per slot
-    BigVector<uint64_t> upperStart_;  // per slot, plus the end of the arena last
-    BigVector<uint32_t> hash_;        // per slot
-    BigVector<Slot> order_;           // position -> slot
-    BigVector<uint32_t> position_;    // slot -> position, kNoSlot when gone
+    BigVector<uint64_t> textStart_;  // per slot
+    BigVector<uint32_t> textLen_;    // per slot
+    // Upper-cased copies of lines, end to end with "\n" between, in slot order.
+    struct UpperCopies {
+        BigString text;
+        BigVector<Slot> owners;     // ascending
+        BigVector<uint64_t> start;  // per copy, plus the end of text last
+        void clear();
+        // room: what to make room for when the first copy comes.
+        void add(Slot s, std::string_view upperLine, size_t room);
+        std::optional<std::string_view> find(Slot s) const;
+        // Calls hit(slot) once for every copy of a slot in [first, last) holding the needle.
+        template <class F>
+        void scan(std::string_view needle, Slot first, Slot last, F&& hit) const;
+    };
+    // The lines that are not pure ASCII. Those whose ASCII is their own upper-cased, run for
+    // run, are in upper_; the others, where a character became ASCII ("ß" made "SS"), in
+    // oddUpper_, which an ASCII needle scans instead of their place in the arena.
+    UpperCopies upper_, oddUpper_;
+    BigVector<uint32_t> hash_;      // per slot
+    BigVector<Slot> order_;         // position -> slot
+    BigVector<uint32_t> position_;  // slot -> position, kNoSlot when gone
     uint64_t version_ = 0;
     std::optional<SortKey> orderKey_;
     std::vector<Slot> outOfPlace_;
@@ -134,3 +160,6 @@ private:
 };
 
 const char* findBytes(const char* hay, size_t hayLen, std::string_view needle);
+// The first place where hay holds upperNeedle, an upper-cased ASCII text, once hay's a..z are
+// upper-cased.
+const char* findFolded(const char* hay, size_t hayLen, std::string_view upperNeedle);

@@ -10,8 +10,9 @@ constexpr std::string_view kPrefix = "-TRANSLATION-";
 
 std::unordered_map<std::string, std::string> messageTranslations(const LinkList& links) {
     std::unordered_map<std::string, std::string> byKey;
+    std::string scratch;
     for (const int i : links.indexesContaining(kPrefix)) {
-        const std::string_view upperTag = fieldOf(links.upperLine(i), 1);
+        const std::string_view upperTag = links.upperField(links.slotAt(i), 1, scratch);
         if (!upperTag.starts_with(kPrefix)) continue;
         byKey[std::string(upperTag.substr(kPrefix.size()))] =
             std::string(fieldOf(links.line(i), 0));

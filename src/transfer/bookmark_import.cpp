@@ -148,8 +148,8 @@ void ImportCollector::grow() {
 void ImportCollector::dropPresent(const LinkList& links) {
     if (lines_.empty()) return;
     std::vector<bool> present(lines_.size(), false);
-    // In arena order, which reads the upper-cased copies front to back; replaced and deleted
-    // lines are passed over.
+    // In arena order, which reads the lines front to back; replaced and deleted lines are
+    // passed over.
     // Each Path is hashed a few lines before it is looked up, and its place in the table asked
     // for then: the look-ups of a big list wait for memory together instead of one by one.
     constexpr size_t kAhead = 8;
@@ -158,6 +158,7 @@ void ImportCollector::dropPresent(const LinkList& links) {
         uint64_t hash;
     };
     Pending pending[kAhead];
+    std::string upperPaths[kAhead];  // what the pending paths of ASCII lines point into
     size_t queued = 0;
     auto settle = [&](const Pending& p) {
         if (const std::optional<uint32_t> at = lookup(p.path, p.hash)) present[*at] = true;
@@ -165,12 +166,12 @@ void ImportCollector::dropPresent(const LinkList& links) {
     const size_t mask = table_.size() - 1;
     for (LinkList::Slot slot = 0; slot < links.slotCount(); ++slot) {
         if (links.positionOf(slot) < 0) continue;
-        const std::string_view path = fieldOf(links.slotUpper(slot), 0);
+        const size_t k = queued++ % kAhead;
+        if (queued > kAhead) settle(pending[k]);
+        const std::string_view path = links.upperField(slot, 0, upperPaths[k]);
         const uint64_t h = keyHash(path);
         __builtin_prefetch(&table_[h & mask]);
-        Pending& p = pending[queued++ % kAhead];
-        if (queued > kAhead) settle(p);
-        p = {path, h};
+        pending[k] = {path, h};
     }
     for (size_t k = queued > kAhead ? queued - kAhead : 0; k < queued; ++k)
         settle(pending[k % kAhead]);

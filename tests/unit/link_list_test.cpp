@@ -198,9 +198,60 @@ TEST(LinkListContaining, HitsInOrderOncePerLine) {
     EXPECT_TRUE(l.indexesContaining("NEWSX").empty());
 }
 
+// ASCII lines are searched in the arena, where lines stored one after another touch and a
+// loaded line ends in LF, CR LF or a lone CR: a hit must still lie within one line.
+TEST(LinkListContaining, NoHitSpansTheLinesOfTheArena) {
+    LinkList l;
+    l.assignContent(BigString("ab\r\ncd\rEF\nstraße\n"));
+    l.append("gh");
+    l.append("ij");
+    l.append("éx");
+    l.append("yz");
+    const std::vector<std::pair<std::string, std::vector<int>>> cases = {
+        {"B\r", {}},      {"BC", {}},  {"DE", {}},  {"FS", {}},  {"EGH", {}}, {"HI", {}},
+        {"JÉ", {}},       {"XY", {}},  {"GH", {4}}, {"IJ", {5}}, {"YZ", {7}}, {"AB", {0}},
+        {"STRASSE", {3}}, {"ÉX", {6}}, {"X", {6}},  {"C", {1}},  {"EF", {2}},
+    };
+    for (const auto& [needle, want] : cases) EXPECT_EQ(l.indexesContaining(needle), want) << needle;
+}
+
+// Characters that upper-case into ASCII ("ß" into "SS", the dotless "ı" into "I", the long
+// "ſ" into "S") make a line whose ASCII needles are found only in its upper-cased copy.
+TEST(LinkListContaining, UpperCaseThatGainsAscii) {
+    const LinkList l = listOf({"Straße^de", "ıstanbul^tr", "ſun", "größe x^de", "plain^de", "ß",
+                               "ñandú^es", "\xEF\xBB\xBFbom^x", "a\xff^b"});
+    for (const char* needle : {"STRASSE", "ISTANBUL", "SUN", "GRÖSSE", "SSE X", "ASS", "E^DE", "S",
+                               "SS", "I", "AND", "ÑANDÚ", "BOM", "A\xff", "^B", "^"}) {
+        SCOPED_TRACE(needle);
+        EXPECT_EQ(l.indexesContaining(text::toUpper(needle)), naiveContaining(l, needle));
+    }
+}
+
 }  // namespace
 
 namespace {
+
+// The search that takes either case of a letter must agree with a plain search of the
+// upper-cased text, for letters and for the bytes that differ from one by the case bit.
+TEST(FindFolded, AgreesWithPlainSearchOfUpperCase) {
+    std::mt19937 rng(9);
+    const std::string alphabet = "aAbBzZ@`[{^\n";
+    for (int round = 0; round < 400; ++round) {
+        std::string hay(rng() % 200, 'x');
+        for (char& c : hay) c = alphabet[rng() % alphabet.size()];
+        std::string needle(1 + rng() % 6, 'x');
+        for (char& c : needle) c = alphabet[rng() % alphabet.size()];
+        if (round % 4 != 0) needle = text::toUpper(needle);  // else lower case, found nowhere
+        const std::string upper = text::toUpper(hay);
+        for (size_t from = 0; from <= hay.size(); from += 1 + rng() % 7) {
+            const std::string_view h = std::string_view(hay).substr(from);
+            const char* got = findFolded(h.data(), h.size(), needle);
+            const size_t want = std::string_view(upper).substr(from).find(needle);
+            ASSERT_EQ(got ? static_cast<size_t>(got - h.data()) : std::string_view::npos, want)
+                << "hay " << hay << " from " << from << " needle " << needle;
+        }
+    }
+}
 
 // The block-wise search must agree with a plain search at every offset, around the edges of
 // its blocks and in the tail it leaves to the fallback.
