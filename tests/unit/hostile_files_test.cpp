@@ -66,6 +66,19 @@ void makeDeepTree(const std::string& top, int depth, size_t nameBytes) {
     ::close(fd);
 }
 
+// Sets flag when the calling thread has ended, after the last thing it did. A test whose
+// worker is left behind waits for that before what the worker touches goes away.
+void setWhenThisThreadEnds(std::shared_ptr<std::atomic<bool>> flag) {
+    struct AtThreadEnd {
+        std::vector<std::shared_ptr<std::atomic<bool>>> flags;
+        ~AtThreadEnd() {
+            for (auto& f : flags) *f = true;
+        }
+    };
+    thread_local AtThreadEnd atEnd;
+    atEnd.flags.push_back(std::move(flag));
+}
+
 // A blocking call stopped by a guard: runs call on a thread and waits up to a generous
 // bound for it; if it is still held then, release() frees it (so a failing run ends instead
 // of hanging the suite). True when the call had returned by itself.
@@ -341,12 +354,14 @@ TEST_F(HostileTest, ACancelledJobThatDoesNotAnswerIsLeftBehind) {
     writeFile(at("a.txt"), "a");
     // The first read stands for a call that never returns until the test says so.
     FaultyFileSystem fs;
-    std::atomic<bool> entered{false}, release{false}, closed{false};
+    std::atomic<bool> entered{false}, release{false};
+    // The worker still runs inside fs after its last hook: fs goes once its thread has ended.
+    auto workerEnded = std::make_shared<std::atomic<bool>>(false);
     fs.before(FsOp::Read, [&](const std::string&) {
+        if (!entered) setWhenThisThreadEnds(workerEnded);
         entered = true;
         while (!release) std::this_thread::yield();
     });
-    fs.before(FsOp::Close, [&](const std::string&) { closed = true; });
     {
         FileOperations ops(fs, std::make_unique<ThreadJobRunner>());
         std::vector<std::string> boxes, notices;
@@ -364,7 +379,7 @@ TEST_F(HostileTest, ACancelledJobThatDoesNotAnswerIsLeftBehind) {
         EXPECT_TRUE(pathExists(at("b.txt")));
         EXPECT_TRUE(notices.empty());
         release = true;
-        while (!closed) std::this_thread::yield();
+        while (!*workerEnded) std::this_thread::yield();
         for (int i = 0; i < 100; ++i) QCoreApplication::processEvents();
         EXPECT_TRUE(boxes.empty());  // the job left behind never reports
         EXPECT_EQ(finished, 1);
@@ -405,11 +420,7 @@ TEST_F(HostileTest, AFolderCountGoesAwayWithoutWaitingForAHeldWalk) {
     auto entered = std::make_shared<std::atomic<bool>>(false);
     auto walkerEnded = std::make_shared<std::atomic<bool>>(false);
     fs->before(FsOp::ReadFolder, [held, entered, walkerEnded](const std::string&) {
-        struct AtThreadEnd {
-            std::shared_ptr<std::atomic<bool>> flag;
-            ~AtThreadEnd() { *flag = true; }
-        };
-        thread_local AtThreadEnd atEnd{walkerEnded};  // one walking thread: threads = 1
+        if (!*entered) setWhenThisThreadEnds(walkerEnded);  // one walking thread: threads = 1
         *entered = true;
         while (*held) std::this_thread::yield();
     });
