@@ -121,6 +121,12 @@ TEST_F(HighDpiTest, DISABLED_ReferenceAtScaleOne) {
 }
 
 TEST_F(HighDpiTest, TheMainWindowKeepsTheScreenPixelsOfAnUnscaledScreen) {
+#ifdef __SANITIZE_THREAD__
+    // ThreadSanitizer does not follow QProcess's start of the reference run: the child dies
+    // ("starting new threads after multi-threaded fork") or this process, after it, reports
+    // races on state it reads and writes under one lock.
+    GTEST_SKIP() << "the reference run cannot be started under ThreadSanitizer";
+#endif
     // The scale the run asked for is the one the window sees.
     const qreal asked = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
                             ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
