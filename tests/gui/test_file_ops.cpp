@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 
+#include "../unit/thread_end.h"
 #include "browser/link_painter.h"
 #include "explorer/faulty_file_system.h"
 #include "explorer_fixture.h"
@@ -182,7 +183,13 @@ TEST_F(FileOpsWindowTest, Md5ButtonShowsTheDigestInAMessageBox) {
 }
 
 TEST_F(FileOpsWindowTest, ALongDigestShowsProgressAndEscCancelsIt) {
-    faulty.before(FsOp::Read, [this](const std::string&) { gate.wait(); });
+    // The cancelled digest is left behind and still closes its file after its last hook:
+    // faulty goes once its thread has ended.
+    auto workerEnded = std::make_shared<std::atomic<bool>>(false);
+    faulty.before(FsOp::Read, [this, workerEnded](const std::string&) {
+        setWhenThisThreadEnds(workerEnded);
+        gate.wait();
+    });
     startWithTree();
     openRoot();
     details("report.final.pdf");
@@ -208,6 +215,7 @@ TEST_F(FileOpsWindowTest, ALongDigestShowsProgressAndEscCancelsIt) {
     // With no job running, Esc closes the panel again.
     key(Qt::Key_Escape);
     EXPECT_TRUE(form->PanelFiles->PanelFilesBottom->isHidden());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workerEnded->load(); }, 10000));
 }
 
 TEST_F(FileOpsWindowTest, NewFileButtonCreatesADatedFileOnceAndSelectsIt) {

@@ -29,6 +29,7 @@
 #include "file_bytes.h"
 #include "gui_app.h"
 #include "temp_folder.h"
+#include "thread_end.h"
 #include "viewers/image_decoder.h"
 #include "viewers/image_export.h"
 #include "viewers/text_source.h"
@@ -64,19 +65,6 @@ void makeDeepTree(const std::string& top, int depth, size_t nameBytes) {
         ::close(f);
     }
     ::close(fd);
-}
-
-// Sets flag when the calling thread has ended, after the last thing it did. A test whose
-// worker is left behind waits for that before what the worker touches goes away.
-void setWhenThisThreadEnds(std::shared_ptr<std::atomic<bool>> flag) {
-    struct AtThreadEnd {
-        std::vector<std::shared_ptr<std::atomic<bool>>> flags;
-        ~AtThreadEnd() {
-            for (auto& f : flags) *f = true;
-        }
-    };
-    thread_local AtThreadEnd atEnd;
-    atEnd.flags.push_back(std::move(flag));
 }
 
 // A blocking call stopped by a guard: runs call on a thread and waits up to a generous
