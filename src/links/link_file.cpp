@@ -154,9 +154,12 @@ LoadResult loadLinksFile(const std::string& path) {
     size_t have = 0;
     // Room past what the file holds, so neither the read that finds its end nor the lines
     // stored after the load need a bigger block: growing copies the whole file with both
-    // copies alive. Room never written to costs no memory.
+    // copies alive. The room is reserved, not filled: room never written to costs no memory.
     const size_t size = static_cast<size_t>(std::max<off_t>(st.st_size, 0));
-    if (size > 0) r.content.resize(size + std::max<size_t>(size_t{1} << 16, size / 32));
+    if (size > 0) {
+        r.content.reserve(size + std::max<size_t>(size_t{1} << 16, size / 32));
+        r.content.resize(size + 1);
+    }
     for (;;) {
         if (have == r.content.size()) r.content.resize(have + (1 << 16));
         const ssize_t n = ::read(fd, r.content.data() + have, r.content.size() - have);

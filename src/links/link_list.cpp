@@ -13,6 +13,7 @@
 #endif
 
 #include "links/file_pieces.h"
+#include "links/upper_needle.h"
 #include "text/text.h"
 
 namespace {
@@ -246,35 +247,19 @@ void LinkList::UpperCopies::scan(std::string_view needle, Slot first, Slot last,
     }
 }
 
-std::optional<std::string_view> LinkList::keptUpper(Slot s) const {
-    if (auto u = upper_.find(s)) return u;
-    return oddUpper_.find(s);
-}
-
-namespace {
-
-void appendFoldedAscii(std::string_view ascii, std::string& out) {
-    const size_t at = out.size();
-    out.resize(at + ascii.size());
-    for (size_t j = 0; j < ascii.size(); ++j)
-        out[at + j] = static_cast<char>(text::foldAZ(static_cast<unsigned char>(ascii[j])));
-}
-
-}  // namespace
-
 std::string LinkList::slotUpper(Slot s) const {
     if (const auto kept = keptUpper(s)) return std::string(*kept);
     std::string out;
-    appendFoldedAscii(slotText(s), out);
+    text::appendUpper(slotText(s), out);
     return out;
 }
 
 std::string_view LinkList::upperField(Slot s, int n, std::string& scratch) const {
     // The upper-cased line splits at the same "^" as the line itself: no upper-casing
-    // turns a character into or out of "^".
+    // turns a character into or out of "^", and each character upper-cases on its own.
     if (const auto kept = keptUpper(s)) return fieldOf(*kept, n);
     scratch.clear();
-    appendFoldedAscii(fieldOf(slotText(s), n), scratch);
+    text::appendUpper(fieldOf(slotText(s), n), scratch);
     return scratch;
 }
 
@@ -317,11 +302,7 @@ void LinkList::addUpper(Slot s, std::string_view line) {
     thread_local std::string upper;
     upper.clear();
     text::appendUpper(line, upper);
-    const size_t room = text_.size() + text_.size() / 16 + 1;
-    if (sameAsciiRuns(line, upper))
-        upper_.add(s, upper, room);
-    else
-        oddUpper_.add(s, upper, room / 8);
+    if (!sameAsciiRuns(line, upper)) oddUpper_.add(s, upper, text_.size() / 8 + 1);
 }
 
 LinkList::Slot LinkList::addSlot(std::string_view line) {
@@ -357,7 +338,6 @@ void LinkList::assignContent(BigString content) {
     outOfPlace_.clear();
     arena_ = newArenaName();
     text_ = std::move(content);
-    upper_.clear();
     oddUpper_.clear();
     textStart_.clear();
     textLen_.clear();
@@ -519,9 +499,8 @@ void LinkList::forEachSlotContaining(std::string_view upperNeedle, Slot first, S
     if (first >= last || upperNeedle.empty() || upperNeedle.find('\n') != std::string_view::npos)
         return;
     if (!lineIsAscii(upperNeedle)) {
-        // Only in the upper-cased copies: an ASCII line upper-cases to ASCII.
-        upper_.scan(upperNeedle, first, last, hit);
         oddUpper_.scan(upperNeedle, first, last, hit);
+        forEachUnkeptContaining(upperNeedle, first, last, hit);
         return;
     }
 
@@ -550,6 +529,73 @@ void LinkList::forEachSlotContaining(std::string_view upperNeedle, Slot first, S
         if (++s == last) break;
     }
     oddUpper_.scan(upperNeedle, first, last, hit);
+}
+
+template <class F>
+void LinkList::forEachUnkeptContaining(std::string_view upperNeedle, Slot first, Slot last,
+                                       F&& hit) const {
+    const NeedlePlan plan = planNeedle(upperNeedle);
+    if (plan.kind == NeedlePlan::Nothing) return;
+    const BigVector<Slot>& odd = oddUpper_.owners;
+    auto nextOdd = std::lower_bound(odd.begin(), odd.end(), first);
+    // Slots are asked about in ascending order.
+    auto isOdd = [&](Slot s) {
+        while (nextOdd != odd.end() && *nextOdd < s) ++nextOdd;
+        return nextOdd != odd.end() && *nextOdd == s;  // searched in its copy
+    };
+    thread_local std::string upper;
+    auto upperHolds = [&](std::string_view line) {
+        upper.clear();
+        text::appendUpper(line, upper);
+        return findBytes(upper.data(), upper.size(), upperNeedle) != nullptr;
+    };
+    if (plan.kind == NeedlePlan::EveryLine) {
+        for (Slot s = first; s < last; ++s)
+            if (!isOdd(s) && !lineIsAscii(slotText(s)) && upperHolds(slotText(s))) hit(s);
+        return;
+    }
+    AnyOfFinder anchor;
+    if (plan.kind == NeedlePlan::Chain) anchor.set(plan.chain[plan.anchor]);
+    const char* base = text_.data();
+    size_t pos = textStart_[first];
+    const size_t end = textStart_[last - 1] + textLen_[last - 1];
+    Slot s = first;
+    while (pos < end) {
+        size_t len;
+        const char* at;
+        if (plan.kind == NeedlePlan::Ascii) {
+            at = findFolded(base + pos, end - pos, plan.ascii);
+            len = plan.ascii.size();
+        } else {
+            at = anchor.find(base + pos, end - pos, len);
+        }
+        if (!at) break;
+        const size_t off = static_cast<size_t>(at - base);
+        // Texts of several lengths: find the line that holds the start, then see whether
+        // the end lies in it too.
+        while (textStart_[s] + textLen_[s] <= off) ++s;
+        const size_t lineEnd = textStart_[s] + textLen_[s];
+        if (textStart_[s] > off || off + len > lineEnd) {
+            pos = off + 1;
+            continue;
+        }
+        const std::string_view line = slotText(s);
+        bool decided = true;
+        if (isOdd(s)) {
+        } else if (plan.kind == NeedlePlan::Ascii) {
+            if (upperHolds(line)) hit(s);
+        } else if (!plan.chainAt(line, off - textStart_[s], len)) {
+            decided = false;
+        } else if (plan.exact || upperHolds(line)) {
+            hit(s);
+        }
+        if (!decided) {
+            pos = off + 1;
+            continue;
+        }
+        pos = lineEnd;
+        if (++s == last) break;
+    }
 }
 
 std::vector<int> LinkList::indexesContaining(std::string_view upperNeedle) const {

@@ -16,11 +16,12 @@
 // Lines live in an append-only arena: a line, once stored, is never changed or moved, and is
 // known by its slot number. The list itself is the order of slots, so a sort moves numbers,
 // not text, and a result list that holds slots stays readable after the list changes.
-// Searches and lookups compare upper-cased text. Only the lines that are not pure ASCII keep
-// an upper-cased copy, end to end with "\n" between, in one block that a needle with other
-// bytes scans. An ASCII needle is matched in the arena itself, letters in either case, which
-// costs no more than a plain scan: an ASCII line upper-cases letter for letter, and so do the
-// ASCII runs of nearly every other line. Nothing upper-cases the list again on a search.
+// Searches and lookups compare upper-cased text. An ASCII needle is matched in the arena
+// itself, letters in either case, which costs no more than a plain scan: an ASCII line
+// upper-cases letter for letter, and so do the ASCII runs of nearly every other line. The few
+// lines where a character upper-cases into ASCII ("ß" into "SS") keep an upper-cased copy.
+// A needle with other bytes is looked for by a piece that every line holding it must hold
+// (see upper_needle.h); only the lines that hold that piece are upper-cased and searched.
 // Replaced and deleted lines stay in the arena as garbage; a session's edits add only a few
 // kilobytes of it.
 class LinkList {
@@ -105,10 +106,10 @@ public:
 
 private:
     Slot addSlot(std::string_view line);
-    // Keeps the upper-cased copy of slot s when its line is not pure ASCII.
+    // Keeps the upper-cased copy of slot s when its line gains ASCII by upper-casing.
     void addUpper(Slot s, std::string_view line);
-    // The upper-cased copy of slot s, or none for an ASCII line.
-    std::optional<std::string_view> keptUpper(Slot s) const;
+    // The upper-cased copy of slot s, or none for a line that keeps none.
+    std::optional<std::string_view> keptUpper(Slot s) const { return oddUpper_.find(s); }
     void renumberFrom(size_t position);
     void noteOutOfPlace(Slot s);
     int findByField(std::string_view text, int field) const;
@@ -116,6 +117,10 @@ private:
     // needle, once each, in no particular order.
     template <class F>
     void forEachSlotContaining(std::string_view upperNeedle, Slot first, Slot last, F&& hit) const;
+    // The same for a needle that is not pure ASCII, in the lines without a kept copy.
+    template <class F>
+    void forEachUnkeptContaining(std::string_view upperNeedle, Slot first, Slot last,
+                                 F&& hit) const;
     void findTwins() const;
 
     BigString text_;
@@ -134,10 +139,10 @@ private:
         template <class F>
         void scan(std::string_view needle, Slot first, Slot last, F&& hit) const;
     };
-    // The lines that are not pure ASCII. Those whose ASCII is their own upper-cased, run for
-    // run, are in upper_; the others, where a character became ASCII ("ß" made "SS"), in
-    // oddUpper_, which an ASCII needle scans instead of their place in the arena.
-    UpperCopies upper_, oddUpper_;
+    // The lines whose ASCII is not their own upper-cased, run for run, because a character
+    // became ASCII ("ß" made "SS"). Every needle scans these instead of their place in the
+    // arena.
+    UpperCopies oddUpper_;
     BigVector<uint32_t> hash_;      // per slot
     BigVector<Slot> order_;         // position -> slot
     BigVector<uint32_t> position_;  // slot -> position, kNoSlot when gone

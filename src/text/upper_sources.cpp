@@ -1,0 +1,115 @@
+#include "text/upper_sources.h"
+
+#include <QChar>
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "text/text.h"
+
+namespace text {
+
+Utf8Step readUtf8(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    if (n == 0) return {0, 0};
+    const unsigned char c = p[0];
+    if (c < 0x80) return {c, 1};
+    size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+    char32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        cp = c & 0x0F;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        cp = c & 0x07;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return {0, 1};
+    }
+    if (len > n || p[1] < lo || p[1] > hi) return {0, 1};
+    for (size_t k = 1; k < len; ++k) {
+        if ((p[k] & 0xC0) != 0x80) return {0, 1};
+        cp = (cp << 6) | (p[k] & 0x3F);
+    }
+    return {cp, len};
+}
+
+void appendUtf8(char32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+namespace {
+
+// (code point of an upper case, code point whose upper case holds it), for every code point
+// that upper-cases into something else; sorted. Built once, on the first search that needs it.
+class UpperSourceTable {
+public:
+    UpperSourceTable() {
+        std::string one, up;
+        for (char32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
+            if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+            // Past the first plane no character grows into several, so the simple mapping
+            // tells which ones change at all.
+            if (cp >= 0x10000 && QChar::toUpper(cp) == cp) continue;
+            one.clear();
+            appendUtf8(cp, one);
+            up.clear();
+            appendUpper(one, up);
+            if (up == one) continue;
+            for (std::string_view rest = up; !rest.empty();) {
+                const Utf8Step step = readUtf8(rest);
+                if (step.cp >= 0x80) pairs_.emplace_back(step.cp, cp);
+                rest.remove_prefix(step.len);
+            }
+        }
+        std::sort(pairs_.begin(), pairs_.end());
+        pairs_.erase(std::unique(pairs_.begin(), pairs_.end()), pairs_.end());
+    }
+
+    void sourcesOf(char32_t target, std::vector<char32_t>& out) const {
+        auto it =
+            std::lower_bound(pairs_.begin(), pairs_.end(), std::make_pair(target, char32_t{0}));
+        for (; it != pairs_.end() && it->first == target; ++it) out.push_back(it->second);
+    }
+
+private:
+    std::vector<std::pair<char32_t, char32_t>> pairs_;
+};
+
+}  // namespace
+
+std::vector<char32_t> upperSources(char32_t cp) {
+    static const UpperSourceTable table;
+    std::vector<char32_t> out;
+    table.sourcesOf(cp, out);
+    std::string one, up;
+    appendUtf8(cp, one);
+    appendUpper(one, up);
+    if (up == one) out.push_back(cp);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace text
