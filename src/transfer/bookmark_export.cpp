@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "transfer/bookmark_import.h"
 #include "transfer/link_dates.h"
 #include "transfer/link_tag.h"
+#include "transfer/ordered_pieces.h"
 
 using namespace std::string_view_literals;
 
@@ -27,8 +29,8 @@ bool isWeb(std::string_view p) {
             if ((p[i] >= 'a' && p[i] <= 'z' ? p[i] - 32 : p[i]) != pre[i]) return false;
         return true;
     };
-    return p.find('^') == std::string_view::npos &&
-           (starts("HTTP://") || starts("HTTPS://") || starts("FTP://"));
+    // A field of a line holds no "^": nothing to look for.
+    return starts("HTTP://") || starts("HTTPS://") || starts("FTP://");
 }
 
 constexpr uint64_t kOnes = 0x0101010101010101ull;
@@ -99,27 +101,31 @@ uint64_t zeroBytes(uint64_t x) {
 }
 
 ExportFields exportFieldsOf(std::string_view line, int wanted = 5) {
-    std::string_view f[5];
     const char* p = line.data();
     const size_t n = line.size();
+    // Where each separator is, then the fields from those: a field written as a whole view
+    // and read back at once would wait for its two halves to be stored.
+    size_t sep[5];
     int k = 0;
-    size_t start = 0;
-    auto cut = [&](size_t sep) {
-        f[k++] = line.substr(start, sep - start);
-        start = sep + 1;
-    };
     // The separators eight bytes at a time: a line is read once, not once per field.
     size_t i = 0;
     for (; i + 8 <= n && k < wanted; i += 8) {
         uint64_t v;
         std::memcpy(&v, p + i, 8);
         for (uint64_t hits = zeroBytes(v ^ (kOnes * '^')); hits && k < wanted; hits &= hits - 1)
-            cut(i + static_cast<size_t>(__builtin_ctzll(hits)) / 8);
+            sep[k++] = i + static_cast<size_t>(__builtin_ctzll(hits)) / 8;
     }
     for (; i < n && k < wanted; ++i)
-        if (p[i] == '^') cut(i);
-    if (k < wanted) f[k] = line.substr(start);
-    return {f[0], f[1], f[2], f[3], f[4]};
+        if (p[i] == '^') sep[k++] = i;
+    ExportFields f;
+    std::string_view* const field[5] = {&f.path, &f.tag, &f.count, &f.dateA, &f.dateM};
+    size_t start = 0;
+    for (int j = 0; j < k; ++j) {
+        *field[j] = std::string_view(p + start, sep[j] - start);
+        start = sep[j] + 1;
+    }
+    if (k < wanted) *field[k] = std::string_view(p + start, n - start);
+    return f;
 }
 
 bool isNoBookmark(std::string_view line, std::string_view tag) {
@@ -161,129 +167,199 @@ struct ViewLines {
     std::string_view line(size_t i) const { return lines[i]; }
 };
 
-// Writes into a buffer of about a megabyte that goes out through put whenever it fills: the
-// file is never held whole in memory, and fresh memory is touched once. Each line is read
-// twice, once to place it among the folders and once to write it; reading is cheap next to
-// keeping what the first reading found.
+// One step of the text in bookmark order: a line's link, or a folder opened or closed.
+struct ExportItem {
+    uint32_t code;  // a line's index; kFolderBit and a folder's number; or kCloseFolder
+    uint32_t depth;
+};
+constexpr uint32_t kCloseFolder = ~uint32_t{0};
+
+// Formats lines into text, one of these per thread: the dates it has looked up and the words
+// of the Tag it split are its own, each on cache lines of its own (the two threads write to
+// them all the time).
 template <class Lines>
-class ExportWriter {
+class alignas(128) ExportFormatter {
 public:
-    ExportWriter(const Lines& lines, const PutPiece& put, ExportProgress* progress)
-        : lines_(lines), put_(put), progress_(progress) {
-        out_.reserve(kFlushAt + (size_t{1} << 16));
-    }
-    bool stopped() const { return stopped_; }
-    void append(std::string_view s) { out_.append(s); }
-    // Hands over what is gathered; false once put refused.
-    bool flush() {
-        if (!stopped_ && !out_.empty() && !put_(out_)) stopped_ = true;
-        out_.clear();
-        return !stopped_;
-    }
+    explicit ExportFormatter(const Lines& lines) : lines_(lines) {}
 
-    // The folder words of a line that is a bookmark, or false when it is none.
-    bool place(const ExportFields& f) {
-        if (f.path.empty()) return false;
-        if (f.tag == ".dir") {
-            words_.folders.clear();
-            return true;
+    // Lines [from, to) that come before any line with a folder, each bookmark written at the
+    // top: they come out in list order, so each line is read once. Stops at the first line
+    // whose Tag names a folder and gives its index (to when none has one).
+    size_t writeTopLines(size_t from, size_t to, std::string& out, ExportCounts& counts) {
+        for (size_t i = from; i < to; ++i) {
+            const std::string_view line = lines_.line(i);
+            const ExportFields f = exportFieldsOf(line);
+            if (isNoBookmark(line, f.tag)) continue;
+            const bool dir = f.tag == ".dir";
+            const bool web = !dir && isWeb(f.path);
+            if (f.path.empty() || (!dir && !web && !f.path.starts_with('/'))) {
+                ++counts.skipped;
+                continue;
+            }
+            if (!dir) {
+                linktag::splitTagWords(f.tag, words_);
+                if (!words_.folders.empty()) return i;
+            }
+            writeLink(f, dir, web, 0, out);
+            ++counts.exported;
         }
-        if (!isWeb(f.path) && !f.path.starts_with('/')) return false;
-        linktag::splitTagWords(f.tag, words_);
-        return true;
+        return to;
     }
-    const std::vector<std::string_view>& folders() const { return words_.folders; }
 
-    void write(const ExportFolder& f, int depth) {
-        for (const uint32_t k : f.order) {
-            if (k & kFolderBit) {
-                const ExportFolder& c = *f.children[k & ~kFolderBit];
-                indent(depth);
-                out_.append("<DT><H3>"sv);
-                appendEscaped(c.word, out_, true);
-                out_.append("</H3>\n"sv);
-                indent(depth);
-                out_.append("<DL><p>\n"sv);
-                write(c, depth + 1);
-                indent(depth);
-                out_.append("</DL><p>\n"sv);
+    // Items placed by the folders they are in (ExportTree).
+    void writeItems(const ExportItem* from, const ExportItem* to,
+                    const std::vector<const ExportFolder*>& folders, std::string& out) {
+        for (const ExportItem* it = from; it != to; ++it) {
+            if (it->code == kCloseFolder) {
+                indent(it->depth, out);
+                out.append("</DL><p>\n"sv);
+            } else if (it->code & kFolderBit) {
+                indent(it->depth, out);
+                out.append("<DT><H3>"sv);
+                appendEscaped(folders[it->code & ~kFolderBit]->word, out, true);
+                out.append("</H3>\n"sv);
+                indent(it->depth, out);
+                out.append("<DL><p>\n"sv);
             } else {
-                writeLink(k, depth);
+                const ExportFields f = exportFieldsOf(lines_.line(it->code));
+                const bool dir = f.tag == ".dir";
+                if (!dir) linktag::splitTagWords(f.tag, words_);
+                writeLink(f, dir, !dir && isWeb(f.path), it->depth, out);
             }
         }
     }
 
 private:
-    void indent(int depth) { out_.append(static_cast<size_t>(depth + 1) * 4, ' '); }
-
-    // ` NAME="digits"` for a date; nothing for none.
-    void date(std::string_view name, const std::optional<int64_t>& e) {
-        if (!e) return;
-        char attribute[64];
-        std::memcpy(attribute, name.data(), name.size());
-        char* p = attribute + name.size();
-        *p++ = '=';
-        *p++ = '"';
-        p = std::to_chars(p, attribute + sizeof attribute - 1, *e).ptr;
-        *p++ = '"';
-        out_.append(attribute, static_cast<size_t>(p - attribute));
+    static void indent(uint32_t depth, std::string& out) {
+        out.append(static_cast<size_t>(depth + 1) * 4, ' ');
     }
 
-    void writeLink(size_t i, int depth) {
-        if (stopped_) return;
-        if (progress_ && (++written_ & 4095) == 0) {
-            stopped_ = progress_->cancel;
-            progress_->done = static_cast<int64_t>(lines_.size()) + written_;
+    // ` NAME="digits"` for a date, for each of names; nothing for none.
+    static void date(std::initializer_list<std::string_view> names, const std::optional<int64_t>& e,
+                     std::string& out) {
+        if (!e) return;
+        char digits[24];
+        const size_t n =
+            static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, *e).ptr - digits);
+        for (const std::string_view name : names) {
+            out.append(name);
+            out.append("=\""sv);
+            out.append(digits, n);
+            out.append("\""sv);
         }
-        const ExportFields f = exportFieldsOf(lines_.line(i));
-        const bool dir = f.tag == ".dir";
+    }
+
+    // A line's link; words_ holds its Tag split, unless it is a ".dir" line. web: its Path is
+    // a web address (never for a ".dir" line).
+    void writeLink(const ExportFields& f, bool dir, bool web, uint32_t depth, std::string& out) {
         if (dir) {
             words_.title = {};
             words_.tags.clear();
-        } else {
-            linktag::splitTagWords(f.tag, words_);
         }
-        indent(depth);
-        out_.append("<DT><A HREF=\""sv);
-        if (dir || !isWeb(f.path)) {
+        indent(depth, out);
+        out.append("<DT><A HREF=\""sv);
+        if (!web) {
             // Percent-encoded, the address holds nothing that needs escaping.
-            out_.append("file://"sv);
-            text::appendPercentEncoded(f.path, out_);
+            out.append("file://"sv);
+            text::appendPercentEncoded(f.path, out);
         } else {
-            appendEscaped(f.path, out_);
+            appendEscaped(f.path, out);
         }
-        out_.append("\""sv);
+        out.append("\""sv);
         const std::optional<int64_t> added = dates_.epochOf(f.dateA);
         // Most links were not visited since they were added: one conversion serves both.
         const std::optional<int64_t> changed = f.dateM == f.dateA ? added : dates_.epochOf(f.dateM);
-        date(" ADD_DATE", added);
-        date(" LAST_VISIT", changed);
-        date(" LAST_MODIFIED", changed);
+        date({" ADD_DATE"sv}, added, out);
+        date({" LAST_VISIT"sv, " LAST_MODIFIED"sv}, changed, out);
         if (!words_.tags.empty()) {
-            out_.append(" TAGS=\""sv);
+            out.append(" TAGS=\""sv);
             for (size_t t = 0; t < words_.tags.size(); ++t) {
-                if (t) out_.append(","sv);
-                appendEscaped(words_.tags[t], out_, true);
+                if (t) out.append(","sv);
+                appendEscaped(words_.tags[t], out, true);
             }
-            out_.append("\""sv);
+            out.append("\""sv);
         }
-        out_.append(">"sv);
-        appendEscaped(words_.title, out_);
-        out_.append("</A>\n"sv);
-        if (out_.size() >= kFlushAt) flush();
+        out.append(">"sv);
+        appendEscaped(words_.title, out);
+        out.append("</A>\n"sv);
     }
 
-    static constexpr size_t kFlushAt = size_t{1} << 20;
     const Lines& lines_;
-    const PutPiece& put_;
-    std::string out_;
     linktag::TagWords words_;
-    ExportProgress* progress_;
-    int64_t written_ = 0;
-    bool stopped_ = false;
     LinkDates dates_;
 };
 
+// The lines from the first one with a folder on, placed among the folders: read once to
+// place them, the items then written in the order of the tree.
+template <class Lines>
+class ExportTree {
+public:
+    // False when cancelled.
+    bool place(const Lines& lines, size_t from, ExportCounts& counts, ExportProgress* progress) {
+        root_.order.reserve(lines.size() - from);
+        for (size_t i = from; i < lines.size(); ++i) {
+            if (progress && (i & 4095) == 0) {
+                if (progress->cancel) return false;
+                progress->done = static_cast<int64_t>(i);
+            }
+            const std::string_view line = lines.line(i);
+            const ExportFields f = exportFieldsOf(line, 2);
+            if (isNoBookmark(line, f.tag)) continue;
+            if (f.path.empty()) {
+                ++counts.skipped;
+                continue;
+            }
+            ExportFolder* folder = &root_;
+            if (f.tag != ".dir") {
+                if (!isWeb(f.path) && !f.path.starts_with('/')) {
+                    ++counts.skipped;
+                    continue;
+                }
+                linktag::splitTagWords(f.tag, words_);
+                for (const std::string_view word : words_.folders) folder = folder->child(word);
+            }
+            folder->order.push_back(static_cast<uint32_t>(i));
+            ++counts.exported;
+        }
+        items_.reserve(static_cast<size_t>(counts.exported));
+        flatten(root_, 0);
+        return true;
+    }
+    const std::vector<ExportItem>& items() const { return items_; }
+    const std::vector<const ExportFolder*>& folders() const { return folders_; }
+
+private:
+    void flatten(const ExportFolder& f, uint32_t depth) {
+        for (const uint32_t k : f.order) {
+            if (!(k & kFolderBit)) {
+                items_.push_back({k, depth});
+                continue;
+            }
+            const ExportFolder& c = *f.children[k & ~kFolderBit];
+            items_.push_back({kFolderBit | static_cast<uint32_t>(folders_.size()), depth});
+            folders_.push_back(&c);
+            flatten(c, depth + 1);
+            items_.push_back({kCloseFolder, depth});
+        }
+    }
+
+    ExportFolder root_;
+    linktag::TagWords words_;
+    std::vector<ExportItem> items_;
+    std::vector<const ExportFolder*> folders_;
+};
+
+// What a piece of the export made: its text, and what its lines counted. Pieces made on
+// different threads lie side by side: each on cache lines of its own.
+struct alignas(128) ExportPiece {
+    std::string text;
+    ExportCounts counts;
+    size_t end = 0;  // where in its lines or items it stopped
+};
+
+// Lines or items per piece: about a megabyte of text, enough to go to the file in one write
+// without a copy, small enough that one piece is written while the next ones are made.
+constexpr size_t kPieceLines = 8192;
 }  // namespace
 
 std::string fileUrlOf(std::string_view path) {
@@ -294,46 +370,70 @@ std::string fileUrlOf(std::string_view path) {
 
 namespace {
 
-// False when cancelled or put refused.
+// False when cancelled or put refused. The lines before the first one with a folder, most
+// often all of them, are written as they come in a single reading; the rest are placed among
+// their folders first. Both are made in pieces on two threads and written in order.
 template <class Lines>
 bool writeLines(const Lines& lines, ExportCounts& counts, ExportProgress* progress,
                 const PutPiece& put) {
-    if (progress) progress->total = static_cast<int64_t>(lines.size());
-    ExportWriter<Lines> w(lines, put, progress);
-    w.append(
-        "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
-        "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
-        "<TITLE>Bookmarks</TITLE>\n"
-        "<H1>Bookmarks</H1>\n"
-        "<DL><p>\n");
-    ExportFolder root;
-    root.order.reserve(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (progress && (i & 4095) == 0) {
-            if (progress->cancel) return false;
-            progress->done = static_cast<int64_t>(i);
-        }
-        const std::string_view line = lines.line(i);
-        const ExportFields f = exportFieldsOf(line, 2);
-        if (isNoBookmark(line, f.tag)) continue;
-        if (!w.place(f)) {
-            ++counts.skipped;
-            continue;
-        }
-        ExportFolder* folder = &root;
-        for (const std::string_view word : w.folders()) folder = folder->child(word);
-        folder->order.push_back(static_cast<uint32_t>(i));
-        ++counts.exported;
+    const size_t n = lines.size();
+    if (progress) progress->total = static_cast<int64_t>(n);
+    if (!put("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+             "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+             "<TITLE>Bookmarks</TITLE>\n"
+             "<H1>Bookmarks</H1>\n"
+             "<DL><p>\n"sv))
+        return false;
+    ExportFormatter<Lines> formatters[2] = {ExportFormatter<Lines>(lines),
+                                            ExportFormatter<Lines>(lines)};
+    auto cancelled = [progress] { return progress && progress->cancel; };
+    auto begin = [](ExportPiece& p) {
+        p.text.clear();
+        p.text.reserve(kPieceLines * 150);
+        p.counts = {};
+    };
+    size_t firstFolder = n;
+    const size_t topPieces = (n + kPieceLines - 1) / kPieceLines;
+    const bool topDone = makePiecesInOrder<ExportPiece>(
+        topPieces,
+        [&](size_t k, ExportPiece& p, int worker) {
+            begin(p);
+            const size_t to = std::min(n, (k + 1) * kPieceLines);
+            p.end = formatters[worker].writeTopLines(k * kPieceLines, to, p.text, p.counts);
+            return p.end == to;
+        },
+        [&](size_t, ExportPiece& p) {
+            counts.exported += p.counts.exported;
+            counts.skipped += p.counts.skipped;
+            firstFolder = p.end;
+            if (progress) progress->done = static_cast<int64_t>(p.end);
+            return put(p.text);
+        },
+        cancelled);
+    if (!topDone) return false;
+    if (firstFolder < n) {
+        ExportTree<Lines> tree;
+        if (!tree.place(lines, firstFolder, counts, progress)) return false;
+        const std::vector<ExportItem>& items = tree.items();
+        if (progress) progress->total = static_cast<int64_t>(n + items.size());
+        const bool treeDone = makePiecesInOrder<ExportPiece>(
+            (items.size() + kPieceLines - 1) / kPieceLines,
+            [&](size_t k, ExportPiece& p, int worker) {
+                begin(p);
+                p.end = std::min(items.size(), (k + 1) * kPieceLines);
+                formatters[worker].writeItems(items.data() + k * kPieceLines, items.data() + p.end,
+                                              tree.folders(), p.text);
+                return true;
+            },
+            [&](size_t, ExportPiece& p) {
+                if (progress) progress->done = static_cast<int64_t>(n + p.end);
+                return put(p.text);
+            },
+            cancelled);
+        if (!treeDone) return false;
     }
-    if (progress) {
-        if (progress->cancel) return false;
-        // The second pass writes each exported link.
-        progress->total = static_cast<int64_t>(lines.size()) + counts.exported;
-    }
-    w.write(root, 0);
-    if (w.stopped()) return false;
-    w.append("</DL><p>\n");
-    return w.flush();
+    if (cancelled()) return false;
+    return put("</DL><p>\n"sv);
 }
 
 std::vector<std::string_view> linesOf(std::string_view content) {

@@ -129,6 +129,37 @@ void LinkDates::appendStamp(int64_t e, std::string& out) {
     out.append(s, sizeof s);
 }
 
+namespace {
+
+// 2000-01-01 and the days to 2099-12-31, and a month's days more: a day 31 of a shorter
+// month counts on into the next one.
+constexpr int64_t kFirstDateDay = 10957;
+constexpr size_t kDateDays = 36525 + 31;
+constexpr uint8_t kIrregularDay = 255;
+
+}  // namespace
+
+uint8_t LinkDates::offsetCodeOf(int64_t day) {
+    if (dayOffset_.empty()) dayOffset_.assign(kDateDays, 0);
+    uint8_t& code = dayOffset_[static_cast<size_t>(day - kFirstDateDay)];
+    if (code != 0) return code;
+    // No zone is more than a day off UTC: every look-up for a time of this day lands in
+    // these three UTC days.
+    const Day before = dayAt(day - 1), on = dayAt(day), after = dayAt(day + 1);
+    const int offset = on.before;
+    code = kIrregularDay;
+    for (const Day& d : {before, on, after})
+        if (d.before != offset || d.after != offset) return code;
+    const auto known = std::find(offsets_.begin(), offsets_.end(), offset);
+    if (known != offsets_.end())
+        code = static_cast<uint8_t>(known - offsets_.begin() + 1);
+    else if (offsets_.size() + 1 < kIrregularDay) {
+        offsets_.push_back(offset);
+        code = static_cast<uint8_t>(offsets_.size());
+    }
+    return code;
+}
+
 std::optional<int64_t> LinkDates::epochOf(std::string_view s) {
     if (s.size() != 17) return std::nullopt;
     int v[6];
@@ -143,10 +174,12 @@ std::optional<int64_t> LinkDates::epochOf(std::string_view s) {
     }
     if (v[1] < 1 || v[1] > 12 || v[2] < 1 || v[2] > 31 || v[3] > 23 || v[4] > 59 || v[5] > 59)
         return std::nullopt;
-    const int64_t local =
-        daysFromCivil(2000 + v[0], static_cast<unsigned>(v[1]), static_cast<unsigned>(v[2])) *
-            86400 +
-        v[3] * 3600 + v[4] * 60 + v[5];
+    const int64_t day =
+        daysFromCivil(2000 + v[0], static_cast<unsigned>(v[1]), static_cast<unsigned>(v[2]));
+    const int64_t local = day * 86400 + v[3] * 3600 + v[4] * 60 + v[5];
+    // Most days have one offset throughout, and round them too: found in a byte.
+    const uint8_t code = offsetCodeOf(day);
+    if (code != kIrregularDay) return local - offsets_[code - 1];
     // The offset that holds at the instant we land on; a second look settles a zone change.
     int64_t e = local - offsetAt(local);
     const int second = offsetAt(e);

@@ -39,4 +39,11 @@ private:
     // The day asked last: a date's two look-ups, and neighbours in a list, share it.
     int64_t lastDay_ = INT64_MIN;
     Day last_{};
+    // For epochOf, one byte per local day of the years it reads (2000 to 2099), so the days
+    // a list's dates fall on stay in the cache: 0 not looked at yet; kIrregularDay when the
+    // offset changes from the day before to the day after; else 1 + the offset's place in
+    // offsets_, which then holds for every time of the day.
+    std::vector<uint8_t> dayOffset_;
+    std::vector<int> offsets_;
+    uint8_t offsetCodeOf(int64_t day);
 };

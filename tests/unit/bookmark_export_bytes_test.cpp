@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "links/fav_record.h"
 #include "links/link_list.h"
 #include "time_zone.h"
 #include "transfer/bookmark_export.h"
+#include "transfer/link_tag.h"
 
 namespace {
 
@@ -115,6 +117,94 @@ TEST(BookmarkExport, WritesTheSameBytesForEveryShapeOfLine) {
         exportBookmarkHtml(std::string_view(content.data(), content.size()), fromCopy);
     ASSERT_TRUE(copied);
     EXPECT_EQ(std::string(copied->data(), copied->size()), kExported);
+}
+
+constexpr std::string_view kExportHead =
+    "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+    "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+    "<TITLE>Bookmarks</TITLE>\n"
+    "<H1>Bookmarks</H1>\n"
+    "<DL><p>\n";
+constexpr std::string_view kExportTail = "</DL><p>\n";
+
+std::string exportedText(const std::vector<std::string>& lines, ExportCounts& counts) {
+    LinkList list;
+    list.assign(lines);
+    const BigString html = exportBookmarkHtml(list, counts);
+    return std::string(html.data(), html.size());
+}
+
+// What a list's export holds between its head and its tail.
+std::string exportedBody(const std::string& html) {
+    EXPECT_TRUE(html.starts_with(kExportHead));
+    EXPECT_TRUE(html.ends_with(kExportTail));
+    return html.substr(kExportHead.size(), html.size() - kExportHead.size() - kExportTail.size());
+}
+
+// The export is made in pieces of a few thousand lines on two threads. Lines before the first
+// one in a folder are written as they are read, the rest after placing them among the
+// folders: both ways give the bytes of the one-line-at-a-time export above, across many
+// pieces, and a long list counts as its lines do.
+TEST(BookmarkExport, ListsOfManyPiecesGiveTheBytesOfTheirLines) {
+    const LocalZone utc("UTC0");
+    std::vector<std::string> shapes;  // every shape whose Tag names no folder
+    for (const std::string& line : kShapes)
+        if (linktag::splitTag(fieldOf(line, 1)).folders.empty()) shapes.push_back(line);
+    ASSERT_GT(shapes.size(), 15u);
+    ExportCounts once;
+    const std::string body = exportedBody(exportedText(shapes, once));
+
+    constexpr int kTimes = 1000;  // about 20,000 lines
+    std::vector<std::string> many;
+    for (int k = 0; k < kTimes; ++k) many.insert(many.end(), shapes.begin(), shapes.end());
+    std::string want(kExportHead);
+    for (int k = 0; k < kTimes; ++k) want += body;
+    want += kExportTail;
+    ExportCounts counts;
+    EXPECT_EQ(exportedText(many, counts), want);
+    EXPECT_EQ(counts.exported, once.exported * kTimes);
+    EXPECT_EQ(counts.skipped, once.skipped * kTimes);
+
+    // After a line in a folder every line is placed first: the same bytes after the folder.
+    many.insert(many.begin(), "https://z.example/^Z /Zed^0^^");
+    want.insert(kExportHead.size(),
+                "    <DT><H3>Zed</H3>\n    <DL><p>\n        <DT><A "
+                "HREF=\"https://z.example/\">Z</A>\n    </DL><p>\n");
+    ExportCounts placed;
+    EXPECT_EQ(exportedText(many, placed), want);
+    EXPECT_EQ(placed.exported, counts.exported + 1);
+    EXPECT_EQ(placed.skipped, counts.skipped);
+}
+
+// Top lines over several pieces, then folders met in turn and top lines among them: the top
+// lines before the first folder keep their place, the later ones come after the folders.
+TEST(BookmarkExport, FoldersFirstMetLatePlaceTheLinesAfterThem) {
+    std::vector<std::string> lines;
+    std::string top, a, b, after;
+    auto link = [](int i, int depth) {
+        return std::string(static_cast<size_t>(depth + 1) * 4, ' ') + "<DT><A HREF=\"https://l" +
+               std::to_string(i) + ".example/\">T" + std::to_string(i) + "</A>\n";
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::string path = "https://l" + std::to_string(i) + ".example/";
+        if (i < 9000 || i % 10 == 0) {
+            lines.push_back(path + "^T" + std::to_string(i) + "^0^^");
+            (i <= 9000 ? top : after) += link(i, 0);
+        } else {
+            const bool inA = i % 2 != 0;
+            lines.push_back(path + "^T" + std::to_string(i) + (inA ? " /A" : " /B") + "^0^^");
+            (inA ? a : b) += link(i, 1);
+        }
+        if (i % 3000 == 0) lines.push_back("#1E2227^-settings-Color-Main");
+    }
+    // 9001 is the first in a folder, A.
+    const std::string want = std::string(kExportHead) + top + "    <DT><H3>A</H3>\n    <DL><p>\n" +
+                             a + "    </DL><p>\n    <DT><H3>B</H3>\n    <DL><p>\n" + b +
+                             "    </DL><p>\n" + after + std::string(kExportTail);
+    ExportCounts counts;
+    EXPECT_EQ(exportedText(lines, counts), want);
+    EXPECT_EQ(counts.exported, 20000);
+    EXPECT_EQ(counts.skipped, 0);
 }
 
 }  // namespace

@@ -159,6 +159,31 @@ TEST(LinkDates, FollowTheLocalZoneAcrossItsChanges) {
     }
 }
 
+// Each day's offset is looked up once and kept in a byte: every date of two years, the days
+// of a change of offset and those beside them too, reads back to an instant Qt's local time
+// writes as the same text, the first time its day is met and later; a broken time on a day
+// met before is refused as on any other.
+TEST(LinkDates, EveryDayOfTwoYearsReadsBackToItsText) {
+    for (const char* tz :
+         {"CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0", "<+0545>-5:45", "UTC0"}) {
+        SCOPED_TRACE(tz);
+        const LocalZone zone(tz);
+        LinkDates d;
+        for (int64_t e = 1704067200; e < 1704067200 + 2 * 366 * 86400; e += 97 * 60) {
+            const std::string text = stampOf(e);
+            for (int again = 0; again < 2; ++again) {
+                const std::optional<int64_t> back = d.epochOf(text);
+                ASSERT_TRUE(back) << text;
+                EXPECT_EQ(stampOf(*back), text);
+            }
+        }
+        ASSERT_TRUE(d.epochOf("22.05.27 10:00:00"));
+        for (const char* bad : {"22.05.27 24:00:00", "22.05.27 14:60:00", "22.05.27 14:03:6x",
+                                "22.05.27x14:03:09", "22.05.27 14-03:09", "22.05.27 14:03:9 "})
+            EXPECT_FALSE(d.epochOf(bad)) << bad;
+    }
+}
+
 TEST(ImportTarget, WebAddressesFilesAndTheRest) {
     struct Case {
         std::string address, path;
@@ -342,8 +367,10 @@ TEST(BookmarkExport, FromACopyOfTheLinesAsFromTheListAndStopsWhenAsked) {
     ASSERT_TRUE(got);
     EXPECT_EQ(std::string(got->data(), got->size()), std::string(want.data(), want.size()));
     EXPECT_EQ(fromCopy.exported, 10000);
-    EXPECT_EQ(progress.total, 10002 + 10000);
-    EXPECT_GT(progress.done, 10002);
+    // Every line read once; from the first one in a folder on (the fourth) each is written
+    // in a second step, with the folder opened and closed: 9,999 links and 2 folder steps.
+    EXPECT_EQ(progress.total, 10002 + 9999 + 2);
+    EXPECT_EQ(progress.done, progress.total);
     ExportProgress stop;
     stop.cancel = true;
     ExportCounts none;
