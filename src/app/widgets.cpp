@@ -119,10 +119,20 @@ ImageSurface::ImageSurface(QWidget* parent, const QString& name, int w, int h) :
 }
 
 void ImageSurface::setBitmapSize(int w, int h) {
-    if (!image_.isNull() && image_.width() == w && image_.height() == h) return;
-    image_ = QImage(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
-    image_.fill(Qt::white);
+    if (!blankWanted_.isValid() && !image_.isNull() && image_.width() == w && image_.height() == h)
+        return;
+    image_ = QImage();
+    blankWanted_ = QSize(std::max(1, w), std::max(1, h));
     update();
+}
+
+QImage& ImageSurface::blankIfWanted() const {
+    if (blankWanted_.isValid()) {
+        image_ = QImage(blankWanted_, QImage::Format_RGB32);
+        image_.fill(Qt::white);
+        blankWanted_ = QSize();
+    }
+    return image_;
 }
 
 int ImageSurface::pixelWidth() const { return deviceWidth(this); }
@@ -138,7 +148,7 @@ void ImageSurface::paintEvent(QPaintEvent*) {
     const qreal r = devicePixelRatioF();
     // One picture pixel on one screen pixel: undo the scale the painter brings.
     if (r != 1) p.scale(1 / r, 1 / r);
-    p.drawImage(0, 0, image_);
+    p.drawImage(0, 0, image());
 }
 
 void ImageSurface::mousePressEvent(QMouseEvent* e) {

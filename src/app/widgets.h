@@ -64,9 +64,10 @@ class ImageSurface : public QWidget {
 public:
     explicit ImageSurface(QWidget* parent, const QString& name, int w, int h);
 
-    QImage& image() { return image_; }
-    const QImage& image() const { return image_; }
-    // A new blank bitmap of the given size (kept when the size is unchanged).
+    QImage& image() { return blankIfWanted(); }
+    const QImage& image() const { return blankIfWanted(); }
+    // A new blank bitmap of the given size (kept when the size is unchanged). It is made when
+    // first drawn on or shown: a hidden pane's picture costs nothing at the start.
     void setBitmapSize(int w, int h);
     // The control's size in device pixels: what of the picture shows.
     int pixelWidth() const;
@@ -89,7 +90,9 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
-    QImage image_;
+    QImage& blankIfWanted() const;
+    mutable QImage image_;
+    mutable QSize blankWanted_;  // valid: image_ is to be made this size, white
 };
 
 // A borderless plain-text box. Alignment applies to the whole text and survives setText.
