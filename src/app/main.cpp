@@ -153,11 +153,8 @@ int main(int argc, char** argv) {
         return runWithoutWindow(argc, argv, cmd, linkFile);
 
     const std::string serverName = instance::serverName(linkFile);
-    {
-        // A window already runs on this file: it comes to the front instead of a second one.
-        QCoreApplication probe(argc, argv);
-        if (instance::sendToRunning(serverName, {}, 5000)) return 0;
-    }
+    // A window already runs on this file: it comes to the front instead of a second one.
+    if (instance::sendToRunning(serverName, {}, 5000)) return 0;
 
     // The hot corner and the stay-on-top style need X11 semantics; use XWayland when there.
     // Without it the program runs natively on Wayland and says what it cannot do there.

@@ -1,15 +1,23 @@
 #include "app/single_instance.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QDataStream>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPointer>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -22,9 +30,8 @@ QByteArray packWords(const std::vector<std::string>& words) {
     return out;
 }
 
-// Reads one length-prefixed frame; false until all of it has arrived.
-bool takeFrame(QLocalSocket& sock, QByteArray& buffer, QByteArray& frame) {
-    buffer += sock.readAll();
+// Takes one length-prefixed frame off the front of buffer; false until all of it has arrived.
+bool takeFrame(QByteArray& buffer, QByteArray& frame) {
     if (buffer.size() < 4) return false;
     QDataStream s(buffer);
     quint32 n = 0;
@@ -35,13 +42,63 @@ bool takeFrame(QLocalSocket& sock, QByteArray& buffer, QByteArray& frame) {
     return true;
 }
 
-void sendFrame(QLocalSocket& sock, const QByteArray& payload) {
+QByteArray framed(const QByteArray& payload) {
     QByteArray out;
     QDataStream s(&out, QIODevice::WriteOnly);
     s << static_cast<quint32>(payload.size());
     out += payload;
-    sock.write(out);
-    sock.flush();
+    return out;
+}
+
+int msLeft(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+}
+
+// All of bytes, waiting at most timeoutMs for room each time the socket is full.
+bool sendAllOn(int fd, const QByteArray& bytes, int timeoutMs) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + done,
+                                 static_cast<size_t>(bytes.size() - done), MSG_NOSIGNAL);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0) return false;
+    }
+    return true;
+}
+
+bool addressFor(const std::string& path, sockaddr_un& a) {
+    std::memset(&a, 0, sizeof a);
+    a.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof a.sun_path) return false;
+    std::memcpy(a.sun_path, path.data(), path.size());
+    return true;
+}
+
+int newSocket() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
+
+// A connected socket, or -1 when nobody listens there. A listener whose queue is full says
+// so at once; it is asked again until timeoutMs have passed.
+int connectTo(const std::string& path, int timeoutMs) {
+    sockaddr_un a;
+    if (!addressFor(path, a)) return -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const int fd = newSocket();
+        if (fd < 0) return -1;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) return fd;
+        const int err = errno;
+        ::close(fd);
+        if ((err != EAGAIN && err != EINTR) || msLeft(deadline) == 0) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 std::string canonicalOf(const std::string& path) {
@@ -69,15 +126,33 @@ std::string serverName(const std::string& linkFilePath) {
     return "murrowen-" + std::to_string(::getuid()) + "-" + hash.toStdString();
 }
 
+std::string socketPath(const std::string& name) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = tmp && *tmp ? tmp : "/tmp";
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder + (folder == "/" ? "" : "/") + name;
+}
+
 std::optional<Reply> sendToRunning(const std::string& name, const std::vector<std::string>& words,
                                    int timeoutMs) {
-    QLocalSocket sock;
-    sock.connectToServer(QString::fromStdString(name));
-    if (!sock.waitForConnected(1000)) return std::nullopt;
-    sendFrame(sock, packWords(words));
+    const int fd = connectTo(socketPath(name), 1000);
+    if (fd < 0) return std::nullopt;
+    const struct ClosedAtEnd {
+        int fd;
+        ~ClosedAtEnd() { ::close(fd); }
+    } line{fd};
+    if (!sendAllOn(fd, framed(packWords(words)), timeoutMs)) return std::nullopt;
     QByteArray buffer, frame;
-    while (!takeFrame(sock, buffer, frame)) {
-        if (!sock.waitForReadyRead(timeoutMs)) return std::nullopt;
+    while (!takeFrame(buffer, frame)) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, timeoutMs);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return std::nullopt;
+        char chunk[4096];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return std::nullopt;  // it went away before it answered
+        buffer.append(chunk, n);
     }
     QDataStream s(frame);
     qint32 code = 1;
@@ -88,34 +163,144 @@ std::optional<Reply> sendToRunning(const std::string& name, const std::vector<st
 
 }  // namespace instance
 
+namespace {
+
+// One second launch on the line: its words are read, the handler's reply goes back, and the
+// line closes. Ends itself when the other side hangs up.
+class InstanceCall : public QObject {
+public:
+    InstanceCall(int fd, QObject* parent) : QObject(parent), fd_(fd) {
+        notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, &InstanceCall::readSome);
+    }
+    ~InstanceCall() override {
+        delete notifier_;
+        if (fd_ >= 0) ::close(fd_);
+    }
+    std::function<void(InstanceCall*, const QByteArray&)> onFrame;
+
+    void reply(const QByteArray& payload) {
+        if (fd_ < 0) return;
+        sendAllOn(fd_, framed(payload), 1000);
+        hangUp();
+    }
+
+private:
+    void readSome() {
+        for (;;) {
+            char chunk[4096];
+            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+            if (n <= 0) {
+                hangUp();  // the sender gave up waiting, or never said anything
+                return;
+            }
+            buffer_.append(chunk, n);
+        }
+        QByteArray frame;
+        if (!asked_ && takeFrame(buffer_, frame)) {
+            asked_ = true;
+            if (onFrame) onFrame(this, frame);
+        }
+    }
+    void hangUp() {
+        delete notifier_;
+        notifier_ = nullptr;
+        ::close(fd_);
+        fd_ = -1;
+        deleteLater();
+    }
+
+    int fd_;
+    QSocketNotifier* notifier_;
+    QByteArray buffer_;
+    bool asked_ = false;
+};
+
+}  // namespace
+
 InstanceServer::InstanceServer(std::string name, Handler handle, QObject* parent)
-    : QObject(parent),
-      name_(std::move(name)),
-      handle_(std::move(handle)),
-      server_(new QLocalServer(this)) {
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, &InstanceServer::onConnection);
+    : QObject(parent), path_(instance::socketPath(name)), handle_(std::move(handle)) {}
+
+InstanceServer::~InstanceServer() {
+    if (fd_ < 0) return;
+    delete notifier_;
+    ::close(fd_);
+    // Only our own socket: one that took over the name meanwhile stays.
+    struct stat st;
+    if (::lstat(path_.c_str(), &st) == 0 && st.st_ino == inode_ && st.st_dev == device_)
+        ::unlink(path_.c_str());
 }
 
 bool InstanceServer::listen() {
-    const QString name = QString::fromStdString(name_);
-    if (server_->listen(name)) return true;
-    if (server_->serverError() != QAbstractSocket::AddressInUseError) return false;
+    if (fd_ >= 0) return true;
+    if (bindAndListen()) return true;
+    if (errno != EADDRINUSE) return false;
     // Someone answering there is a live instance; silence means a crash left the socket.
-    QLocalSocket probe;
-    probe.connectToServer(name);
-    if (probe.waitForConnected(500)) return false;
-    QLocalServer::removeServer(name);
-    return server_->listen(name);
+    const int probe = connectTo(path_, 500);
+    if (probe >= 0) {
+        ::close(probe);
+        return false;
+    }
+    ::unlink(path_.c_str());
+    return bindAndListen();
+}
+
+// The socket is made in a folder of our own, closed to others, and renamed into place: it is
+// never reachable before it is the user's alone.
+bool InstanceServer::bindAndListen() {
+    sockaddr_un target;
+    if (!addressFor(path_, target)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    struct stat st;
+    if (::lstat(path_.c_str(), &st) == 0) {
+        errno = EADDRINUSE;
+        return false;
+    }
+    std::string folder = path_ + ".XXXXXX";
+    if (!::mkdtemp(folder.data())) return false;
+    const std::string inside = folder + "/s";
+    const int fd = newSocket();
+    sockaddr_un a;
+    int err = 0;
+    if (fd < 0 || !addressFor(inside, a)) {
+        err = fd < 0 ? errno : ENAMETOOLONG;
+    } else if (::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 ||
+               ::chmod(inside.c_str(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, 50) != 0) {
+        err = errno;
+    } else if (::link(inside.c_str(), path_.c_str()) != 0) {
+        // A link, not a rename: a socket another instance put there meanwhile is kept.
+        err = errno == EEXIST ? EADDRINUSE : errno;
+    }
+    ::unlink(inside.c_str());
+    ::rmdir(folder.c_str());
+    if (err != 0) {
+        if (fd >= 0) ::close(fd);
+        errno = err;
+        return false;
+    }
+    if (::lstat(path_.c_str(), &st) == 0) {
+        inode_ = st.st_ino;
+        device_ = st.st_dev;
+    }
+    fd_ = fd;
+    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &InstanceServer::onConnection);
+    return true;
 }
 
 void InstanceServer::onConnection() {
-    while (QLocalSocket* sock = server_->nextPendingConnection()) {
-        auto buffer = std::make_shared<QByteArray>();
-        connect(sock, &QLocalSocket::disconnected, sock, &QObject::deleteLater);
-        connect(sock, &QLocalSocket::readyRead, this, [this, sock, buffer] {
-            QByteArray frame;
-            if (!takeFrame(*sock, *buffer, frame)) return;
+    for (;;) {
+        const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        auto* call = new InstanceCall(fd, this);
+        call->onFrame = [this](InstanceCall* c, const QByteArray& frame) {
             QDataStream s(frame);
             quint32 n = 0;
             s >> n;
@@ -125,16 +310,15 @@ void InstanceServer::onConnection() {
                 s >> w;
                 words.emplace_back(w.constData(), static_cast<size_t>(w.size()));
             }
-            QPointer<QLocalSocket> alive(sock);
+            QPointer<InstanceCall> alive(c);
             handle_(words, [alive](const instance::Reply& r) {
                 if (!alive) return;  // the sender gave up waiting
                 QByteArray reply;
                 QDataStream out(&reply, QIODevice::WriteOnly);
                 out << static_cast<qint32>(r.exitCode)
                     << QByteArray(r.message.data(), static_cast<qsizetype>(r.message.size()));
-                sendFrame(*alive, reply);
-                alive->disconnectFromServer();
+                alive->reply(reply);
             });
-        });
+        };
     }
 }

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-class QLocalServer;
+class QSocketNotifier;
 
 // One running window per links file. The window listens on a local socket named for the user
 // and the file (a hash of its canonical path); a second launch connects to it and either asks
 // it to come to the front or hands it a command (--add, --import), so the change shows at
 // once and links.txt keeps one writer. A socket left behind by a crashed instance answers
-// nobody and is taken over.
+// nobody and is taken over. Plain Unix sockets: a second launch needs no Qt application, and
+// the window loads no network library for one socket (both show in the start-up time).
 namespace instance {
 
 // The socket's name: the user's id and a hash of the links file's canonical path (the file
@@ -24,8 +25,11 @@ struct Reply {
     int exitCode = 0;
     std::string message;
 };
+// Where the socket lies: the temporary folder ($TMPDIR, else /tmp) and the name.
+std::string socketPath(const std::string& name);
+
 // Sends words to the running instance and waits for its answer; nullopt when none is running
-// (or it did not answer in time).
+// (or it did not answer in time: timeoutMs without a byte from it).
 std::optional<Reply> sendToRunning(const std::string& name, const std::vector<std::string>& words,
                                    int timeoutMs = 30000);
 
@@ -42,10 +46,14 @@ public:
     // Listens, taking over a socket nobody answers on. False when another live instance holds
     // the name.
     bool listen();
+    ~InstanceServer() override;
 
 private:
+    bool bindAndListen();
     void onConnection();
-    std::string name_;
+    std::string path_;
     Handler handle_;
-    QLocalServer* server_;
+    int fd_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+    unsigned long long inode_ = 0, device_ = 0;  // of the socket we put in place
 };
