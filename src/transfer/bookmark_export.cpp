@@ -3,6 +3,10 @@
 #include "base/message.h"
 #include "text/byte_codes.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -75,6 +79,19 @@ void appendEscaped(std::string_view s, std::string& out, bool spaced = false) {
         from = k + 1;
     };
     size_t i = 0;
+#ifdef __SSE2__
+    // Sixteen at a time where the processor can.
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')),
+                                              _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
+                                 _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')),
+                                              _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+        if (spaced) m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
+        for (unsigned hit = static_cast<unsigned>(_mm_movemask_epi8(m)); hit; hit &= hit - 1)
+            one(i + static_cast<size_t>(__builtin_ctz(hit)));
+    }
+#endif
     for (; i + 8 <= n; i += 8) {
         uint64_t v;
         std::memcpy(&v, p + i, 8);
@@ -107,8 +124,17 @@ ExportFields exportFieldsOf(std::string_view line, int wanted = 5) {
     // and read back at once would wait for its two halves to be stored.
     size_t sep[5];
     int k = 0;
-    // The separators eight bytes at a time: a line is read once, not once per field.
+    // The separators many bytes at a time: a line is read once, not once per field.
     size_t i = 0;
+#ifdef __SSE2__
+    for (; i + 16 <= n && k < wanted; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        for (unsigned hits =
+                 static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('^'))));
+             hits && k < wanted; hits &= hits - 1)
+            sep[k++] = i + static_cast<size_t>(__builtin_ctz(hits));
+    }
+#endif
     for (; i + 8 <= n && k < wanted; i += 8) {
         uint64_t v;
         std::memcpy(&v, p + i, 8);

@@ -76,6 +76,15 @@ bool importTargetInto(std::string_view address, ImportTarget& t) {
     const std::string_view a = text::trimControl(address);
     if (a.size() > linktag::kMaxAddressBytes) return false;
     if (startsNoCase(a, "http://") || startsNoCase(a, "https://") || startsNoCase(a, "ftp://")) {
+        // Most addresses hold no control character and no "^": taken as they are.
+        if (std::none_of(a.begin(), a.end(), [](char c) {
+                const unsigned char u = static_cast<unsigned char>(c);
+                return u < 0x20 || u == 0x7F || c == '^';
+            })) {
+            t.path.assign(a);
+            t.web = true;
+            return !t.path.empty();
+        }
         t.path.reserve(a.size());
         for (const char c : a) {
             // Browsers drop tabs and line breaks inside an address; "^" is written escaped.
@@ -202,10 +211,9 @@ void ImportCollector::add(const ImportedBookmark& b) {
     upper_.clear();
     text::appendUpper(path, upper_);
     const uint64_t h = keyHash(upper_);
-    if (lookup(upper_, h)) {
-        ++counts_.present;
-        return;
-    }
+    // The table's place for the key is asked for now and looked at once the line is made:
+    // the wait for memory is spent making it. An address met twice is rare.
+    if (!table_.empty()) __builtin_prefetch(&table_[h & (table_.size() - 1)]);
     // Built in room kept from line to line, then stored at its size: one allocation a line.
     std::string& line = line_;
     line.assign(path).append("^");
@@ -226,6 +234,10 @@ void ImportCollector::add(const ImportedBookmark& b) {
         dates_.appendStamp(changed, line);
     else
         line.append(line, addedAt, addedEnd - addedAt);
+    if (lookup(upper_, h)) {
+        ++counts_.present;
+        return;
+    }
     const uint32_t index = static_cast<uint32_t>(lines_.size());
     lines_.emplace_back(line);
     keys_.append(upper_);

@@ -86,8 +86,38 @@ LinkDates::Day LinkDates::dayAt(int64_t day) {
     return slot.day;
 }
 
+namespace {
+
+// 2000-01-01 and the days to 2099-12-31, and a month's days more: a day 31 of a shorter
+// month counts on into the next one.
+constexpr int64_t kFirstDateDay = 10957;
+constexpr size_t kDateDays = 36525 + 31;
+// The UTC days from 1970 to 2099.
+constexpr size_t kUtcDays = kFirstDateDay + kDateDays;
+constexpr uint8_t kIrregularDay = 255;
+
+}  // namespace
+
+uint8_t LinkDates::codeOfOffset(int offset) {
+    const auto known = std::find(offsets_.begin(), offsets_.end(), offset);
+    if (known != offsets_.end()) return static_cast<uint8_t>(known - offsets_.begin() + 1);
+    if (offsets_.size() + 1 >= kIrregularDay) return kIrregularDay;
+    offsets_.push_back(offset);
+    return static_cast<uint8_t>(offsets_.size());
+}
+
 int LinkDates::offsetAt(int64_t e) {
     const int64_t day = floorDiv(e, 86400);
+    // A UTC day with one offset throughout: found in a byte.
+    if (day >= 0 && static_cast<size_t>(day) < kUtcDays) {
+        if (utcDayOffset_.empty()) utcDayOffset_.assign(kUtcDays, 0);
+        uint8_t& code = utcDayOffset_[static_cast<size_t>(day)];
+        if (code == 0) {
+            const Day d = dayAt(day);
+            code = d.before == d.after ? codeOfOffset(d.before) : kIrregularDay;
+        }
+        if (code != kIrregularDay) return offsets_[code - 1];
+    }
     if (day != lastDay_) {
         last_ = dayAt(day);
         lastDay_ = day;
@@ -129,16 +159,6 @@ void LinkDates::appendStamp(int64_t e, std::string& out) {
     out.append(s, sizeof s);
 }
 
-namespace {
-
-// 2000-01-01 and the days to 2099-12-31, and a month's days more: a day 31 of a shorter
-// month counts on into the next one.
-constexpr int64_t kFirstDateDay = 10957;
-constexpr size_t kDateDays = 36525 + 31;
-constexpr uint8_t kIrregularDay = 255;
-
-}  // namespace
-
 uint8_t LinkDates::offsetCodeOf(int64_t day) {
     if (dayOffset_.empty()) dayOffset_.assign(kDateDays, 0);
     uint8_t& code = dayOffset_[static_cast<size_t>(day - kFirstDateDay)];
@@ -150,13 +170,7 @@ uint8_t LinkDates::offsetCodeOf(int64_t day) {
     code = kIrregularDay;
     for (const Day& d : {before, on, after})
         if (d.before != offset || d.after != offset) return code;
-    const auto known = std::find(offsets_.begin(), offsets_.end(), offset);
-    if (known != offsets_.end())
-        code = static_cast<uint8_t>(known - offsets_.begin() + 1);
-    else if (offsets_.size() + 1 < kIrregularDay) {
-        offsets_.push_back(offset);
-        code = static_cast<uint8_t>(offsets_.size());
-    }
+    code = codeOfOffset(offset);
     return code;
 }
 

@@ -44,6 +44,10 @@ private:
     // offset changes from the day before to the day after; else 1 + the offset's place in
     // offsets_, which then holds for every time of the day.
     std::vector<uint8_t> dayOffset_;
+    // The same for offsetAt, per UTC day from 1970 to 2099: the offset when it holds
+    // throughout the day.
+    std::vector<uint8_t> utcDayOffset_;
     std::vector<int> offsets_;
     uint8_t offsetCodeOf(int64_t day);
+    uint8_t codeOfOffset(int offset);
 };

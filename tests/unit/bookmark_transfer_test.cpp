@@ -160,9 +160,9 @@ TEST(LinkDates, FollowTheLocalZoneAcrossItsChanges) {
 }
 
 // Each day's offset is looked up once and kept in a byte: every date of two years, the days
-// of a change of offset and those beside them too, reads back to an instant Qt's local time
-// writes as the same text, the first time its day is met and later; a broken time on a day
-// met before is refused as on any other.
+// of a change of offset and those beside them too, is written as Qt's local time writes it
+// and reads back to an instant written as the same text, the first time its day is met and later; a
+// broken time on a day met before is refused as on any other.
 TEST(LinkDates, EveryDayOfTwoYearsReadsBackToItsText) {
     for (const char* tz :
          {"CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0", "<+0545>-5:45", "UTC0"}) {
@@ -171,6 +171,7 @@ TEST(LinkDates, EveryDayOfTwoYearsReadsBackToItsText) {
         LinkDates d;
         for (int64_t e = 1704067200; e < 1704067200 + 2 * 366 * 86400; e += 97 * 60) {
             const std::string text = stampOf(e);
+            EXPECT_EQ(d.stamp(e), text);
             for (int again = 0; again < 2; ++again) {
                 const std::optional<int64_t> back = d.epochOf(text);
                 ASSERT_TRUE(back) << text;
