@@ -9,11 +9,17 @@
 //     save_1m_plus   writing that list afterwards
 //     export_1m      the 1,000,000-line list to bookmark HTML, written to a new file
 //     save_1m        writing the 1,000,000-line list as links.txt
+//   and what no import or export can do without, the floor under each ratio:
+//     build_imported the list part of import_empty alone: the lines that import collected
+//                    (collected beforehand, untimed) appended to an empty list and placed
+//     export_floor   each line of the 1,000,000-line list read once, and the bytes its export
+//                    gave (made beforehand, untimed) written to a new file as the export does
 //   A save measure run alone first builds, untimed, the list it saves. Each NAME also comes
 //   as NAME_cpu: the processor time of the same runs (median).
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -179,6 +185,42 @@ int benchImport(const std::string& file, const std::string& only) {
                      if (!err.empty()) std::exit(1);
                  }});
     m.push_back({"save_1m", [&] { ensure(Holds::Million); }, [&] { save(*list); }});
+    std::vector<std::string> collected;
+    m.push_back({"build_imported",
+                 [&] {
+                     if (collected.empty()) {
+                         ImportCollector c("22.05.27 12:00:00");
+                         collectBookmarksFrom(file, c);
+                         collected = c.lines();
+                     }
+                     list = std::make_unique<LinkList>();
+                     sortLinks(*list, SortKey::DateA, 12345);
+                     holds = Holds::Nothing;
+                 },
+                 [&] {
+                     list->appendLines(collected);
+                     placeChangedLines(*list, SortKey::DateA, 12345);
+                 }});
+    BigString html;
+    size_t carets = 0;
+    m.push_back(
+        {"export_floor",
+         [&] {
+             ensure(Holds::Million);
+             if (html.empty()) {
+                 ExportCounts counts;
+                 html = exportBookmarkHtml(*list, counts);
+             }
+             ::unlink(exported.c_str());
+         },
+         [&] {
+             for (int i = 0; i < list->size(); ++i) {
+                 const std::string_view line = list->line(i);
+                 carets += static_cast<size_t>(std::count(line.begin(), line.end(), '^'));
+             }
+             if (!writeNewFile(exported, std::string_view(html.data(), html.size())).empty())
+                 std::exit(1);
+         }});
     if (!only.empty()) std::erase_if(m, [&](const Measure& x) { return x.name != only; });
     // On a busy machine the wall-clock figures wait for a processor as much as for the disk;
     // the processor time each run took is printed beside them as "NAME_cpu MILLISECONDS".
@@ -190,6 +232,7 @@ int benchImport(const std::string& file, const std::string& only) {
             times.push_back(processCpuMs() - before);
         };
     runMeasures(m);
+    if (carets == 1) std::printf("\n");  // keeps the reading of the lines from being left out
     for (size_t k = 0; k < m.size(); ++k)
         std::printf("%s_cpu %.1f\n", m[k].name.c_str(), median(cpu[k]));
     ::unlink(exported.c_str());
