@@ -2,25 +2,27 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QVariant>
 #include <QWidget>
 #include <cmath>
 
+#include "app/widget_table.h"
+
 namespace {
 
-const char* const kDeviceSize = "murrowenDeviceSize";
-const char* const kLogicalSize = "murrowenLogicalSize";
+struct DeviceSize {
+    QSize device;   // as last set in device pixels
+    QSize logical;  // the logical size it was rounded to
+};
 
 // The device size stays valid while the logical size is still the one it was rounded to.
 QSize storedDeviceSize(const QWidget* w) {
-    const QVariant v = w->property(kDeviceSize);
-    if (!v.isValid() || w->property(kLogicalSize).toSize() != w->size()) return {};
-    return v.toSize();
+    const DeviceSize* d = WidgetTable<DeviceSize>::instance().find(w);
+    if (!d || d->logical != w->size()) return {};
+    return d->device;
 }
 
 void remember(QWidget* w, QSize device, QSize logical) {
-    w->setProperty(kDeviceSize, device);
-    w->setProperty(kLogicalSize, logical);
+    WidgetTable<DeviceSize>::instance().at(w) = {device, logical};
 }
 
 }  // namespace

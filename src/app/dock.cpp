@@ -2,18 +2,23 @@
 
 #include <QEvent>
 #include <QObject>
-#include <QVariant>
 #include <QWidget>
 #include <algorithm>
 #include <vector>
 
 #include "app/device_pixels.h"
+#include "app/widget_table.h"
 
 namespace {
 
-const char* const kSide = "murrowenDock";
-const char* const kSeq = "murrowenDockSeq";
-const char* const kHasDocks = "murrowenHasDocks";
+struct DockPlace {
+    bool docked = false;
+    Dock side = Dock::Fill;
+    int seq = 0;            // docking order: per side the first is outermost
+    bool hasDocks = false;  // some child is docked within it
+};
+
+DockPlace& placeOf(QWidget* w) { return WidgetTable<DockPlace>::instance().at(w); }
 
 int g_seq = 0;
 
@@ -43,11 +48,13 @@ struct Docked {
 }  // namespace
 
 void dock(QWidget* child, Dock side) {
-    child->setProperty(kSide, static_cast<int>(side));
-    child->setProperty(kSeq, ++g_seq);
+    DockPlace& place = placeOf(child);
+    place.docked = true;
+    place.side = side;
+    place.seq = ++g_seq;
     child->installEventFilter(watch());
     if (QWidget* p = child->parentWidget()) {
-        p->setProperty(kHasDocks, true);
+        placeOf(p).hasDocks = true;
         layoutDocks(p);
     }
 }
@@ -55,13 +62,14 @@ void dock(QWidget* child, Dock side) {
 void layoutDocks(QWidget* parent) {
     std::vector<Docked> docked;
     std::vector<QWidget*> nested;
+    const WidgetTable<DockPlace>& places = WidgetTable<DockPlace>::instance();
     for (QObject* o : parent->children()) {
+        const DockPlace* place = places.find(o);
+        if (!place) continue;
         auto* w = qobject_cast<QWidget*>(o);
         if (!w || w->isWindow()) continue;
-        const QVariant side = w->property(kSide);
-        if (side.isValid())
-            docked.push_back({w, static_cast<Dock>(side.toInt()), w->property(kSeq).toInt()});
-        if (w->property(kHasDocks).toBool()) nested.push_back(w);
+        if (place->docked) docked.push_back({w, place->side, place->seq});
+        if (place->hasDocks) nested.push_back(w);
     }
     std::sort(docked.begin(), docked.end(),
               [](const Docked& a, const Docked& b) { return a.seq < b.seq; });
