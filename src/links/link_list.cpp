@@ -555,7 +555,9 @@ void LinkList::forEachUnkeptContaining(std::string_view upperNeedle, Slot first,
         return;
     }
     AnyOfFinder anchor;
-    if (plan.kind == NeedlePlan::Chain) anchor.set(plan.chain[plan.anchor]);
+    if (plan.kind == NeedlePlan::Chain && plan.asciiAnchor.empty())
+        anchor.set(plan.chain[plan.anchor]);
+    const std::string& folded = plan.kind == NeedlePlan::Ascii ? plan.ascii : plan.asciiAnchor;
     const char* base = text_.data();
     size_t pos = textStart_[first];
     const size_t end = textStart_[last - 1] + textLen_[last - 1];
@@ -563,9 +565,9 @@ void LinkList::forEachUnkeptContaining(std::string_view upperNeedle, Slot first,
     while (pos < end) {
         size_t len;
         const char* at;
-        if (plan.kind == NeedlePlan::Ascii) {
-            at = findFolded(base + pos, end - pos, plan.ascii);
-            len = plan.ascii.size();
+        if (!folded.empty()) {
+            at = findFolded(base + pos, end - pos, folded);
+            len = folded.size();
         } else {
             at = anchor.find(base + pos, end - pos, len);
         }

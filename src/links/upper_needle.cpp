@@ -101,17 +101,29 @@ NeedlePlan planNeedle(std::string_view needle) {
         plan.kind = NeedlePlan::Chain;
         plan.exact = exact;
         plan.anchor = bestAnchor - bestFirst;
+        plan.anchorEnd = plan.anchor + 1;
         for (size_t k = bestFirst; k <= bestLast; ++k) plan.chain.push_back(chars[k].sources);
+        for (size_t k = bestFirst; k <= bestLast;) {
+            size_t j = k;
+            while (j <= bestLast && static_cast<unsigned char>(needle[chars[j].at]) < 0x80) ++j;
+            if (j - k >= 3 && j - k > plan.asciiAnchor.size()) {
+                plan.asciiAnchor = needle.substr(chars[k].at, j - k);
+                plan.anchor = k - bestFirst;
+                plan.anchorEnd = j - bestFirst;
+            }
+            k = j + 1;
+        }
     }
     return plan;
 }
 
 bool NeedlePlan::chainAt(std::string_view line, size_t at, size_t len) const {
     size_t end = at + len;
-    for (size_t k = anchor + 1; k < chain.size(); ++k) {
+    for (size_t k = anchorEnd; k < chain.size(); ++k) {
         size_t took = 0;
         for (const std::string& f : chain[k])
-            if (line.substr(end).starts_with(f)) {
+            if (f.size() <= line.size() - end &&
+                AnyOfFinder::sameShortBytes(line.data() + end, f)) {
                 took = f.size();
                 break;
             }
@@ -122,7 +134,8 @@ bool NeedlePlan::chainAt(std::string_view line, size_t at, size_t len) const {
     for (size_t k = anchor; k-- > 0;) {
         size_t took = 0;
         for (const std::string& f : chain[k])
-            if (line.substr(0, begin).ends_with(f)) {
+            if (f.size() <= begin &&
+                AnyOfFinder::sameShortBytes(line.data() + begin - f.size(), f)) {
                 took = f.size();
                 break;
             }

@@ -26,7 +26,11 @@ struct NeedlePlan {
     Kind kind = EveryLine;
     std::string ascii;
     std::vector<std::vector<std::string>> chain;
-    size_t anchor = 0;
+    // The chain's characters from anchor to before anchorEnd are what the scan looks for: the
+    // texts of one character past ASCII, or asciiAnchor, a run of three or more ASCII bytes
+    // in it, which is rarer and found faster.
+    size_t anchor = 0, anchorEnd = 1;
+    std::string asciiAnchor;
     // The chain is the whole needle and each of its characters comes from one character that
     // upper-cases into it alone: a line that holds the chain holds the needle. Otherwise the
     // line is upper-cased and searched.
@@ -52,8 +56,15 @@ public:
     // Length of the text that starts at p, or 0.
     size_t matchAt(const char* p, size_t left) const {
         for (const std::string& f : forms_)
-            if (f.size() <= left && std::memcmp(p, f.data(), f.size()) == 0) return f.size();
+            if (f.size() <= left && sameShortBytes(p, f)) return f.size();
         return 0;
+    }
+
+    // The texts are a character or a few: a loop costs less than a call of memcmp.
+    static bool sameShortBytes(const char* p, std::string_view f) {
+        for (size_t k = 0; k < f.size(); ++k)
+            if (p[k] != f[k]) return false;
+        return true;
     }
 
 private:

@@ -92,32 +92,43 @@ TEST(PlanNeedle, PicksAPieceEveryHoldingLineHolds) {
         std::string ascii;
         // Chain: per character, texts among those the line may hold for it.
         std::vector<std::vector<std::string>> chain;
-        size_t anchor;
+        size_t anchor, anchorEnd;
+        std::string asciiAnchor;
         bool exact;
     };
     const std::vector<Case> cases = {
-        {"Ü", NeedlePlan::Chain, "", {{"Ü", "ü"}}, 0, true},
-        {"ÜBER", NeedlePlan::Chain, "", {{"Ü", "ü"}, {"B", "b"}, {"E", "e"}, {"R", "r"}}, 0, true},
+        {"Ü", NeedlePlan::Chain, "", {{"Ü", "ü"}}, 0, 1, "", true},
+        {"ÜB", NeedlePlan::Chain, "", {{"Ü", "ü"}, {"B", "b"}}, 0, 1, "", true},
+        {"ÜBER",
+         NeedlePlan::Chain,
+         "",
+         {{"Ü", "ü"}, {"B", "b"}, {"E", "e"}, {"R", "r"}},
+         1,
+         4,
+         "BER",
+         true},
         {"CAFÉ-1",
          NeedlePlan::Chain,
          "",
          {{"C", "c"}, {"A", "a"}, {"F", "f"}, {"É", "é"}, {"-"}, {"1"}},
+         0,
          3,
+         "CAF",
          true},
-        {"ПО", NeedlePlan::Chain, "", {{"П", "п"}, {"О", "о"}}, 0, true},
+        {"ПО", NeedlePlan::Chain, "", {{"П", "п"}, {"О", "о"}}, 0, 1, "", true},
         // "ᾳ" upper-cases into "ΑΙ": the "Ι" may share its character with the "Α" before it.
-        {"ΑΙ", NeedlePlan::Chain, "", {{"Α", "α", "ᾳ"}}, 0, false},
+        {"ΑΙ", NeedlePlan::Chain, "", {{"Α", "α", "ᾳ"}}, 0, 1, "", false},
         // The longest chain of characters that come from one character alone; the fewest
         // texts as anchor.
-        {"ΙΒΛΙ", NeedlePlan::Chain, "", {{"Β", "β", "ϐ"}, {"Λ", "λ"}}, 1, false},
-        {"ΙBERSICHT", NeedlePlan::Ascii, "BERSICHT", {}, 0, false},
-        {"é", NeedlePlan::Nothing, "", {}, 0, false},  // lower case: no upper-cased text holds it
-        {"ÜBERé", NeedlePlan::Nothing, "", {}, 0, false},
-        {"Üb", NeedlePlan::Nothing, "", {}, 0, false},
-        {"\x9C", NeedlePlan::EveryLine, "", {}, 0, false},  // a stray byte only
-        {"A\x9C", NeedlePlan::Ascii, "A", {}, 0, false},
-        {"ÜBER\x9C", NeedlePlan::Ascii, "BER", {}, 0, false},
-        {"Ü\x9C", NeedlePlan::Chain, "", {{"Ü", "ü"}}, 0, false},
+        {"ΙΒΛΙ", NeedlePlan::Chain, "", {{"Β", "β", "ϐ"}, {"Λ", "λ"}}, 1, 2, "", false},
+        {"ΙBERSICHT", NeedlePlan::Ascii, "BERSICHT", {}, 0, 1, "", false},
+        {"é", NeedlePlan::Nothing, "", {}, 0, 1, "", false},  // lower case: no upper case holds it
+        {"ÜBERé", NeedlePlan::Nothing, "", {}, 0, 1, "", false},
+        {"Üb", NeedlePlan::Nothing, "", {}, 0, 1, "", false},
+        {"\x9C", NeedlePlan::EveryLine, "", {}, 0, 1, "", false},  // a stray byte only
+        {"A\x9C", NeedlePlan::Ascii, "A", {}, 0, 1, "", false},
+        {"ÜBER\x9C", NeedlePlan::Ascii, "BER", {}, 0, 1, "", false},
+        {"Ü\x9C", NeedlePlan::Chain, "", {{"Ü", "ü"}}, 0, 1, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.needle);
@@ -132,6 +143,8 @@ TEST(PlanNeedle, PicksAPieceEveryHoldingLineHolds) {
                     << t;
         if (plan.kind == NeedlePlan::Chain) {
             EXPECT_EQ(plan.anchor, c.anchor);
+            EXPECT_EQ(plan.anchorEnd, c.anchorEnd);
+            EXPECT_EQ(plan.asciiAnchor, c.asciiAnchor);
             EXPECT_EQ(plan.exact, c.exact);
         }
     }
