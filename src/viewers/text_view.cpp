@@ -68,19 +68,29 @@ void TextView::setFont(const QFont& font) {
     font_ = font;
     const QFontMetrics fm(font_);
     rowHeight_ = std::max(1, fm.lineSpacing());
+    pictures_.reset();
+    cache_.clear();
+    clampTop();
+}
+
+const TextView::Pictures& TextView::pictures() const {
+    if (pictures_) return *pictures_;
+    // Measured when first needed: the picture font is a second font at another size, and the
+    // viewer stays closed in most runs of the program.
+    const QFontMetrics fm(font_);
+    Pictures p;
     // Few fonts have the control pictures, and a missing glyph is an empty box that tells a
     // NUL from an escape no better than from nothing: without them the view draws its own,
     // the name in small letters in a framed cell.
-    drawsPictures_ = !fm.inFont(QChar(0x2400)) || !fm.inFont(QChar(0x241B));
-    pictureFont_ = font_;
-    pictureFont_.setPixelSize(std::max(6, fm.height() * 11 / 20));
-    pictureFont_.setBold(false);
-    const QFontMetrics small(pictureFont_);
-    pictureCell_ = small.horizontalAdvance(QStringLiteral("DC1")) + 4;
+    p.drawn = !fm.inFont(QChar(0x2400)) || !fm.inFont(QChar(0x241B));
+    p.font = font_;
+    p.font.setPixelSize(std::max(6, fm.height() * 11 / 20));
+    p.font.setBold(false);
+    const QFontMetrics small(p.font);
+    p.cell = small.horizontalAdvance(QStringLiteral("DC1")) + 4;
     for (const char* name : {"NUL", "SOH", "ENQ", "ESC", "DEL"})
-        pictureCell_ = std::max(pictureCell_, small.horizontalAdvance(QLatin1String(name)) + 4);
-    cache_.clear();
-    clampTop();
+        p.cell = std::max(p.cell, small.horizontalAdvance(QLatin1String(name)) + 4);
+    return pictures_.emplace(std::move(p));
 }
 
 void TextView::setSize(int width, int height) {
@@ -136,7 +146,7 @@ TextView::Block& TextView::block(size_t i) {
     b->layout.setText(b->shown.text);
     b->layout.setFont(font_);
     b->layout.setTextOption(option);
-    if (drawsPictures_) {
+    if (const Pictures& pics = pictures(); pics.drawn) {
         // Each picture gets a cell wide enough for its name: its own advance is widened by
         // letter spacing, so positions, wrapping and hit tests stay the layout's own.
         QList<QTextLayout::FormatRange> cells;
@@ -144,7 +154,7 @@ TextView::Block& TextView::block(size_t i) {
         for (int k = 0; k < t.size(); ++k) {
             if (!isControlPicture(t[k].unicode())) continue;
             b->pictures.push_back(k);
-            const int extra = pictureCell_ - QFontMetrics(font_).horizontalAdvance(t[k]);
+            const int extra = pics.cell - QFontMetrics(font_).horizontalAdvance(t[k]);
             if (extra <= 0) continue;
             QTextLayout::FormatRange r;
             r.start = k;
@@ -472,7 +482,7 @@ void TextView::drawPictures(QPainter& p, const Block& bl, int y, uint64_t selFro
                             const TextViewLook& look) {
     if (bl.pictures.empty()) return;
     p.save();
-    p.setFont(pictureFont_);
+    p.setFont(pictures().font);
     for (int k : bl.pictures) {
         const QTextLine line = bl.layout.lineForTextPosition(k);
         if (!line.isValid()) continue;

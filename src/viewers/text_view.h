@@ -160,9 +160,13 @@ private:
     int width_ = 1;
     int height_ = 1;
     int rowHeight_ = 1;
-    bool drawsPictures_ = false;  // the font lacks the control pictures
-    QFont pictureFont_;           // the names drawn in their place
-    int pictureCell_ = 0;         // the width of one drawn picture
+    struct Pictures {
+        bool drawn = false;  // the font lacks the control pictures
+        QFont font;          // the names drawn in their place
+        int cell = 0;        // the width of one drawn picture
+    };
+    const Pictures& pictures() const;
+    mutable std::optional<Pictures> pictures_;  // measured on first use after a font change
     std::unordered_map<size_t, std::unique_ptr<Block>> cache_;
 
     std::shared_ptr<const TextMatcher> marker_;
