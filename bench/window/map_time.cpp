@@ -4,10 +4,14 @@
 //
 // Starts CMD on the current X display and prints the milliseconds from the start to the
 // MapNotify of the first top-level window (a child of the root that is not override-redirect),
-// then ends CMD. Run it on a display of its own with no window manager, so that the map is
-// the program's own and no other client's.
+// then ends CMD. A second figure is the processor time CMD had used by then (all its threads,
+// user and system): on a busy machine it moves far less than the time on the clock. Run it on a
+// display of its own with no window manager, so that the map is the program's own and no other
+// client's.
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -62,13 +66,17 @@ int main(int argc, char** argv) {
         }
         poll(&p, 1, 10);
     }
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
+    // Stopped at once, so that the processor time is the time to the map.
+    kill(child, SIGKILL);
+    rusage used{};
+    wait4(child, nullptr, 0, &used);
+    const double cpuMs = (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1e3 +
+                         (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e3;
     xcb_disconnect(c);
     if (ms < 0) {
         std::fprintf(stderr, "no window from %s\n", argv[1]);
         return 1;
     }
-    std::printf("%.1f\n", ms);
+    std::printf("%.1f %.1f\n", ms, cpuMs);
     return 0;
 }
