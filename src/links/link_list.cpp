@@ -531,10 +531,43 @@ void LinkList::forEachSlotContaining(std::string_view upperNeedle, Slot first, S
     oddUpper_.scan(upperNeedle, first, last, hit);
 }
 
+namespace {
+
+// Of the chain's characters past ASCII (each comes from one character alone when there are
+// several), the one whose texts are met least often in a few pieces of the lines: every
+// place the scan stops at costs more than the bytes it passes over.
+AnyOfFinder rarestAnchor(NeedlePlan& plan, const char* hay, size_t hayLen) {
+    AnyOfFinder best;
+    best.set(plan.chain[plan.anchor]);
+    if (plan.chain.size() < 2) return best;
+    constexpr size_t kPieces = 8, kPiece = 8192;
+    size_t bestCount = SIZE_MAX;
+    for (size_t k = 0; k < plan.chain.size(); ++k) {
+        AnyOfFinder f;
+        if (plan.chain[k].front().size() < 2 || !f.set(plan.chain[k])) continue;  // ASCII
+        size_t count = 0;
+        for (size_t piece = 0; piece < kPieces && count < bestCount; ++piece) {
+            const size_t from = hayLen / kPieces * piece;
+            const size_t n = std::min(kPiece, hayLen - from);
+            size_t len;
+            for (const char* p = hay + from; (p = f.find(p, hay + from + n - p, len)); ++p) ++count;
+        }
+        if (count < bestCount) {
+            bestCount = count;
+            best = f;
+            plan.anchor = k;
+            plan.anchorEnd = k + 1;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
 template <class F>
 void LinkList::forEachUnkeptContaining(std::string_view upperNeedle, Slot first, Slot last,
                                        F&& hit) const {
-    const NeedlePlan plan = planNeedle(upperNeedle);
+    NeedlePlan plan = planNeedle(upperNeedle);
     if (plan.kind == NeedlePlan::Nothing) return;
     const BigVector<Slot>& odd = oddUpper_.owners;
     auto nextOdd = std::lower_bound(odd.begin(), odd.end(), first);
@@ -554,11 +587,12 @@ void LinkList::forEachUnkeptContaining(std::string_view upperNeedle, Slot first,
             if (!isOdd(s) && !lineIsAscii(slotText(s)) && upperHolds(slotText(s))) hit(s);
         return;
     }
+    const char* base = text_.data();
     AnyOfFinder anchor;
     if (plan.kind == NeedlePlan::Chain && plan.asciiAnchor.empty())
-        anchor.set(plan.chain[plan.anchor]);
+        anchor = rarestAnchor(plan, base + textStart_[first],
+                              textStart_[last - 1] + textLen_[last - 1] - textStart_[first]);
     const std::string& folded = plan.kind == NeedlePlan::Ascii ? plan.ascii : plan.asciiAnchor;
-    const char* base = text_.data();
     size_t pos = textStart_[first];
     const size_t end = textStart_[last - 1] + textLen_[last - 1];
     Slot s = first;
