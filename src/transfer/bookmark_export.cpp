@@ -46,9 +46,10 @@ uint64_t hasByte(uint64_t v, unsigned char b) {
 }
 
 // s with "&", "<", ">" and '"' written as entities; a folder or tag word (spaced) also with
-// every "_" as the space it stands for. Most texts need none of it: they are looked at eight
-// bytes at a time and go out in one piece.
-void appendEscaped(std::string_view s, std::string& out, bool spaced = false) {
+// every "_" as the space it stands for, at o, which has room for six bytes per byte of s.
+// Gives the end. Most texts need none of it: they are looked at sixteen or eight bytes at a
+// time and go out in one piece.
+char* putEscaped(std::string_view s, char* o, bool spaced = false) {
     const char* p = s.data();
     const size_t n = s.size();
     size_t from = 0;
@@ -74,8 +75,10 @@ void appendEscaped(std::string_view s, std::string& out, bool spaced = false) {
             default:
                 return;
         }
-        out.append(p + from, k - from);
-        out.append(rep);
+        std::memcpy(o, p + from, k - from);
+        o += k - from;
+        std::memcpy(o, rep.data(), rep.size());
+        o += rep.size();
         from = k + 1;
     };
     size_t i = 0;
@@ -101,8 +104,70 @@ void appendEscaped(std::string_view s, std::string& out, bool spaced = false) {
             for (size_t k = i; k < i + 8; ++k) one(k);
     }
     for (; i < n; ++i) one(i);
-    out.append(p + from, n - from);
+    std::memcpy(o, p + from, n - from);
+    return o + (n - from);
 }
+
+// path with every byte but the unreserved ones and "/" as %XX (as text::appendPercentEncoded
+// writes it) at o, which has room for three bytes per byte of path. Gives the end.
+char* putPercentEncoded(std::string_view path, char* o) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char ch : path) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+                           c == '/';
+        if (plain) {
+            *o++ = ch;
+        } else {
+            *o++ = '%';
+            *o++ = kHex[c >> 4];
+            *o++ = kHex[c & 15];
+        }
+    }
+    return o;
+}
+
+// A text known when compiled, at o; gives the end.
+template <size_t N>
+char* put(char* o, const char (&s)[N]) {
+    std::memcpy(o, s, N - 1);
+    return o + (N - 1);
+}
+
+char* putIndent(char* o, uint32_t depth) {
+    const size_t n = static_cast<size_t>(depth + 1) * 4;
+    std::memset(o, ' ', n);
+    return o + n;
+}
+
+// The text of a piece, written through a pointer: room for a whole line is made once, then
+// its parts are copied in without a check each.
+class PieceText {
+public:
+    // At least n bytes of room from the end of the text on.
+    char* room(size_t n) {
+        if (capacity_ - size_ < n) grow(n);
+        return data_.get() + size_;
+    }
+    // The text now ends at end, within the room made last.
+    void endAt(const char* end) { size_ = static_cast<size_t>(end - data_.get()); }
+    void clear() { size_ = 0; }
+    std::string_view view() const { return {data_.get(), size_}; }
+
+private:
+    void grow(size_t n) {
+        const size_t capacity = std::max(capacity_ * 2, size_ + n + (size_t{1} << 20));
+        std::unique_ptr<char[]> more(new char[capacity]);
+        if (size_) std::memcpy(more.get(), data_.get(), size_);
+        data_ = std::move(more);
+        capacity_ = capacity;
+    }
+
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
 
 // The fields of a line as fieldOf gives them, found in one pass: the first `wanted` of them,
 // the rest left empty.
@@ -211,7 +276,7 @@ public:
     // Lines [from, to) that come before any line with a folder, each bookmark written at the
     // top: they come out in list order, so each line is read once. Stops at the first line
     // whose Tag names a folder and gives its index (to when none has one).
-    size_t writeTopLines(size_t from, size_t to, std::string& out, ExportCounts& counts) {
+    size_t writeTopLines(size_t from, size_t to, PieceText& out, ExportCounts& counts) {
         for (size_t i = from; i < to; ++i) {
             const std::string_view line = lines_.line(i);
             const ExportFields f = exportFieldsOf(line);
@@ -226,7 +291,7 @@ public:
                 linktag::splitTagWords(f.tag, words_);
                 if (!words_.folders.empty()) return i;
             }
-            writeLink(f, dir, web, 0, out);
+            writeLink(line, f, dir, web, 0, out);
             ++counts.exported;
         }
         return to;
@@ -234,80 +299,85 @@ public:
 
     // Items placed by the folders they are in (ExportTree).
     void writeItems(const ExportItem* from, const ExportItem* to,
-                    const std::vector<const ExportFolder*>& folders, std::string& out) {
+                    const std::vector<const ExportFolder*>& folders, PieceText& out) {
         for (const ExportItem* it = from; it != to; ++it) {
             if (it->code == kCloseFolder) {
-                indent(it->depth, out);
-                out.append("</DL><p>\n"sv);
+                char* o = out.room(static_cast<size_t>(it->depth + 1) * 4 + 16);
+                o = putIndent(o, it->depth);
+                out.endAt(put(o, "</DL><p>\n"));
             } else if (it->code & kFolderBit) {
-                indent(it->depth, out);
-                out.append("<DT><H3>"sv);
-                appendEscaped(folders[it->code & ~kFolderBit]->word, out, true);
-                out.append("</H3>\n"sv);
-                indent(it->depth, out);
-                out.append("<DL><p>\n"sv);
+                const std::string_view word = folders[it->code & ~kFolderBit]->word;
+                char* o = out.room(static_cast<size_t>(it->depth + 1) * 8 + 32 + 6 * word.size());
+                o = putIndent(o, it->depth);
+                o = put(o, "<DT><H3>");
+                o = putEscaped(word, o, true);
+                o = put(o, "</H3>\n");
+                o = putIndent(o, it->depth);
+                out.endAt(put(o, "<DL><p>\n"));
             } else {
-                const ExportFields f = exportFieldsOf(lines_.line(it->code));
+                const std::string_view line = lines_.line(it->code);
+                const ExportFields f = exportFieldsOf(line);
                 const bool dir = f.tag == ".dir";
                 if (!dir) linktag::splitTagWords(f.tag, words_);
-                writeLink(f, dir, !dir && isWeb(f.path), it->depth, out);
+                writeLink(line, f, dir, !dir && isWeb(f.path), it->depth, out);
             }
         }
     }
 
 private:
-    static void indent(uint32_t depth, std::string& out) {
-        out.append(static_cast<size_t>(depth + 1) * 4, ' ');
-    }
-
     // ` NAME="digits"` for a date, for each of names; nothing for none.
-    static void date(std::initializer_list<std::string_view> names, const std::optional<int64_t>& e,
-                     std::string& out) {
-        if (!e) return;
+    static char* putDate(char* o, std::initializer_list<std::string_view> names,
+                         const std::optional<int64_t>& e) {
+        if (!e) return o;
         char digits[24];
         const size_t n =
             static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, *e).ptr - digits);
         for (const std::string_view name : names) {
-            out.append(name);
-            out.append("=\""sv);
-            out.append(digits, n);
-            out.append("\""sv);
+            std::memcpy(o, name.data(), name.size());
+            o += name.size();
+            o = put(o, "=\"");
+            std::memcpy(o, digits, n);
+            o = put(o + n, "\"");
         }
+        return o;
     }
 
     // A line's link; words_ holds its Tag split, unless it is a ".dir" line. web: its Path is
-    // a web address (never for a ".dir" line).
-    void writeLink(const ExportFields& f, bool dir, bool web, uint32_t depth, std::string& out) {
+    // a web address (never for a ".dir" line). Path, title and tags all lie in the line, and
+    // none of their bytes grows to more than six: room for the whole link is made at once.
+    void writeLink(std::string_view line, const ExportFields& f, bool dir, bool web, uint32_t depth,
+                   PieceText& out) {
         if (dir) {
             words_.title = {};
             words_.tags.clear();
         }
-        indent(depth, out);
-        out.append("<DT><A HREF=\""sv);
+        char* o = out.room(static_cast<size_t>(depth + 1) * 4 + 256 + 6 * line.size());
+        o = putIndent(o, depth);
+        o = put(o, "<DT><A HREF=\"");
         if (!web) {
             // Percent-encoded, the address holds nothing that needs escaping.
-            out.append("file://"sv);
-            text::appendPercentEncoded(f.path, out);
+            o = put(o, "file://");
+            o = putPercentEncoded(f.path, o);
         } else {
-            appendEscaped(f.path, out);
+            o = putEscaped(f.path, o);
         }
-        out.append("\""sv);
+        o = put(o, "\"");
         const std::optional<int64_t> added = dates_.epochOf(f.dateA);
         // Most links were not visited since they were added: one conversion serves both.
         const std::optional<int64_t> changed = f.dateM == f.dateA ? added : dates_.epochOf(f.dateM);
-        date({" ADD_DATE"sv}, added, out);
-        date({" LAST_VISIT"sv, " LAST_MODIFIED"sv}, changed, out);
+        o = putDate(o, {" ADD_DATE"sv}, added);
+        o = putDate(o, {" LAST_VISIT"sv, " LAST_MODIFIED"sv}, changed);
         if (!words_.tags.empty()) {
-            out.append(" TAGS=\""sv);
+            o = put(o, " TAGS=\"");
             for (size_t t = 0; t < words_.tags.size(); ++t) {
-                if (t) out.append(","sv);
-                appendEscaped(words_.tags[t], out, true);
+                if (t) *o++ = ',';
+                o = putEscaped(words_.tags[t], o, true);
             }
-            out.append("\""sv);
+            o = put(o, "\"");
         }
-        out.append(">"sv);
-        appendEscaped(words_.title, out);
-        out.append("</A>\n"sv);
+        o = put(o, ">");
+        o = putEscaped(words_.title, o);
+        out.endAt(put(o, "</A>\n"));
     }
 
     const Lines& lines_;
@@ -378,7 +448,7 @@ private:
 // What a piece of the export made: its text, and what its lines counted. Pieces made on
 // different threads lie side by side: each on cache lines of its own.
 struct alignas(128) ExportPiece {
-    std::string text;
+    PieceText text;
     ExportCounts counts;
     size_t end = 0;  // where in its lines or items it stopped
 };
@@ -415,7 +485,6 @@ bool writeLines(const Lines& lines, ExportCounts& counts, ExportProgress* progre
     auto cancelled = [progress] { return progress && progress->cancel; };
     auto begin = [](ExportPiece& p) {
         p.text.clear();
-        p.text.reserve(kPieceLines * 150);
         p.counts = {};
     };
     size_t firstFolder = n;
@@ -433,7 +502,7 @@ bool writeLines(const Lines& lines, ExportCounts& counts, ExportProgress* progre
             counts.skipped += p.counts.skipped;
             firstFolder = p.end;
             if (progress) progress->done = static_cast<int64_t>(p.end);
-            return put(p.text);
+            return put(p.text.view());
         },
         cancelled);
     if (!topDone) return false;
@@ -453,7 +522,7 @@ bool writeLines(const Lines& lines, ExportCounts& counts, ExportProgress* progre
             },
             [&](size_t, ExportPiece& p) {
                 if (progress) progress->done = static_cast<int64_t>(n + p.end);
-                return put(p.text);
+                return put(p.text.view());
             },
             cancelled);
         if (!treeDone) return false;
