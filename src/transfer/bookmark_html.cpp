@@ -104,6 +104,14 @@ std::optional<std::pair<char32_t, size_t>> entityAt(std::string_view s) {
 // Runs of white space (line ends included) become one space, none at either end: how
 // browsers show a title written over several lines.
 void appendCollapsed(std::string_view s, std::string& out) {
+    // Most texts have single spaces between words and none at either end: taken whole.
+    bool plain = s.empty() || (!isSpace(s.front()) && !isSpace(s.back()));
+    for (size_t i = 0; plain && i < s.size(); ++i)
+        plain = !isSpace(s[i]) || (s[i] == ' ' && !isSpace(s[i + 1]));
+    if (plain) {
+        out.append(s);
+        return;
+    }
     const size_t base = out.size();
     bool pendingSpace = false;
     for (const char c : s) {
@@ -263,8 +271,9 @@ private:
                 const char q = s_[j];
                 const size_t from = j + 1;
                 size_t end = s_.find(q, from);
-                const size_t eol = s_.find('\n', from);
-                if (end == std::string_view::npos || (eol != std::string_view::npos && eol < end)) {
+                // A line end before the closing quote is looked for within the value only.
+                if (end == std::string_view::npos ||
+                    std::memchr(s_.data() + from, '\n', end - from)) {
                     end = s_.find('>', from);
                     if (end == std::string_view::npos) end = n;
                     value = s_.substr(from, end - from);
