@@ -10,6 +10,8 @@
 //     export_1m      the 1,000,000-line list to bookmark HTML, written to a new file
 //     save_1m        writing the 1,000,000-line list as links.txt
 //   and what no import or export can do without, the floor under each ratio:
+//     read_parse     the reading part of import_empty alone: the file read and parsed, each
+//                    bookmark handed to a step that does nothing with it
 //     build_imported the list part of import_empty alone: the lines that import collected
 //                    (collected beforehand, untimed) appended to an empty list and placed
 //     export_floor   each line of the 1,000,000-line list read once, and the bytes its export
@@ -34,6 +36,7 @@
 #include "links/link_list.h"
 #include "links/sort_order.h"
 #include "transfer/bookmark_export.h"
+#include "transfer/bookmark_html.h"
 #include "transfer/bookmark_source.h"
 
 namespace {
@@ -185,6 +188,15 @@ int benchImport(const std::string& file, const std::string& only) {
                      if (!err.empty()) std::exit(1);
                  }});
     m.push_back({"save_1m", [&] { ensure(Holds::Million); }, [&] { save(*list); }});
+    size_t parsed = 0;
+    m.push_back({"read_parse", [] {},
+                 [&] {
+                     const LoadResult f = loadLinksFile(file);
+                     parsed += static_cast<size_t>(
+                         parseBookmarkHtml(std::string_view(f.content.data(), f.content.size()),
+                                           [](ImportedBookmark&) { return true; })
+                             .links);
+                 }});
     std::vector<std::string> collected;
     m.push_back({"build_imported",
                  [&] {
@@ -232,7 +244,8 @@ int benchImport(const std::string& file, const std::string& only) {
             times.push_back(processCpuMs() - before);
         };
     runMeasures(m);
-    if (carets == 1) std::printf("\n");  // keeps the reading of the lines from being left out
+    // Keeps the reading of the lines and of the file from being left out.
+    if (carets == 1 || parsed == 1) std::printf("\n");
     for (size_t k = 0; k < m.size(); ++k)
         std::printf("%s_cpu %.1f\n", m[k].name.c_str(), median(cpu[k]));
     ::unlink(exported.c_str());
