@@ -207,4 +207,39 @@ TEST(BookmarkExport, FoldersFirstMetLatePlaceTheLinesAfterThem) {
     EXPECT_EQ(counts.skipped, 0);
 }
 
+// The texts that grow most when written: every byte of an address, title, tag and folder an
+// entity, every byte of a local path percent-encoded, deep in folders.
+TEST(BookmarkExport, TextsThatGrowMostAreWrittenWhole) {
+    const std::string amps(30000, '&'), quotes(3000, '"'), odd(30000, '\xFF');
+    std::string folders;
+    for (int i = 0; i < 40; ++i) folders += " /<";
+    const std::vector<std::string> lines = {
+        "https://x.example/" + amps + "^" + quotes + folders + " #" + std::string(200, '>') +
+            "^0^^",
+        "/" + odd + "^.dir^0^^",
+    };
+    std::string want(kExportHead);
+    std::string indent = "    ";
+    for (int i = 0; i < 40; ++i) {
+        want += indent + "<DT><H3>&lt;</H3>\n" + indent + "<DL><p>\n";
+        indent += "    ";
+    }
+    std::string escapedAmps, escapedQuotes, escapedTag, encodedOdd;
+    for (size_t i = 0; i < amps.size(); ++i) escapedAmps += "&amp;";
+    for (size_t i = 0; i < quotes.size(); ++i) escapedQuotes += "&quot;";
+    for (int i = 0; i < 200; ++i) escapedTag += "&gt;";
+    for (size_t i = 0; i < odd.size(); ++i) encodedOdd += "%FF";
+    want += indent + "<DT><A HREF=\"https://x.example/" + escapedAmps + "\" TAGS=\"" + escapedTag +
+            "\">" + escapedQuotes + "</A>\n";
+    for (int i = 39; i >= 0; --i) {
+        indent.resize(indent.size() - 4);
+        want += indent + "</DL><p>\n";
+    }
+    want += "    <DT><A HREF=\"file:///" + encodedOdd + "\"></A>\n";
+    want += kExportTail;
+    ExportCounts counts;
+    EXPECT_EQ(exportedText(lines, counts), want);
+    EXPECT_EQ(counts.exported, 2);
+}
+
 }  // namespace
