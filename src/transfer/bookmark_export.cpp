@@ -104,6 +104,7 @@ char* putEscaped(std::string_view s, char* o, bool spaced = false) {
             for (size_t k = i; k < i + 8; ++k) one(k);
     }
     for (; i < n; ++i) one(i);
+    if (n == from) return o;  // an empty text may have no bytes to point at
     std::memcpy(o, p + from, n - from);
     return o + (n - from);
 }
