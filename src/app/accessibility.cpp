@@ -16,11 +16,20 @@ struct ListState {
     RowSource source;
     int lastSelected = -2;
     int lastRows = -1;
+    quint64 lastVersion = 0;
 };
 // Per surface; the map entry goes with the surface.
 std::unordered_map<const QObject*, std::shared_ptr<ListState>>& lists() {
     static std::unordered_map<const QObject*, std::shared_ptr<ListState>> m;
     return m;
+}
+std::function<void(QAccessibleEvent*)>& listEventWatcher() {
+    static std::function<void(QAccessibleEvent*)> w;
+    return w;
+}
+void sendListEvent(QAccessibleEvent* event) {
+    if (listEventWatcher()) listEventWatcher()(event);
+    QAccessible::updateAccessibility(event);
 }
 std::shared_ptr<ListState> stateOf(const QObject* o) {
     auto it = lists().find(o);
@@ -229,18 +238,21 @@ void setRowSource(ImageSurface* surface, RowSource source) {
 
 void rowsChanged(ImageSurface* surface) {
     const auto state = stateOf(surface);
-    if (!state || !QAccessible::isActive()) return;
+    if (!state || !(QAccessible::isActive() || listEventWatcher())) return;
     const int rows = state->source.rows ? state->source.rows() : 0;
     const int selected = state->source.selected ? state->source.selected() : -1;
+    const quint64 version = state->source.version ? state->source.version() : 0;
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(surface);
     if (!table) return;
-    if (rows != state->lastRows || selected != state->lastSelected) {
+    if (rows != state->lastRows || selected != state->lastSelected ||
+        version != state->lastVersion) {
         // Cells are made again on demand: row texts under the same index may have changed.
         QAccessibleTableModelChangeEvent reset(surface,
                                                QAccessibleTableModelChangeEvent::ModelReset);
-        QAccessible::updateAccessibility(&reset);
+        sendListEvent(&reset);
     }
     state->lastRows = rows;
+    state->lastVersion = version;
     if (selected == state->lastSelected) return;
     state->lastSelected = selected;
     if (QAccessibleTableInterface* t = table->tableInterface();
@@ -248,10 +260,14 @@ void rowsChanged(ImageSurface* surface) {
         QAccessibleInterface* cell = t->cellAt(selected, 0);
         if (!cell) return;
         QAccessibleEvent focus(cell, QAccessible::Focus);
-        QAccessible::updateAccessibility(&focus);
+        sendListEvent(&focus);
         QAccessibleEvent selection(cell, QAccessible::Selection);
-        QAccessible::updateAccessibility(&selection);
+        sendListEvent(&selection);
     }
+}
+
+void watchListEvents(std::function<void(QAccessibleEvent*)> watcher) {
+    listEventWatcher() = std::move(watcher);
 }
 
 void announceNotice(ImageSurface* surface, const QString& text) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+class QAccessibleEvent;
 class QWidget;
 class ImageSurface;
 
@@ -17,14 +18,21 @@ struct RowSource {
     std::function<QString(int row, int column)> cell;
     std::function<int()> selected;          // -1: none
     std::function<QRect(int row)> rowRect;  // in the surface; empty while scrolled away
+    // Changes whenever the rows' texts change under the same count; none: only the count
+    // and the selection tell.
+    std::function<quint64()> version;
 };
 
 // Once, before the window is built.
 void installAccessibility();
 
 void setRowSource(ImageSurface* surface, RowSource source);
-// After a repaint of the list: the rows may have changed, and a new selected row is announced.
+// After a repaint of the list: rows that changed (count, selection or version) are read
+// afresh, and a new selected row is announced. A repaint alone sends nothing.
 void rowsChanged(ImageSurface* surface);
+// Sees every event the lists send, even while no screen reader listens (Qt drops them then);
+// for window tests. An empty function ends the watch.
+void watchListEvents(std::function<void(QAccessibleEvent* event)> watcher);
 // A notice drawn over a list is announced as its description.
 void announceNotice(ImageSurface* surface, const QString& text);
 

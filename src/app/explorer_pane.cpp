@@ -221,6 +221,7 @@ void ExplorerPane::describeForScreenReaders() {
     rows.selected = [this] {
         return explorer.files.valid(explorer.filesIndex) ? explorer.filesIndex : -1;
     };
+    rows.version = [this] { return quint64(explorer.files.stamp()); };
     rows.rowRect = [this](int row) {
         const int at = row - explorer.filesTop;
         if (explorer.rowHeight <= 0 || at < 0 || at >= explorer.visibleRows) return QRect();

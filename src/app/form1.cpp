@@ -400,6 +400,7 @@ void TForm1::describeForScreenReaders() {
         return qs(fieldOf(model.results[row], kField[column]));
     };
     rows.selected = [this] { return model.resultCount() ? model.selectedRow : -1; };
+    rows.version = [this] { return quint64(model.results.stamp()); };
     rows.rowRect = [this](int row) {
         const int at = row - model.topRow;
         if (model.rowHeight <= 0 || at < 0 || at >= model.visibleRows) return QRect();

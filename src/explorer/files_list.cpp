@@ -18,6 +18,7 @@ std::string_view FilesList::name(int i) const {
 }
 
 void FilesList::clear() {
+    stamp_.touch();
     arena_.clear();
     recs_.clear();
 }
@@ -29,6 +30,7 @@ void FilesList::reserve(size_t entries, size_t pathBytes) {
 
 void FilesList::append(std::string_view prefix, std::string_view name, EntryKind kind, int64_t size,
                        int64_t time) {
+    stamp_.touch();
     const uint64_t at = arena_.size();
     arena_.append(prefix);
     arena_.append(name);
@@ -43,6 +45,7 @@ void FilesList::append(std::string_view path, EntryKind kind, int64_t size, int6
 }
 
 void FilesList::appendAll(const FilesList& other) {
+    stamp_.touch();
     const uint64_t base = arena_.size();
     arena_.append(other.arena_);
     recs_.reserve(recs_.size() + other.recs_.size());
@@ -53,6 +56,7 @@ void FilesList::appendAll(const FilesList& other) {
 }
 
 int FilesList::partitionFolders() {
+    stamp_.touch();
     const auto mid = std::stable_partition(recs_.begin(), recs_.end(),
                                            [](const Rec& r) { return r.size == kFolderSize; });
     return int(mid - recs_.begin());
@@ -60,12 +64,14 @@ int FilesList::partitionFolders() {
 
 void FilesList::setStat(int i, EntryKind kind, int64_t size, int64_t time) {
     if (!valid(i)) return;
+    stamp_.touch();
     Rec& r = recs_[size_t(i)];
     r.size = kind == EntryKind::Folder ? kFolderSize : size;
     r.time = time;
 }
 
 void FilesList::remove(const std::vector<int>& indexes) {
+    stamp_.touch();
     // One pass: each kept record moves at most once. The paths stay in the arena until the
     // next clear.
     size_t to = 0, k = 0;
@@ -101,12 +107,14 @@ void FilesList::sortByName(int first, int last, NameOrder order) {
     if (last < 0 || last > count()) last = count();
     if (first < 0) first = 0;
     if (last - first < 2) return;
+    stamp_.touch();
     std::sort(
         recs_.begin() + first, recs_.begin() + last,
         [this, order](const Rec& a, const Rec& b) { return compareByName(at(a), at(b), order); });
 }
 
 void FilesList::sortBySize(bool stable) {
+    stamp_.touch();
     auto larger = [](const Rec& a, const Rec& b) { return a.size > b.size; };
     if (stable)
         std::stable_sort(recs_.begin(), recs_.end(), larger);
@@ -115,6 +123,7 @@ void FilesList::sortBySize(bool stable) {
 }
 
 void FilesList::sortByTime(bool stable) {
+    stamp_.touch();
     auto newer = [](const Rec& a, const Rec& b) { return a.time > b.time; };
     if (stable)
         std::stable_sort(recs_.begin(), recs_.end(), newer);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/big_alloc.h"
+#include "base/change_stamp.h"
 #include "explorer/entry_kind.h"
 #include "explorer/natural_order.h"
 
@@ -57,6 +58,8 @@ public:
     bool sameEntries(const FilesList& other) const;
     // The first entry whose path is exactly path, or -1.
     int indexOf(std::string_view path) const;
+    // Changes whenever an entry, its attributes or the order change; a copy keeps it.
+    uint64_t stamp() const { return stamp_.value(); }
 
     // Entries first..last-1 (all by default) in the name order; the whole list by size,
     // largest first, or by time, newest first (stable: equal keys keep their order).
@@ -84,6 +87,7 @@ private:
 
     std::string arena_;
     BigVector<Rec> recs_;
+    ChangeStamp stamp_;
 };
 
 // The three orders; each is "a comes before b".

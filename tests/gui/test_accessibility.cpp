@@ -1,10 +1,52 @@
 #include <QAccessible>
 #include <QAccessibleTableInterface>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 
 #include "app/accessibility.h"
+#include "explorer/size_text.h"
+#include "explorer_fixture.h"
 #include "form_fixture.h"
 
 namespace {
+
+// The table resets the lists send while it lives, screen reader or not.
+class TableResetLog {
+public:
+    TableResetLog() {
+        watchListEvents([this](QAccessibleEvent* e) {
+            if (e->type() != QAccessible::TableModelChanged) return;
+            const auto* change = static_cast<QAccessibleTableModelChangeEvent*>(e);
+            if (change->modelChangeType() == QAccessibleTableModelChangeEvent::ModelReset)
+                resets_.push_back(e->object());
+        });
+    }
+    ~TableResetLog() { watchListEvents({}); }
+    TableResetLog(const TableResetLog&) = delete;
+    TableResetLog& operator=(const TableResetLog&) = delete;
+
+    int resetsOf(const QObject* list) const {
+        return static_cast<int>(std::count(resets_.begin(), resets_.end(), list));
+    }
+    void clear() { resets_.clear(); }
+
+private:
+    std::vector<const QObject*> resets_;
+};
+
+// One column of a painted list, row by row, as a screen reader reads it.
+std::vector<std::string> tableColumnTexts(QObject* list, int column) {
+    std::vector<std::string> out;
+    QAccessibleTableInterface* table =
+        QAccessible::queryAccessibleInterface(list)->tableInterface();
+    if (!table) return out;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QAccessibleInterface* cell = table->cellAt(r, column);
+        out.push_back(cell ? cell->text(QAccessible::Name).toStdString() : "<no cell>");
+    }
+    return out;
+}
 
 TEST(Accessibility, ReadableNamesFromControlNames) {
     const std::pair<const char*, const char*> cases[] = {
@@ -54,6 +96,127 @@ TEST_F(FormTest, TheLinkListReadsAsATableOfTheFoundLinks) {
     // A narrower search: the table follows, and no cell of the old rows is left.
     QTest::keyClicks(form->MemoSearch, "alpha");
     EXPECT_EQ(table->rowCount(), form->model.resultCount());
+}
+
+// Rows that change under the same count and selection are read afresh; a repaint alone
+// announces nothing, so scrolling does not flood the reader.
+TEST_F(FormTest, TheLinkTableIsResetWhenItsRowsChangeAndOnlyThen) {
+    std::vector<std::string> renamed = sampleLinks();
+    renamed[1] = "https://delta.example^news^1^22.02.01 10:00:00^22.02.02 10:00:00";
+    const auto search = [this](const char* text) {
+        form->MemoSearch->setText(text);
+        form->MemoSearchKeyUp(Qt::Key_S, {});
+    };
+    const auto addressesOfResults = [this] {
+        std::vector<std::string> out;
+        for (int r = 0; r < form->model.resultCount(); ++r) {
+            const std::string line(form->model.results[r]);
+            out.push_back(line.substr(0, line.find('^')));
+        }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> before, change;
+        bool reset;
+    };
+    const Case cases[] = {
+        {"a line changed by another writer", [&] { search(""); },
+         [&] {
+             writeLinks(renamed);
+             form->linkFileWatch->check();
+         },
+         true},
+        {"another search with as many hits", [&] { search("example"); }, [&] { search("^0^"); },
+         true},
+        {"a repaint", [&] { search("example"); }, [&] { form->PaintLinkList(); }, false},
+        {"a scroll", [&] { search(""); },
+         [&] {
+             form->ImageSearchMouseWheel(-120);
+             form->ImageSearchMouseWheel(120);
+         },
+         false},
+        {"the same search again", [&] { search("example"); }, [&] { search("example"); }, false},
+    };
+    for (const Case& c : cases) {
+        form.reset();
+        writeLinks(sampleLinks());
+        start();
+        TableResetLog log;
+        c.before();
+        const int rows = form->model.resultCount(), selected = form->model.selectedRow;
+        const std::vector<std::string> before = tableColumnTexts(form->ImageSearch, 1);
+        ASSERT_EQ(before, addressesOfResults()) << c.what;
+        log.clear();
+        c.change();
+        ASSERT_EQ(form->model.resultCount(), rows) << c.what;
+        ASSERT_EQ(form->model.selectedRow, selected) << c.what;
+        EXPECT_EQ(log.resetsOf(form->ImageSearch), c.reset ? 1 : 0) << c.what;
+        const std::vector<std::string> after = tableColumnTexts(form->ImageSearch, 1);
+        EXPECT_EQ(after, addressesOfResults()) << c.what;
+        EXPECT_EQ(after != before, c.reset) << c.what;
+    }
+}
+
+class FilesTableResetTest : public ExplorerWindowTest {
+protected:
+    // What the folder watch's timer would report now, read at once.
+    void takeInFolderChanges() {
+        FolderWatch& watch = *form->PanelFiles->folderWatch;
+        ASSERT_TRUE(watch.readEvents());
+        watch.fire();
+    }
+};
+
+TEST_F(FilesTableResetTest, TheFileTableIsResetWhenItsRowsChangeAndOnlyThen) {
+    startWithTree({"yes^-settings-Live-Folders^^^"});
+    openRoot();
+    clickEntry("b.png", Qt::LeftButton);
+    ImageSurface* list = form->PanelFiles->ImageFiles;
+    const int aText = indexOf("a.txt");
+    ASSERT_GE(aText, 0);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool reset;
+    };
+    const Case cases[] = {
+        {"a file grew",
+         [&] {
+             makeFile("a.txt", 4000);
+             takeInFolderChanges();
+         },
+         true},
+        {"a repaint", [&] { form->PanelFiles->PaintFiles(); }, false},
+        {"a file renamed in its place",
+         [&] {
+             ASSERT_EQ(std::rename((root + "/report.final.pdf").c_str(),
+                                   (root + "/report.final2.pdf").c_str()),
+                       0);
+             takeInFolderChanges();
+         },
+         true},
+    };
+    TableResetLog log;
+    form->PanelFiles->PaintFiles();  // the table as the log first sees it
+    for (const Case& c : cases) {
+        const int rows = form->PanelFiles->explorer.files.count();
+        const int selected = form->PanelFiles->explorer.filesIndex;
+        const std::vector<std::string> before = tableColumnTexts(list, 0);
+        const std::vector<std::string> sizesBefore = tableColumnTexts(list, 1);
+        ASSERT_EQ(before, shownNames()) << c.what;
+        log.clear();
+        c.change();
+        ASSERT_EQ(form->PanelFiles->explorer.files.count(), rows) << c.what;
+        ASSERT_EQ(form->PanelFiles->explorer.filesIndex, selected) << c.what;
+        EXPECT_EQ(log.resetsOf(list), c.reset ? 1 : 0) << c.what;
+        EXPECT_EQ(tableColumnTexts(list, 0), shownNames()) << c.what;
+        EXPECT_EQ(tableColumnTexts(list, 0) != before || tableColumnTexts(list, 1) != sizesBefore,
+                  c.reset)
+            << c.what;
+    }
+    EXPECT_EQ(tableColumnTexts(list, 1)[size_t(aText)], sizeText(4000));
+    EXPECT_EQ(selectedName(), "b.png");
 }
 
 TEST_F(FormTest, ControlsHaveNamesAndButtonsReadAsButtons) {
