@@ -15,6 +15,7 @@
 #include "links/file_pieces.h"
 #include "links/upper_needle.h"
 #include "text/text.h"
+#include "text/upper_sources.h"
 
 namespace {
 
@@ -298,7 +299,7 @@ bool sameAsciiRuns(std::string_view line, std::string_view upper) {
 }  // namespace
 
 void LinkList::addUpper(Slot s, std::string_view line) {
-    if (lineIsAscii(line)) return;
+    if (lineIsAscii(line) || !text::mayUpperIntoAscii(line)) return;
     thread_local std::string upper;
     upper.clear();
     text::appendUpper(line, upper);

@@ -112,4 +112,37 @@ std::vector<char32_t> upperSources(char32_t cp) {
     return out;
 }
 
+bool mayUpperIntoAscii(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    // Lead bytes only: a continuation byte is below 0xC0, so no match starts inside a character.
+    for (size_t i = 0; i + 1 < n; ++i) {
+        if (p[i] < 0xC3) continue;
+        const unsigned char b = p[i + 1];
+        switch (p[i]) {
+            case 0xC3:  // U+00DF
+                if (b == 0x9F) return true;
+                break;
+            case 0xC4:  // U+0131
+                if (b == 0xB1) return true;
+                break;
+            case 0xC5:  // U+0149, U+017F
+                if (b == 0x89 || b == 0xBF) return true;
+                break;
+            case 0xC7:  // U+01F0
+                if (b == 0xB0) return true;
+                break;
+            case 0xE1:  // U+1E96..U+1E9A
+                if (b == 0xBA && i + 2 < n && p[i + 2] >= 0x96 && p[i + 2] <= 0x9A) return true;
+                break;
+            case 0xEF:  // U+FB00..U+FB06
+                if (b == 0xAC && i + 2 < n && p[i + 2] >= 0x80 && p[i + 2] <= 0x86) return true;
+                break;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
 }  // namespace text

@@ -22,4 +22,9 @@ Utf8Step readUtf8(std::string_view s);
 
 void appendUtf8(char32_t cp, std::string& out);
 
+// False when upper-casing s turns no character past ASCII into ASCII. Only a handful do:
+// "ß", "ı", "ŉ", "ſ", "ǰ", "ẖ".."ẚ" and the ligatures "ﬀ".."ﬆ"; a line without any of them
+// upper-cases run for run, and need not be upper-cased to know it. True may be a false alarm.
+bool mayUpperIntoAscii(std::string_view s);
+
 }  // namespace text

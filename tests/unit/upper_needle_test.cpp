@@ -61,6 +61,31 @@ TEST(UpperSources, CharactersWhoseUpperCaseHoldsOne) {
         EXPECT_TRUE(text::upperSources(lower).empty());
 }
 
+// Every character past ASCII, alone and between letters: the quick check answers true exactly
+// for those whose upper case holds ASCII, so a line it passes needs no upper-cased copy.
+TEST(MayUpperIntoAscii, EveryCharacterAgreesWithUpperCasing) {
+    auto holdsAscii = [](const std::string& t) {
+        return std::any_of(t.begin(), t.end(), [](char c) { return (c & 0x80) == 0; });
+    };
+    int found = 0;
+    for (char32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+        const std::string one = utf8Of(cp);
+        const bool gains = holdsAscii(text::toUpper(one));
+        found += gains;
+        ASSERT_EQ(text::mayUpperIntoAscii(one), gains) << std::hex << static_cast<uint32_t>(cp);
+        ASSERT_EQ(text::mayUpperIntoAscii("a" + one + "\xC3"), gains)
+            << std::hex << static_cast<uint32_t>(cp);
+    }
+    EXPECT_EQ(found, 17);  // the list in upper_sources.h
+    // Pieces of those characters are bytes that stay themselves.
+    for (const char* piece : {"\xC3", "\xE1\xBA", "\xEF\xAC", "\xBA\x96", "\xAC\x80"}) {
+        SCOPED_TRACE(piece);
+        EXPECT_FALSE(holdsAscii(text::toUpper(std::string("\xE2\x82") + piece)));
+        EXPECT_FALSE(text::mayUpperIntoAscii(piece));
+    }
+}
+
 TEST(ReadUtf8, StrictStepsAsUpperCasingTakesThem) {
     const std::vector<std::pair<std::string, text::Utf8Step>> cases = {
         {"a", {U'a', 1}},
