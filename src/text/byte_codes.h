@@ -24,6 +24,12 @@ inline void appendUtf8(char32_t cp, std::string& out) {
     }
 }
 
+// The bytes a percent-encoded path keeps as they are: the unreserved ones and "/".
+inline bool keptInAddress(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~' || c == '/';
+}
+
 // Appends path with every byte but the unreserved ones and "/" as %XX, as a file:// address
 // and a trash info file carry a path of any bytes.
 inline void appendPercentEncoded(std::string_view path, std::string& out) {
@@ -31,10 +37,7 @@ inline void appendPercentEncoded(std::string_view path, std::string& out) {
     out.reserve(out.size() + path.size());
     for (const char ch : path) {
         const auto c = static_cast<unsigned char>(ch);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
-                           c == '/';
-        if (plain) {
+        if (keptInAddress(c)) {
             out += ch;
         } else {
             out += '%';

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/byte_codes.h"
+
 namespace text {
 
 // The code points whose upper case, as appendUpper makes it, holds the non-ASCII code point
@@ -19,8 +21,6 @@ struct Utf8Step {
     size_t len;
 };
 Utf8Step readUtf8(std::string_view s);
-
-void appendUtf8(char32_t cp, std::string& out);
 
 // False when upper-casing s turns no character past ASCII into ASCII. Only a handful do:
 // "ß", "ı", "ŉ", "ſ", "ǰ", "ẖ".."ẚ" and the ligatures "ﬀ".."ﬆ"; a line without any of them

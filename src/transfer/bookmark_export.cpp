@@ -115,10 +115,7 @@ char* putPercentEncoded(std::string_view path, char* o) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     for (const char ch : path) {
         const auto c = static_cast<unsigned char>(ch);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
-                           c == '/';
-        if (plain) {
+        if (text::keptInAddress(c)) {
             *o++ = ch;
         } else {
             *o++ = '%';
