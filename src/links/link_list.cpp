@@ -617,19 +617,13 @@ void LinkList::forEachUnkeptContaining(std::string_view upperNeedle, Slot first,
             continue;
         }
         const std::string_view line = slotText(s);
-        bool decided = true;
-        if (isOdd(s)) {
-        } else if (plan.kind == NeedlePlan::Ascii) {
-            if (upperHolds(line)) hit(s);
-        } else if (!plan.chainAt(line, off - textStart_[s], len)) {
-            decided = false;
-        } else if (plan.exact || upperHolds(line)) {
-            hit(s);
-        }
-        if (!decided) {
-            pos = off + 1;
+        const bool odd = isOdd(s);  // searched in its copy
+        const bool chain = plan.kind != NeedlePlan::Ascii;
+        if (!odd && chain && !plan.chainAt(line, off - textStart_[s], len)) {
+            pos = off + 1;  // not the chain here; it may still be further on in the line
             continue;
         }
+        if (!odd && ((chain && plan.exact) || upperHolds(line))) hit(s);
         pos = lineEnd;
         if (++s == last) break;
     }

@@ -30,21 +30,29 @@ inline bool keptInAddress(unsigned char c) {
            c == '.' || c == '_' || c == '~' || c == '/';
 }
 
-// Appends path with every byte but the unreserved ones and "/" as %XX, as a file:// address
-// and a trash info file carry a path of any bytes.
-inline void appendPercentEncoded(std::string_view path, std::string& out) {
+// Writes path with every byte but the unreserved ones and "/" as %XX at o, which has room for
+// three bytes per byte of path, and gives the end: a file:// address and a trash info file
+// carry a path of any bytes.
+inline char* putPercentEncoded(std::string_view path, char* o) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    out.reserve(out.size() + path.size());
     for (const char ch : path) {
         const auto c = static_cast<unsigned char>(ch);
         if (keptInAddress(c)) {
-            out += ch;
+            *o++ = ch;
         } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
+            *o++ = '%';
+            *o++ = kHex[c >> 4];
+            *o++ = kHex[c & 15];
         }
     }
+    return o;
+}
+
+// Appends path percent-encoded as above.
+inline void appendPercentEncoded(std::string_view path, std::string& out) {
+    const size_t at = out.size();
+    out.resize(at + 3 * path.size());
+    out.resize(static_cast<size_t>(putPercentEncoded(path, out.data() + at) - out.data()));
 }
 
 }  // namespace text

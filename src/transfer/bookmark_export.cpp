@@ -109,23 +109,6 @@ char* putEscaped(std::string_view s, char* o, bool spaced = false) {
     return o + (n - from);
 }
 
-// path with every byte but the unreserved ones and "/" as %XX (as text::appendPercentEncoded
-// writes it) at o, which has room for three bytes per byte of path. Gives the end.
-char* putPercentEncoded(std::string_view path, char* o) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (const char ch : path) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (text::keptInAddress(c)) {
-            *o++ = ch;
-        } else {
-            *o++ = '%';
-            *o++ = kHex[c >> 4];
-            *o++ = kHex[c & 15];
-        }
-    }
-    return o;
-}
-
 // A text known when compiled, at o; gives the end.
 template <size_t N>
 char* put(char* o, const char (&s)[N]) {
@@ -355,7 +338,7 @@ private:
         if (!web) {
             // Percent-encoded, the address holds nothing that needs escaping.
             o = put(o, "file://");
-            o = putPercentEncoded(f.path, o);
+            o = text::putPercentEncoded(f.path, o);
         } else {
             o = putEscaped(f.path, o);
         }

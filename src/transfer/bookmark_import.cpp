@@ -167,7 +167,7 @@ void ImportCollector::dropPresent(const LinkList& links) {
         uint64_t hash;
     };
     Pending pending[kAhead];
-    std::string upperPaths[kAhead];  // what the pending paths of ASCII lines point into
+    std::string upperPaths[kAhead];  // what pending paths without a kept copy point into
     size_t queued = 0;
     auto settle = [&](const Pending& p) {
         if (const std::optional<uint32_t> at = lookup(p.path, p.hash)) present[*at] = true;

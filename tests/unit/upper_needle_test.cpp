@@ -203,7 +203,9 @@ TEST(AnyOfFinder, AgreesWithPlainSearch) {
             const char* got = finder.find(h.data(), h.size(), len);
             ASSERT_EQ(got ? static_cast<size_t>(got - h.data()) : std::string_view::npos, want)
                 << hay;
-            if (got) EXPECT_EQ(len, wantLen);
+            if (got) {
+                EXPECT_EQ(len, wantLen);
+            }
         }
     }
     // More distinct first bytes than it takes.
