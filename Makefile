@@ -32,6 +32,7 @@ test-tsan: deps
 	dir=build-tsan && $(SANITIZED_TESTS)
 
 bench: build
+	@bash scripts/install-deps --bench
 	bash scripts/bench $(BUILD)/murrowen-bench $(BUILD)/bench-links.txt news wiki tag1
 	bash scripts/bench-text $(BUILD)/murrowen-bench $(BUILD)/bench-log.txt
 	bash scripts/bench-image $(BUILD)/murrowen-bench $(BUILD)/bench-photo.jpg
