@@ -232,7 +232,9 @@ TEST_F(CopyTest, FailuresLeaveNothingBehind) {
         job.cancel = false;
         const CopyOutcome r = copy("t", "dst");
         EXPECT_EQ(r.err, c.expected);
-        if (!c.where.empty()) EXPECT_EQ(r.where, c.where);
+        if (!c.where.empty()) {
+            EXPECT_EQ(r.where, c.where);
+        }
         EXPECT_EQ(names("dst"), std::vector<std::string>{"keep"});
         EXPECT_EQ(read("t/small"), "s");
     }

@@ -112,9 +112,11 @@ TEST(ExifOrientation, RewritesTwoBytesInPlaceAndNothingElse) {
         EXPECT_EQ(writeTurnIntoJpeg(path, 1), "") << big;
         const std::string after = readAll(path);
         ASSERT_EQ(after.size(), before.size());
-        for (size_t i = 0; i < before.size(); ++i)
-            if (i != size_t(o->offset) && i != size_t(o->offset) + 1)
+        for (size_t i = 0; i < before.size(); ++i) {
+            if (i != size_t(o->offset) && i != size_t(o->offset) + 1) {
                 ASSERT_EQ(after[i], before[i]) << "byte " << i << (big ? " MM" : " II");
+            }
+        }
         EXPECT_EQ(findExifOrientation(after)->value, 6);
         // The reader now turns it: the picture shows 4 wide and 6 high.
         EXPECT_EQ(shownSize(path), QSize(4, 6));

@@ -175,8 +175,8 @@ TEST_F(HostileTest, ASwapperRacingTheDeleteNeverTouchesTheOutside) {
             while (!go) std::this_thread::yield();
             const bool away = ::rename(at("T/shared/sub").c_str(), at("T/moved").c_str()) == 0;
             moved = true;
-            for (volatile int i = 0; i < spins; ++i) {
-            }
+            // A busy wait the compiler may not drop.
+            for (int i = 0; i < spins; ++i) asm volatile("" ::: "memory");
             landed = away && ::rename(at("link").c_str(), at("T/shared/sub").c_str()) == 0;
         });
         // The delete waits before the strike-th file of the subfolder until the subfolder is

@@ -218,8 +218,11 @@ TEST(LinkListContaining, NoHitSpansTheLinesOfTheArena) {
 // Characters that upper-case into ASCII ("ß" into "SS", the dotless "ı" into "I", the long
 // "ſ" into "S") make a line whose ASCII needles are found only in its upper-cased copy.
 TEST(LinkListContaining, UpperCaseThatGainsAscii) {
-    const LinkList l = listOf({"Straße^de", "ıstanbul^tr", "ſun", "größe x^de", "plain^de", "ß",
-                               "ñandú^es", "\xEF\xBB\xBFbom^x", "a\xff^b"});
+    const LinkList l =
+        listOf({"Straße^de", "ıstanbul^tr", "ſun", "größe x^de", "plain^de", "ß", "ñandú^es",
+                "\xEF\xBB\xBF"
+                "bom^x",
+                "a\xff^b"});
     for (const char* needle : {"STRASSE", "ISTANBUL", "SUN", "GRÖSSE", "SSE X", "ASS", "E^DE", "S",
                                "SS", "I", "AND", "ÑANDÚ", "BOM", "A\xff", "^B", "^"}) {
         SCOPED_TRACE(needle);

@@ -136,7 +136,9 @@ TEST_F(LiveRefreshTest, EachChangeShowsAsAFreshListingWouldShowIt) {
         EXPECT_EQ(rows(m.files), freshListing());
         EXPECT_EQ(selectedName(), c.selected);
         EXPECT_EQ(m.filesIndex, m.files.indexOf(m.filesSelected));
-        if (c.expected == Refresh::SelectionGone) EXPECT_EQ(m.filesIndex, indexBefore);
+        if (c.expected == Refresh::SelectionGone) {
+            EXPECT_EQ(m.filesIndex, indexBefore);
+        }
         EXPECT_EQ(m.renameText, c.selected);
         // Quietly: whatever else is open stays open, and nothing new is nothing repainted.
         EXPECT_EQ(selectionChanges, selectionChangesBefore);

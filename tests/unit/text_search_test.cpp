@@ -248,7 +248,9 @@ TEST_F(SearchFiles, NextAndPreviousMatch) {
         const auto m = findMatch(*source, s, st.offset, st.forward);
         EXPECT_EQ(m ? std::optional<uint64_t>(m->from) : std::nullopt, st.from)
             << st.offset << (st.forward ? " forward" : " back");
-        if (m) EXPECT_EQ(m->to, m->from + 3);
+        if (m) {
+            EXPECT_EQ(m->to, m->from + 3);
+        }
     }
 }
 

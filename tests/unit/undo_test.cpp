@@ -208,7 +208,9 @@ TEST_F(UndoTest, UndoTakesBackEachOperation) {
         EXPECT_EQ(notices, std::vector<std::string>{c.notice});
         EXPECT_EQ(names(), c.after);
         EXPECT_TRUE(namesIn("sub").empty());
-        if (exists("a.txt")) EXPECT_EQ(read("a.txt"), "A");
+        if (exists("a.txt")) {
+            EXPECT_EQ(read("a.txt"), "A");
+        }
         EXPECT_TRUE(ops.undoLog.empty());
         ASSERT_EQ(loads.size(), 1u);
         EXPECT_EQ(loads[0].first, root);
