@@ -14,6 +14,7 @@
 #include "app/form1.h"
 #include "app/platform_qt.h"
 #include "app/qt_translations.h"
+#include "app/quit_on_signals.h"
 #include "app/single_instance.h"
 #include "base/head_start.h"
 #include "base/message.h"
@@ -72,11 +73,24 @@ std::vector<std::string> handOverWords(const CommandLine& cmd) {
     return {"--import", absolutePath(cmd.file)};
 }
 
+// Where the window on linkFile listens; empty, said on stderr, when no folder is safe for it.
+// A command only looks (create unset): without the folder no window runs.
+std::string instanceSocket(const std::string& linkFile, bool create) {
+    const instance::SocketPlace place =
+        instance::socketPlace(instance::serverName(linkFile), create);
+    if (!place.problem.empty()) {
+        const std::string off = msg("instance-off", "One window per links file is off: {reason}",
+                                    {{"reason", place.problem}});
+        std::fprintf(stderr, "murrowen: %s\n", off.c_str());
+    }
+    return place.path;
+}
+
 // Commands that need no window: no display is opened, one line is printed.
 int runWithoutWindow(int argc, char** argv, const CommandLine& cmd, const std::string& linkFile) {
     QCoreApplication app(argc, argv);
     if (cmd.action == CommandLine::Action::Add || cmd.action == CommandLine::Action::Import) {
-        if (const auto r = instance::sendToRunning(instance::serverName(linkFile),
+        if (const auto r = instance::sendToRunning(instanceSocket(linkFile, false),
                                                    handOverWords(cmd), 10 * 60 * 1000))
             return report({r->exitCode, r->message});
     }
@@ -152,9 +166,9 @@ int main(int argc, char** argv) {
     if (cmd.action != CommandLine::Action::Window)
         return runWithoutWindow(argc, argv, cmd, linkFile);
 
-    const std::string serverName = instance::serverName(linkFile);
+    const std::string socket = instanceSocket(linkFile, true);
     // A window already runs on this file: it comes to the front instead of a second one.
-    if (instance::sendToRunning(serverName, {}, 5000)) return 0;
+    if (instance::sendToRunning(socket, {}, 5000)) return 0;
 
     // The hot corner and the stay-on-top style need X11 semantics; use XWayland when there.
     // Without it the program runs natively on Wayland and says what it cannot do there.
@@ -186,12 +200,17 @@ int main(int argc, char** argv) {
     QtPlatform platform;
     TForm1 Form1(platform, linkFile);
     InstanceServer server(
-        serverName, [&Form1](const std::vector<std::string>& words, InstanceServer::Done done) {
+        socket, [&Form1](const std::vector<std::string>& words, InstanceServer::Done done) {
             Form1.HandOver(words, [done](int code, const std::string& message) {
                 done({code, message});
             });
         });
     server.listen();
+    // Ended by a signal, the window closes as by hand: the socket goes with it.
+    const QuitOnSignals quitOnSignals([](int) {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
     Form1.show();
     // After the first paint: drawing the icon loads the SVG engine, which the list need not
     // wait for.

@@ -19,6 +19,8 @@
 #include <memory>
 #include <thread>
 
+#include "base/message.h"
+
 namespace {
 
 // The words go over as byte arrays, so file names stay bytes.
@@ -84,21 +86,41 @@ bool addressFor(const std::string& path, sockaddr_un& a) {
 
 int newSocket() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
 
-// A connected socket, or -1 when nobody listens there. A listener whose queue is full says
-// so at once; it is asked again until timeoutMs have passed.
-int connectTo(const std::string& path, int timeoutMs) {
+// A connected socket, or -1 when nobody listens there (or one of another user does: foreign
+// is set then). A listener whose queue is full says so at once; it is asked again until
+// timeoutMs have passed.
+int connectTo(const std::string& path, int timeoutMs, bool* foreign = nullptr) {
+    if (foreign) *foreign = false;
     sockaddr_un a;
     if (!addressFor(path, a)) return -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         const int fd = newSocket();
         if (fd < 0) return -1;
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) return fd;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) {
+            if (instance::peerIsUser(fd, ::getuid())) return fd;
+            ::close(fd);
+            if (foreign) *foreign = true;
+            return -1;
+        }
         const int err = errno;
         ::close(fd);
         if ((err != EAGAIN && err != EINTR) || msLeft(deadline) == 0) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+std::string joinedPath(std::string folder, const std::string& name) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder + (folder == "/" ? "" : "/") + name;
+}
+
+// The runtime folder the session gives us, when it is one: a real folder of ours, closed to
+// everybody else.
+bool isOwnRuntimeFolder(const std::string& folder) {
+    struct stat st;
+    return !folder.empty() && folder[0] == '/' && ::lstat(folder.c_str(), &st) == 0 &&
+           S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
 
 std::string canonicalOf(const std::string& path) {
@@ -126,16 +148,70 @@ std::string serverName(const std::string& linkFilePath) {
     return "murrowen-" + std::to_string(::getuid()) + "-" + hash.toStdString();
 }
 
-std::string socketPath(const std::string& name) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = tmp && *tmp ? tmp : "/tmp";
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return folder + (folder == "/" ? "" : "/") + name;
+std::string usePrivateFolder(const std::string& folder, bool create) {
+    if (create && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return msg("cannot-create", "Cannot create {path}: {reason}",
+                   {{"path", folder}, {"reason", std::strerror(errno)}});
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode))
+            return msg("private-folder-link", "{path} is a symbolic link", {{"path", folder}});
+        if (!S_ISDIR(st.st_mode))
+            return msg("private-folder-not-folder", "{path} is not a folder", {{"path", folder}});
+    }
+    // Checked, and mended, on what was opened without following a link: nothing can be
+    // swapped in between.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return msg("private-folder-unreadable", "Cannot open {path}: {reason}",
+                   {{"path", folder}, {"reason", std::strerror(errno)}});
+    const struct ClosedAtEnd {
+        int fd;
+        ~ClosedAtEnd() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::getuid())
+        return msg("private-folder-foreign", "{path} belongs to another user", {{"path", folder}});
+    if ((st.st_mode & 0777) != 0700 && ::fchmod(fd, 0700) != 0)
+        return msg("private-folder-open", "{path} is open to other users: {reason}",
+                   {{"path", folder}, {"reason", std::strerror(errno)}});
+    return {};
 }
 
-std::optional<Reply> sendToRunning(const std::string& name, const std::vector<std::string>& words,
-                                   int timeoutMs) {
-    const int fd = connectTo(socketPath(name), 1000);
+SocketPlace socketPlaceIn(const std::string& runtimeFolder, const std::string& tempFolder,
+                          const std::string& name, bool create) {
+    std::string folder = runtimeFolder;
+    if (!isOwnRuntimeFolder(folder)) {
+        folder = joinedPath(tempFolder.empty() ? "/tmp" : tempFolder,
+                            "murrowen-" + std::to_string(::getuid()));
+        struct stat st;
+        if (!create && ::lstat(folder.c_str(), &st) != 0 && errno == ENOENT) return {};
+        std::string problem = usePrivateFolder(folder, create);
+        if (!problem.empty()) return {{}, std::move(problem)};
+    }
+    std::string path = joinedPath(folder, name);
+    // Room for the name the socket is made under before it is linked into place, too.
+    if (path.size() + std::strlen(".XXXXXX/s") >= sizeof(sockaddr_un::sun_path))
+        return {{},
+                msg("socket-path-long", "The socket's path is too long: {path}", {{"path", path}})};
+    return {std::move(path), {}};
+}
+
+SocketPlace socketPlace(const std::string& name, bool create) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* tmp = std::getenv("TMPDIR");
+    return socketPlaceIn(runtime ? runtime : "", tmp ? tmp : "", name, create);
+}
+
+bool peerIsUser(int fd, unsigned uid) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
+           peer.uid == uid;
+}
+
+std::optional<Reply> sendToRunning(const std::string& socketPath,
+                                   const std::vector<std::string>& words, int timeoutMs) {
+    const int fd = connectTo(socketPath, 1000);
     if (fd < 0) return std::nullopt;
     const struct ClosedAtEnd {
         int fd;
@@ -220,8 +296,8 @@ private:
 
 }  // namespace
 
-InstanceServer::InstanceServer(std::string name, Handler handle, QObject* parent)
-    : QObject(parent), path_(instance::socketPath(name)), handle_(std::move(handle)) {}
+InstanceServer::InstanceServer(std::string socketPath, Handler handle, QObject* parent)
+    : QObject(parent), path_(std::move(socketPath)), handle_(std::move(handle)) {}
 
 InstanceServer::~InstanceServer() {
     if (fd_ < 0) return;
@@ -238,9 +314,11 @@ bool InstanceServer::listen() {
     if (bindAndListen()) return true;
     if (errno != EADDRINUSE) return false;
     // Someone answering there is a live instance; silence means a crash left the socket.
-    const int probe = connectTo(path_, 500);
-    if (probe >= 0) {
-        ::close(probe);
+    // One of another user has no business in our folder, but is live: it stays.
+    bool foreign = false;
+    const int probe = connectTo(path_, 500, &foreign);
+    if (probe >= 0 || foreign) {
+        if (probe >= 0) ::close(probe);
         return false;
     }
     ::unlink(path_.c_str());
@@ -298,6 +376,10 @@ void InstanceServer::onConnection() {
         if (fd < 0) {
             if (errno == EINTR) continue;
             return;
+        }
+        if (!instance::peerIsUser(fd, ::getuid())) {
+            ::close(fd);  // commands come from our own user only
+            continue;
         }
         auto* call = new InstanceCall(fd, this);
         call->onFrame = [this](InstanceCall* c, const QByteArray& frame) {

@@ -14,24 +14,48 @@ class QSocketNotifier;
 // once and links.txt keeps one writer. A socket left behind by a crashed instance answers
 // nobody and is taken over. Plain Unix sockets: a second launch needs no Qt application, and
 // the window loads no network library for one socket (both show in the start-up time).
+//
+// Nobody else may take part: the socket lies in a folder of the user's alone (the runtime
+// folder, else one of ours in the temporary folder, checked before every use), and both ends
+// check that the other runs as the same user. Where no such folder can be had, each launch
+// runs on its own.
 namespace instance {
 
 // The socket's name: the user's id and a hash of the links file's canonical path (the file
 // need not exist yet; its folder is resolved).
 std::string serverName(const std::string& linkFilePath);
 
+// Where the socket lies, or why it lies nowhere: path is empty when problem says why.
+struct SocketPlace {
+    std::string path;
+    std::string problem;
+};
+// $XDG_RUNTIME_DIR when it is a folder of ours closed to others; otherwise "murrowen-UID" in
+// the temporary folder ($TMPDIR, else /tmp), made (mode 0700) when create is set. Without
+// create, a missing folder means no instance runs: an empty path and no problem.
+SocketPlace socketPlace(const std::string& name, bool create);
+SocketPlace socketPlaceIn(const std::string& runtimeFolder, const std::string& tempFolder,
+                          const std::string& name, bool create);
+
+// Empty when folder is a real folder (not a symbolic link) that belongs to us with mode 0700,
+// after making it when missing (and create is set) and closing it to others when it is ours
+// but open; otherwise what is wrong with it.
+std::string usePrivateFolder(const std::string& folder, bool create);
+
+// Whether the process at the other end of the connected Unix socket fd runs as uid.
+bool peerIsUser(int fd, unsigned uid);
+
 // What a second launch sends: the words of its command line, and what comes back.
 struct Reply {
     int exitCode = 0;
     std::string message;
 };
-// Where the socket lies: the temporary folder ($TMPDIR, else /tmp) and the name.
-std::string socketPath(const std::string& name);
 
-// Sends words to the running instance and waits for its answer; nullopt when none is running
-// (or it did not answer in time: timeoutMs without a byte from it).
-std::optional<Reply> sendToRunning(const std::string& name, const std::vector<std::string>& words,
-                                   int timeoutMs = 30000);
+// Sends words to the instance listening at socketPath and waits for its answer; nullopt when
+// none is running, one of another user answers, or it did not answer in time (timeoutMs
+// without a byte from it).
+std::optional<Reply> sendToRunning(const std::string& socketPath,
+                                   const std::vector<std::string>& words, int timeoutMs = 30000);
 
 }  // namespace instance
 
@@ -42,9 +66,9 @@ public:
     // calls done with the reply, at once or when long work has finished.
     using Done = std::function<void(const instance::Reply&)>;
     using Handler = std::function<void(const std::vector<std::string>&, Done)>;
-    InstanceServer(std::string name, Handler handle, QObject* parent = nullptr);
+    InstanceServer(std::string socketPath, Handler handle, QObject* parent = nullptr);
     // Listens, taking over a socket nobody answers on. False when another live instance holds
-    // the name.
+    // the name (or one of another user, which is left alone), or the path is empty.
     bool listen();
     ~InstanceServer() override;
 

@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # One window per links file: a second launch brings the running window to the front, hands
-# --add and --import over to it, and a socket left by a killed window is taken over.
+# --add and --import over to it, a socket left by a killed window is taken over, and a window
+# ended by a signal takes its socket away.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
 links=$(e2e_fixture)
+# A runtime folder of this test's own, where the sockets can be seen.
+run=$(mktemp -d /tmp/murrowen-run.XXXXXX)
+export XDG_RUNTIME_DIR=$run
 e2e_start "$1" "$links"
+trap 'e2e_cleanup; rm -rf "$run"' EXIT
 rm -f "$links"
 app=$E2E_DIR/app/murrowen
+sockets() { find "$run" -type s | wc -l; }
+[ "$(sockets)" -eq 1 ] || e2e_fail "the window does not listen in the runtime folder"
 
 windows() { xdotool search --name '^Bookmarks$' 2>/dev/null | wc -l; }
 
@@ -55,4 +62,17 @@ out=$(timeout 20 env -u DISPLAY "$app" --add https://after.example/crash 2>&1) |
     e2e_fail "--add after the crash failed: $out"
 e2e_app_running || e2e_fail "the new window is gone"
 grep -q -F "https://after.example/crash^tag1^0^" "$E2E_DIR/app/links.txt" || e2e_fail "add after crash"
+[ "$(sockets)" -eq 1 ] || e2e_fail "not one socket after the crash: $(ls -A "$run")"
+
+# Ended by a signal, the window closes as by hand: its socket goes with it.
+pid=$(xdotool search --name '^Bookmarks$' getwindowpid 2>/dev/null)
+[ -n "$pid" ] || e2e_fail "no process for the new window"
+kill -TERM "$pid"
+for _ in $(seq 300); do
+    e2e_app_running || break
+    sleep 0.1
+done
+e2e_app_running && e2e_fail "SIGTERM did not end the window"
+[ "$E2E_APP_STATUS" -eq 0 ] || e2e_fail "SIGTERM ended the window with status $E2E_APP_STATUS"
+[ "$(sockets)" -eq 0 ] || e2e_fail "the socket stayed behind: $(ls -A "$run")"
 echo "PASS: single instance"
