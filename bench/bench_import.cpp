@@ -117,7 +117,7 @@ int benchImport(const std::string& file, const std::string& only) {
             std::exit(1);
         }
         c.dropPresent(list);
-        list.appendLines(c.lines());
+        list.appendBatch(c.batch());
         // As the window does after adding lines to a list it keeps sorted.
         placeChangedLines(list, SortKey::DateA, 12345);
     };
@@ -197,20 +197,21 @@ int benchImport(const std::string& file, const std::string& only) {
                                            [](ImportedBookmark&) { return true; })
                              .links);
                  }});
-    std::vector<std::string> collected;
+    LineBatch collected, toAppend;
     m.push_back({"build_imported",
                  [&] {
                      if (collected.empty()) {
                          ImportCollector c("22.05.27 12:00:00");
                          collectBookmarksFrom(file, c);
-                         collected = c.lines();
+                         collected = c.batch();
                      }
+                     toAppend = collected;
                      list = std::make_unique<LinkList>();
                      sortLinks(*list, SortKey::DateA, 12345);
                      holds = Holds::Nothing;
                  },
                  [&] {
-                     list->appendLines(collected);
+                     list->appendBatch(toAppend);
                      placeChangedLines(*list, SortKey::DateA, 12345);
                  }});
     BigString html;

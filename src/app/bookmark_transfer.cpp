@@ -208,7 +208,7 @@ void BookmarkTransfer::finishImport() {
             host_.changeLinks([&] {
                 collector->dropPresent(model_.links);
                 model_.lastError.clear();
-                model_.addLines(collector->lines());
+                model_.addLines(collector->batch());
             });
             code = model_.lastError.empty() ? 0 : 1;
             notice = code == 0 ? importNotice(collector->counts())

@@ -114,6 +114,7 @@ public:
     // The lines of one import, appended at once and committed once: one save, one sort.
     // The caller built them (transfer/bookmark_import.h), so they are known to be storable.
     void addLines(std::vector<std::string>& lines);
+    void addLines(LineBatch& lines);
     // A note from the search box (Alt+T): its text when 1 to 149 bytes, else "new line";
     // line breaks become spaces.
     bool addNote(std::string_view searchBoxText);

@@ -138,7 +138,7 @@ CommandResult import(const CommandLine& cmd, BrowserModel& model) {
         return fail(msg("file-not-bookmarks", "Not a bookmark file: {file}", {{"file", cmd.file}}));
     collector.dropPresent(model.links);
     model.lastError.clear();
-    model.addLines(collector.lines());
+    model.addLines(collector.batch());
     if (!model.lastError.empty()) return fail(linksNotWritten(model.lastError));
     return {0, importNotice(collector.counts())};
 }

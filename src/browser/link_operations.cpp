@@ -107,6 +107,12 @@ void BrowserModel::addLines(std::vector<std::string>& lines) {
     saveLinks();
 }
 
+void BrowserModel::addLines(LineBatch& lines) {
+    if (lines.empty()) return;
+    links.appendBatch(lines);
+    saveLinks();
+}
+
 bool BrowserModel::addWebLink(const std::string& url) { return addItem(url, "tag1"); }
 
 bool BrowserModel::addNote(std::string_view searchBoxText) {

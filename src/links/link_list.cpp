@@ -430,6 +430,40 @@ void LinkList::appendLines(const std::vector<std::string>& lines) {
     for (const std::string& l : lines) append(l);
 }
 
+void LinkList::appendBatch(LineBatch& batch) {
+    const size_t n = batch.size();
+    if (n == 0) return;
+    ++version_;
+    for (auto* perSlot : {&textLen_, &hash_, &order_, &position_}) roomForMore(*perSlot, n);
+    if (orderKey_) roomForMore(outOfPlace_, n);
+    const Slot first = static_cast<Slot>(textStart_.size());
+    if (textStart_.empty()) {
+        LineBatch::Taken taken = batch.take();
+        text_ = std::move(taken.text);
+        textStart_ = std::move(taken.starts);
+        // The tables grow with the lines a session adds, without a copy soon after.
+        textStart_.reserve(n + n / 32 + 1024);
+    } else {
+        const uint64_t base = text_.size();
+        roomForMore(textStart_, n);
+        roomForMore(text_, batch.bytes().size());
+        text_.append(batch.bytes());
+        for (const uint64_t start : batch.starts()) textStart_.push_back(base + start);
+        batch.clear();
+    }
+    // Each line ends at its LF, which the next line's start follows.
+    for (Slot s = first; s < textStart_.size(); ++s) {
+        const uint64_t end = s + 1 < textStart_.size() ? textStart_[s + 1] - 1 : text_.size() - 1;
+        const std::string_view line(text_.data() + textStart_[s], end - textStart_[s]);
+        textLen_.push_back(static_cast<uint32_t>(line.size()));
+        hash_.push_back(hashOf(line));
+        addUpper(s, line);
+        position_.push_back(static_cast<uint32_t>(order_.size()));
+        order_.push_back(s);
+        noteOutOfPlace(s);
+    }
+}
+
 void LinkList::replace(int i, std::string_view line) {
     if (!valid(i)) return;
     ++version_;

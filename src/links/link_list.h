@@ -9,6 +9,7 @@
 
 #include "base/big_alloc.h"
 #include "links/fav_record.h"
+#include "links/line_batch.h"
 #include "links/sort_key.h"
 
 // Every line of links.txt, in order, as bytes.
@@ -53,6 +54,9 @@ public:
     void append(std::string_view line);
     // Many lines at once (an import): the arena and the tables grow once for all of them.
     void appendLines(const std::vector<std::string>& lines);
+    // The same for lines made in one buffer, which is left empty: a list that has never held a
+    // line takes the buffer over, any other copies it once.
+    void appendBatch(LineBatch& batch);
     void replace(int i, std::string_view line);
     void remove(int i);
     // Reorders so that new line k is old line order[k]; order is a permutation.

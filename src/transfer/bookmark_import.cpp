@@ -118,6 +118,8 @@ ImportTarget importTarget(std::string_view address) {
 
 ImportCollector::ImportCollector(std::string now) : now_(std::move(now)) {}
 
+void ImportCollector::expectSourceBytes(size_t bytes) { batch_.reserve(bytes); }
+
 namespace {
 
 uint64_t keyHash(std::string_view k) { return std::hash<std::string_view>()(k); }
@@ -155,8 +157,8 @@ void ImportCollector::grow() {
 }
 
 void ImportCollector::dropPresent(const LinkList& links) {
-    if (lines_.empty()) return;
-    std::vector<bool> present(lines_.size(), false);
+    if (batch_.empty()) return;
+    std::vector<bool> present(batch_.size(), false);
     // In arena order, which reads the lines front to back; replaced and deleted lines are
     // passed over.
     // Each Path is hashed a few lines before it is looked up, and its place in the table asked
@@ -184,17 +186,10 @@ void ImportCollector::dropPresent(const LinkList& links) {
     }
     for (size_t k = queued > kAhead ? queued - kAhead : 0; k < queued; ++k)
         settle(pending[k % kAhead]);
-    size_t kept = 0;
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        if (present[i]) {
-            ++counts_.present;
-            --counts_.imported;
-            continue;
-        }
-        if (kept != i) lines_[kept] = std::move(lines_[i]);
-        ++kept;
-    }
-    lines_.resize(kept);
+    const auto dropped = static_cast<int64_t>(std::count(present.begin(), present.end(), true));
+    counts_.present += dropped;
+    counts_.imported -= dropped;
+    if (dropped > 0) batch_.dropLines(present);
     // The keys describe the lines as they were; nothing looks them up after this.
     keys_.clear();
     keyFrom_.assign(1, 0);
@@ -238,8 +233,8 @@ void ImportCollector::add(const ImportedBookmark& b) {
         ++counts_.present;
         return;
     }
-    const uint32_t index = static_cast<uint32_t>(lines_.size());
-    lines_.emplace_back(line);
+    const uint32_t index = static_cast<uint32_t>(batch_.size());
+    batch_.append(line);
     keys_.append(upper_);
     keyFrom_.push_back(static_cast<uint32_t>(keys_.size()));
     keyHash_.push_back(h);

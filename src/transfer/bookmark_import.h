@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/big_alloc.h"
+#include "links/line_batch.h"
 #include "links/link_list.h"
 #include "transfer/bookmark_html.h"
 #include "transfer/link_dates.h"
@@ -47,13 +49,18 @@ public:
     // now: the timestamp of bookmarks whose source gave no date.
     explicit ImportCollector(std::string now);
 
+    // Room for the lines of a source of this many bytes, before the buffer grows.
+    void expectSourceBytes(size_t bytes);
     void add(const ImportedBookmark& b);
     // Drops the lines whose Path the list holds already, counting them as present. The list's
     // Paths are looked up in this import's keys, not the other way round: a table of the new
     // keys stays in the cache, one of a million Paths would not.
     void dropPresent(const LinkList& links);
 
-    std::vector<std::string>& lines() { return lines_; }
+    // The new lines end to end, for a list to take over (LinkList::appendBatch).
+    LineBatch& batch() { return batch_; }
+    // A copy of each, for a caller that wants them one by one.
+    std::vector<std::string> lines() const { return batch_.copyLines(); }
     const ImportCounts& counts() const { return counts_; }
 
 private:
@@ -67,16 +74,16 @@ private:
 
     std::string now_;
     LinkDates dates_;
-    std::vector<std::string> lines_;
+    LineBatch batch_;
     // Per line its upper-cased Path, end to end (one allocation for all), and an open
     // addressing table by the hash of that key: in each entry the hash's upper half beside
     // the line number + 1 (0: empty). A probe compares the halves in the table itself and
     // reads a key only when they agree: a look-up of a Path that is not there, as most of a
     // big list's are, touches one place in memory.
-    std::string keys_;
-    std::vector<uint32_t> keyFrom_{0};
-    std::vector<uint64_t> keyHash_;
-    std::vector<uint64_t> table_;
+    BigString keys_;
+    BigVector<uint32_t> keyFrom_{0};
+    BigVector<uint64_t> keyHash_;
+    BigVector<uint64_t> table_;
     // Scratch of add(), kept from bookmark to bookmark.
     std::string upper_, line_;
     ImportTarget target_;

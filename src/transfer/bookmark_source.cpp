@@ -40,6 +40,7 @@ CollectResult collectBookmarksFrom(const std::string& path, ImportCollector& col
         if (!error.empty()) return {CollectResult::Unreadable, error};
         return {};
     }
+    collector.expectSourceBytes(content.size());
     if (looksLikeJson(content)) {
         const bool ok = readChromiumBookmarks(content, take);
         if (cancelled) return {CollectResult::Cancelled, {}};
