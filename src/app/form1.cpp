@@ -4,6 +4,7 @@
 #include "base/message.h"
 #include "links/fav_record.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -18,9 +19,12 @@
 using text::qs;
 
 TForm1::TForm1(Platform& p, std::string linkFilePath, FileSystem& fs)
-    : QWidget(nullptr), platform(p), env_{p,           model.settings,
-                                          model.links, theme,
-                                          mainFont_,   [this] { return deviceHeight(PanelTop); }} {
+    : QWidget(nullptr), platform(p), fs_(fs), env_{p,
+                                                   model.settings,
+                                                   model.links,
+                                                   theme,
+                                                   mainFont_,
+                                                   [this] { return deviceHeight(PanelTop); }} {
     setObjectName("Form1");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle("Form1");
@@ -33,11 +37,10 @@ TForm1::TForm1(Platform& p, std::string linkFilePath, FileSystem& fs)
     model.linkFilePath = std::move(linkFilePath);
 
     installAccessibility();
-    buildControls(fs);
+    buildControls();
     describeForScreenReaders();
     connectHandlers();
     wireModel();
-    wirePanes();
     transfer = std::make_unique<BookmarkTransfer>(
         *this, platform, model,
         BookmarkTransfer::Host{[this](const std::function<void()>& change) { changeLinks(change); },
@@ -97,13 +100,7 @@ const TForm1::PanelRow TForm1::kPanels[] = {
     {&TForm1::PanelSearchLT, &TForm1::PanelSearch, "PanelSearchLT", 632, 3, Dock::Top, ""},
 };
 
-void TForm1::buildControls(FileSystem& fs) {
-    // The explorer's model is the image viewer's folder: built first, raised on top at the end.
-    PanelFiles = new ExplorerPane(this, env_, fs);
-    PanelImageViewer = new ImageViewerPane(this, env_, PanelFiles->explorer);
-    dock(PanelImageViewer, Dock::Fill);
-    PanelImageViewer->hide();
-
+void TForm1::buildControls() {
     for (const PanelRow& r : kPanels)
         this->*r.control = dockedPanel(r.parent ? static_cast<QWidget*>(this->*r.parent) : this,
                                        r.name, r.w, r.h, r.dock, r.caption);
@@ -125,18 +122,58 @@ void TForm1::buildControls(FileSystem& fs) {
     dock(ImageSearch, Dock::Fill);
     MemoPopular = new Memo(PanelLists, "MemoPopular", 40, 33);
 
-    PanelInfo = new LinkEditor(PanelMain, env_);
-    PanelMessage = new HelpPanel(PanelMain, env_);
-    PanelTextViewer = new TextViewerPane(PanelLinks, env_);
-
     ButtonTheme = new QPushButton(this);
     ButtonTheme->setObjectName("ButtonTheme");
     ButtonTheme->setGeometry(0, 0, 74, 28);
     ButtonTheme->setFocusPolicy(Qt::NoFocus);
     ButtonTheme->hide();
-
-    PanelFiles->raise();
     layoutDocks(this);
+}
+
+void TForm1::buildPanes() {
+    if (panesBuilt()) return;
+    // The explorer's model is the image viewer's folder. Stacked as if built with the rest:
+    // the image viewer under the link browser, the explorer on top of it.
+    auto* files = new ExplorerPane(this, env_, fs_);
+    PanelFiles.pane_ = files;
+    auto* viewer = new ImageViewerPane(this, env_, files->explorer);
+    PanelImageViewer.pane_ = viewer;
+    viewer->hide();
+    dock(viewer, Dock::Fill);
+    viewer->stackUnder(PanelLinks);
+    files->raise();
+    auto* editor = new LinkEditor(PanelMain, env_);
+    PanelInfo.pane_ = editor;
+    auto* help = new HelpPanel(PanelMain, env_);
+    PanelMessage.pane_ = help;
+    auto* text = new TextViewerPane(PanelLinks, env_);
+    PanelTextViewer.pane_ = text;
+
+    for (QWidget* pane : std::initializer_list<QWidget*>{files, viewer, editor, help, text})
+        nameControls(pane);
+    connectPaneHandlers();
+    wirePanes();
+    syncEditorFromModel();
+    files->explorer.rowHeight = model.rowHeight;
+    files->explorer.visibleRows = model.visibleRows;
+    if (started_) {
+        // As the start sequence leaves them.
+        for (QWidget* w : {static_cast<QWidget*>(editor), static_cast<QWidget*>(help),
+                           static_cast<QWidget*>(files)})
+            w->hide();
+        files->closeDetails();
+    } else if (isVisible()) {
+        // Before it, the start sequence has yet to hide them.
+        for (QWidget* w : {static_cast<QWidget*>(files), static_cast<QWidget*>(editor),
+                           static_cast<QWidget*>(help)})
+            w->show();
+    }
+    if (themed_) applyPaneThemes();
+    layoutDocks(this);
+    for (QWidget* pane : std::initializer_list<QWidget*>{files, viewer, editor, help, text}) {
+        QAccessibleEvent created(pane, QAccessible::ObjectCreated);
+        QAccessible::updateAccessibility(&created);
+    }
 }
 
 void TForm1::connectHandlers() {
@@ -162,7 +199,6 @@ void TForm1::connectHandlers() {
     connect(h.PanelCompareFavDateM, &Panel::mouseDown, this,
             &TForm1::PanelCompareFavDateMMouseDown);
     connect(h.PanelF6, &Panel::mouseDown, this, &TForm1::PanelF6MouseDown);
-    connect(PanelMessage->PanelSite, &Panel::mouseDown, this, &TForm1::PanelSiteMouseDown);
     connect(ButtonTheme, &QPushButton::clicked, this, &TForm1::ButtonThemeClick);
     connect(ImageSearch, &ImageSurface::mouseDown, this,
             [this](Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos) {
@@ -170,12 +206,17 @@ void TForm1::connectHandlers() {
             });
     connect(ImageSearch, &ImageSurface::wheel, this,
             [this](int delta, Qt::KeyboardModifiers, QPoint) { ImageSearchMouseWheel(delta); });
-    connect(PanelInfo->MemoTag, &Memo::keyDown, this, &TForm1::MemoTagKeyDown);
-    connect(PanelInfo->MemoPath, &Memo::keyDown, this, &TForm1::MemoPathKeyDown);
     connect(MemoSearch, &Memo::mouseEnter, this, &TForm1::MemoSearchMouseEnter);
-    connect(PanelInfo->MemoTag, &Memo::mouseEnter, this, &TForm1::MemoTagMouseEnter);
-    connect(PanelInfo->PanelDelLine, &Panel::mouseDown, this, &TForm1::PanelDelLineMouseDown);
     connect(MemoPopular, &Memo::clicked, this, &TForm1::MemoPopularClick);
+}
+
+void TForm1::connectPaneHandlers() {
+    connect(PanelMessage->PanelSite, &Panel::mouseDown, this, &TForm1::PanelSiteMouseDown);
+    LinkEditor* editor = PanelInfo;
+    connect(editor->MemoTag, &Memo::keyDown, this, &TForm1::MemoTagKeyDown);
+    connect(editor->MemoPath, &Memo::keyDown, this, &TForm1::MemoPathKeyDown);
+    connect(editor->MemoTag, &Memo::mouseEnter, this, &TForm1::MemoTagMouseEnter);
+    connect(editor->PanelDelLine, &Panel::mouseDown, this, &TForm1::PanelDelLineMouseDown);
 }
 
 void TForm1::wireModel() {
@@ -249,7 +290,7 @@ void TForm1::TimerStartTimer() {
     TimerStart->stop();
     if (started_) return;
     started_ = true;
-    PanelFiles->explorer.filesTop = 0;
+    if (ExplorerPane* files = PanelFiles.ifBuilt()) files->explorer.filesTop = 0;
     // An unreadable file is reported, and the program runs on without ever writing it.
     if (!model.loadLinks())
         platform.messageBox(msg("could-not-read",
@@ -266,13 +307,17 @@ void TForm1::TimerStartTimer() {
     TimerClip->start();
     TimerResize->setInterval(100);
     TimerResize->start();
-    PanelInfo->hide();
-    PanelMessage->hide();
-    PanelFiles->hide();
-    PanelFiles->closeDetails();
+    if (panesBuilt()) {
+        PanelInfo->hide();
+        PanelMessage->hide();
+        PanelFiles->hide();
+        PanelFiles->closeDetails();
+    }
     MemoPopular->hide();
     platform.seedRandom(static_cast<uint64_t>(platform.now().toMSecsSinceEpoch()));
     watchLinkFile();
+    // The hidden panes wait until the list has been drawn (eventFilter).
+    panesAfterPaint_ = true;
 }
 
 void TForm1::FormClose() {
@@ -294,6 +339,12 @@ void TForm1::resizeEvent(QResizeEvent* e) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (panesAfterPaint_ && event->type() == QEvent::Paint && watched == ImageSearch) {
+        // The first frame with the list is on its way to the screen: the hidden panes next.
+        panesAfterPaint_ = false;
+        QTimer::singleShot(0, this, &TForm1::buildPanes);
+        return false;
+    }
     if (event->type() == QEvent::KeyRelease && !forwardingKey_) {
         auto* key = static_cast<QKeyEvent*>(event);
         auto* w = qobject_cast<QWidget*>(watched);
@@ -346,13 +397,7 @@ void TForm1::syncFromModel() {
         MemoSearch->setText(search);
         MemoSearch->caretToEnd();
     }
-    // A field too long to show is shown cut, and cannot be edited from its cut form.
-    for (auto [box, field] : {std::pair{PanelInfo->MemoPath, &model.memoPath},
-                              std::pair{PanelInfo->MemoTag, &model.memoTag}}) {
-        const QString shown = text::shown(*field);
-        if (box->text() != shown) box->setText(shown);
-        box->setReadOnly(text::isCutForShow(*field));
-    }
+    syncEditorFromModel();
     PanelTopSearch->setCaption(qs(model.countCaption));
     const SortHeader& h = *PanelSortMenu;
     h.PanelCompareFavPath->setCaption(qs(model.labels.path));
@@ -360,6 +405,18 @@ void TForm1::syncFromModel() {
     h.PanelCompareFavCount->setCaption(qs(model.labels.count));
     h.PanelCompareFavDateA->setCaption(qs(model.labels.dateA));
     h.PanelCompareFavDateM->setCaption(qs(model.labels.dateM));
+}
+
+void TForm1::syncEditorFromModel() {
+    LinkEditor* editor = PanelInfo.ifBuilt();
+    if (!editor) return;  // built with the texts of its time
+    // A field too long to show is shown cut, and cannot be edited from its cut form.
+    for (auto [box, field] : {std::pair{editor->MemoPath, &model.memoPath},
+                              std::pair{editor->MemoTag, &model.memoTag}}) {
+        const QString shown = text::shown(*field);
+        if (box->text() != shown) box->setText(shown);
+        box->setReadOnly(text::isCutForShow(*field));
+    }
 }
 
 void TForm1::PaintLinkList() {
@@ -380,8 +437,10 @@ void TForm1::PaintLinkList() {
     model.rowHeight = out.rowHeight;
     model.visibleRows = out.visibleRows;
     model.topRow = out.topRow;
-    PanelFiles->explorer.rowHeight = out.rowHeight;
-    PanelFiles->explorer.visibleRows = out.visibleRows;
+    if (ExplorerPane* files = PanelFiles.ifBuilt()) {
+        files->explorer.rowHeight = out.rowHeight;
+        files->explorer.visibleRows = out.visibleRows;
+    }
     ImageSearch->update();
     rowsChanged(ImageSearch);
 }

@@ -28,6 +28,29 @@
 // syncFromModel(). The explorer, the image viewer and the text viewer are panes that own
 // their own controls, models and jobs; the window wires their signals and never touches
 // their controls.
+class TForm1;
+
+// A pane the first frame does not show: built right after that frame, or on first use if
+// something reaches for it sooner (a key pressed at once, a test). Reads as the pane's pointer.
+template <class T>
+class PaneOnDemand {
+public:
+    explicit PaneOnDemand(TForm1* owner) : owner_(owner) {}
+    PaneOnDemand(const PaneOnDemand&) = delete;
+    PaneOnDemand& operator=(const PaneOnDemand&) = delete;
+    T* get() const;
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    operator T*() const { return get(); }
+    // Null until built: for checks that must not build it.
+    T* ifBuilt() const { return pane_; }
+
+private:
+    friend class TForm1;
+    TForm1* owner_;
+    T* pane_ = nullptr;
+};
+
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
@@ -42,7 +65,7 @@ public:
     std::optional<QPoint> dragStart;  // title bar drag origin within PanelTop, while dragging
 
     // --- controls, in tree order ---
-    ImageViewerPane* PanelImageViewer;
+    PaneOnDemand<ImageViewerPane> PanelImageViewer{this};
     Panel* PanelLinks;
     Panel* PanelTop;
     Panel* PanelShowDirs;
@@ -64,17 +87,21 @@ public:
     SortHeader* PanelSortMenu;
     ImageSurface* ImageSearch;
     Memo* MemoPopular;
-    LinkEditor* PanelInfo;
-    HelpPanel* PanelMessage;
-    TextViewerPane* PanelTextViewer;
+    PaneOnDemand<LinkEditor> PanelInfo{this};
+    PaneOnDemand<HelpPanel> PanelMessage{this};
+    PaneOnDemand<TextViewerPane> PanelTextViewer{this};
     QPushButton* ButtonTheme;
-    ExplorerPane* PanelFiles;
+    PaneOnDemand<ExplorerPane> PanelFiles{this};
 
     QTimer* TimerStart;
     QTimer* TimerClip;
     QTimer* TimerResize;
 
     // --- life cycle ---
+    // The explorer, the viewers, the link editor and the help panel, in the state the start
+    // sequence has left them in; once.
+    void buildPanes();
+    bool panesBuilt() const { return PanelFiles.ifBuilt() != nullptr; }
     void FormCreate();
     void FormClose();
     void TimerStartTimer();
@@ -205,13 +232,17 @@ protected:
 private:
     struct PanelRow;
     static const PanelRow kPanels[];
-    void buildControls(FileSystem& fs);
+    void buildControls();
     void connectHandlers();
+    void connectPaneHandlers();
+    // The link editor's boxes from the model.
+    void syncEditorFromModel();
     void wireModel();
     void wirePanes();
     // The theme, one step per part of the window.
     void applyChromeTheme();
     void applySearchTheme();
+    void applyPaneThemes();
     void hover(Panel* p);
     void sortBy(SortKey key);
     void setWindowColor(Rgb c);
@@ -221,7 +252,10 @@ private:
     std::optional<std::string> selectedLine() const;
     int linkAfterDialog(const std::optional<std::string>& line) const;
 
-    PaneEnv env_;  // what the panes read of the window
+    FileSystem& fs_;                // the explorer's disk
+    PaneEnv env_;                   // what the panes read of the window
+    bool themed_ = false;           // the theme has run: a pane built later takes it at once
+    bool panesAfterPaint_ = false;  // started: the list's next paint sends for the panes
     QFont mainFont_;
     bool forwardingKey_ = false;
     bool keyTaken_ = false;  // the key just previewed was the image viewer's own
@@ -233,3 +267,9 @@ private:
     bool stayOnTop_ = false;  // the window style: normal, or above all others
     bool started_ = false;
 };
+
+template <class T>
+T* PaneOnDemand<T>::get() const {
+    if (!pane_) owner_->buildPanes();
+    return pane_;
+}

@@ -27,7 +27,8 @@ void TForm1::ApplyWindowSize(float factor) {
     setStayOnTop(false);
     ButtonThemeClick();
     PaintLinkList();
-    if (!PanelFiles->isHidden()) PanelFiles->PaintFiles();
+    if (ExplorerPane* files = PanelFiles.ifBuilt(); files && !files->isHidden())
+        files->PaintFiles();
 }
 
 bool TForm1::stayOnTop() const { return stayOnTop_; }

@@ -14,7 +14,8 @@ void TForm1::watchLinkFile() {
 }
 
 void TForm1::LinkFileChanged() {
-    if (PanelInfo->isVisible() || QApplication::activeModalWidget()) {
+    const LinkEditor* editor = PanelInfo.ifBuilt();
+    if ((editor && editor->isVisible()) || QApplication::activeModalWidget()) {
         linkFileWatch->later();
         return;
     }

@@ -57,13 +57,18 @@ void TForm1::ButtonThemeClick() {
 
     applyChromeTheme();
     applySearchTheme();
+    themed_ = true;
+    if (panesBuilt()) applyPaneThemes();
+    // The list painters take mainFont_ with every paint.
+    layoutDocks(this);
+}
+
+void TForm1::applyPaneThemes() {
     PanelImageViewer->applyTheme();
     PanelFiles->applyTheme();
     PanelInfo->applyTheme();
     PanelTextViewer->applyTheme(width(), height());
     PanelMessage->applyTheme();
-    // The list painters take mainFont_ with every paint.
-    layoutDocks(this);
 }
 
 // Title bar and count bar.

@@ -56,6 +56,8 @@ protected:
 
     template <class T = QWidget>
     T* child(const char* name) {
+        // The hidden panes too: they are there once the window has drawn its first frame.
+        form->buildPanes();
         return form->findChild<T*>(name);
     }
 
