@@ -1,13 +1,14 @@
 // How long a program takes to put its window on screen.
 //
-//   murrowen-map-time CMD [ARG ...]
+//   murrowen-map-time [--maps FILE] CMD [ARG ...]
 //
 // Starts CMD on the current X display and prints the milliseconds from the start to the
 // MapNotify of the first top-level window (a child of the root that is not override-redirect),
-// then ends CMD. A second figure is the processor time CMD had used by then (all its threads,
-// user and system): on a busy machine it moves far less than the time on the clock. Run it on a
-// display of its own with no window manager, so that the map is the program's own and no other
-// client's.
+// then ends CMD. With --maps, CMD's /proc/PID/maps as it stood at the map is copied to FILE
+// first (CMD is stopped meanwhile), to compare what two programs had loaded by then. A second
+// figure is the processor time CMD had used by then (all its threads, user and system): on a busy
+// machine it moves far less than the time on the clock. Run it on a display of its own with no
+// window manager, so that the map is the program's own and no other client's.
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -19,11 +20,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
 
 int main(int argc, char** argv) {
+    const char* mapsFile = nullptr;
+    if (argc > 2 && std::strcmp(argv[1], "--maps") == 0) {
+        mapsFile = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: murrowen-map-time CMD [ARG ...]\n");
+        std::fprintf(stderr, "usage: murrowen-map-time [--maps FILE] CMD [ARG ...]\n");
         return 2;
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -67,6 +77,11 @@ int main(int argc, char** argv) {
         poll(&p, 1, 10);
     }
     // Stopped at once, so that the processor time is the time to the map.
+    if (mapsFile && ms >= 0) {
+        kill(child, SIGSTOP);
+        std::ifstream maps("/proc/" + std::to_string(child) + "/maps");
+        std::ofstream(mapsFile) << maps.rdbuf();
+    }
     kill(child, SIGKILL);
     rusage used{};
     wait4(child, nullptr, 0, &used);
