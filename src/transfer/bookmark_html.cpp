@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -152,8 +154,15 @@ public:
         : s_(s), onLink_(onLink), progress_(progress) {}
 
     BookmarkHtmlResult run() {
-        if (s_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
-        size_t nextProgress = size_t{1} << 20;
+        readUntil(std::string_view::npos, false);
+        return finish();
+    }
+
+    // Reads on until pos_ stands at stop, the start of a tag not read yet: true then. False
+    // when the content ended (or the reading was stopped) first, or, with giveUpPast, as soon
+    // as the reading went past stop inside some markup.
+    bool readUntil(size_t stop, bool giveUpPast) {
+        if (pos_ == 0 && s_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
         while (pos_ < s_.size() && !result_.cancelled) {
             const char* lt =
                 static_cast<const char*>(std::memchr(s_.data() + pos_, '<', s_.size() - pos_));
@@ -161,20 +170,38 @@ public:
             keepText(pos_, at);
             pos_ = at;
             if (pos_ >= s_.size()) break;
+            if (pos_ == stop) return true;
+            if (pos_ > stop && giveUpPast) return false;
             if (!readMarkup()) {
                 // A "<" that starts no tag we know is text.
                 keepText(pos_, pos_ + 1);
                 ++pos_;
             }
-            if (progress_ && pos_ >= nextProgress) {
-                progress_(pos_);
-                nextProgress = pos_ + (size_t{1} << 20);
+            if (progress_ && handOver_ && pos_ >= nextProgress_) {
+                progress_(pos_ - progressFrom_);
+                nextProgress_ = pos_ + (size_t{1} << 20);
             }
         }
+        return false;
+    }
+
+    // Ends what the reading left open, as the end of the content or a tag that ends a title.
+    BookmarkHtmlResult finish() {
         endCapture();
         result_.isBookmarkFile = doctype_ || (sawList_ && (result_.links > 0 || folders_ > 0));
         return result_;
     }
+
+    // From here on (a place where reading stopped) links are handed over; before, only the
+    // shape of the list was followed: the folders open here, and how many links came first.
+    void handOverFromHere() {
+        endCapture();
+        handOver_ = true;
+        progressFrom_ = pos_;
+        nextProgress_ = pos_ + (size_t{1} << 20);
+    }
+    // Reads without handing links over, at the cost of following tags and folders only.
+    void followShapeOnly() { handOver_ = false; }
 
 private:
     // Text between tags counts only inside a link or a folder name; it is kept as a range
@@ -339,6 +366,10 @@ private:
 
     // The bookmark's texts are filled again in place: their room serves the next link.
     void startLink() {
+        if (!handOver_) {
+            capture_ = Capture::LinkTitle;
+            return;
+        }
         link_.address.clear();
         appendDecoded(attribute("href"), link_.address);
         link_.added = epochOf(attribute("add_date"));
@@ -365,6 +396,13 @@ private:
     // was left open.
     void endCapture() {
         if (capture_ == Capture::None) return;
+        if (!handOver_ && capture_ == Capture::LinkTitle) {
+            captured_.clear();
+            textFrom_ = textEnd_ = 0;
+            capture_ = Capture::None;
+            ++result_.links;
+            return;
+        }
         collapsed_.clear();
         if (captured_.empty()) {
             // Most titles are one run of text: read where it lies.
@@ -392,6 +430,9 @@ private:
     const std::function<bool(ImportedBookmark&)>& onLink_;
     const std::function<void(size_t)>& progress_;
     size_t pos_ = 0;
+    bool handOver_ = true;
+    size_t progressFrom_ = 0;
+    size_t nextProgress_ = size_t{1} << 20;
     BookmarkHtmlResult result_;
     bool doctype_ = false;
     bool sawList_ = false;
@@ -443,4 +484,81 @@ BookmarkHtmlResult parseBookmarkHtml(std::string_view content,
                                      const std::function<bool(ImportedBookmark&)>& onLink,
                                      const std::function<void(size_t)>& progress) {
     return Reader(content, onLink, progress).run();
+}
+
+namespace {
+
+// "<DT><A" and a space or ">": the <A> ends whatever title or folder name was open and
+// forgets a folder name that found no list, so reading can start afresh here once the open
+// folders are known.
+bool linkItemAt(std::string_view s, size_t at) {
+    if (at + 7 > s.size()) return false;
+    return equalsNoCase(s.substr(at, 6), "<dt><a") && (isSpace(s[at + 6]) || s[at + 6] == '>');
+}
+
+}  // namespace
+
+size_t bookmarkHtmlSplitPoint(std::string_view content, size_t from) {
+    if (content.size() < from) return std::string_view::npos;
+    for (size_t at = content.size() / 2; at < content.size();) {
+        const char* lt =
+            static_cast<const char*>(std::memchr(content.data() + at, '<', content.size() - at));
+        if (!lt) break;
+        at = static_cast<size_t>(lt - content.data());
+        if (linkItemAt(content, at)) return at;
+        ++at;
+    }
+    return std::string_view::npos;
+}
+
+BookmarkHtmlResult parseBookmarkHtmlInTwo(std::string_view content, size_t at,
+                                          const std::function<bool(ImportedBookmark&)>& onFirst,
+                                          const std::function<bool(ImportedBookmark&)>& onSecond,
+                                          bool& secondUsed,
+                                          const std::function<void(size_t)>& progressFirst,
+                                          const std::function<void(size_t)>& progressSecond) {
+    secondUsed = false;
+    if (!linkItemAt(content, at)) return parseBookmarkHtml(content, onFirst, progressFirst);
+    // The second reader follows the first part's shape alone, which is quick, then reads the
+    // rest; the first reads its part meanwhile. Both read the same bytes the same way, so they
+    // agree on whether reading stops at the split at all (not inside a comment or a value).
+    Reader first(content, onFirst, progressFirst);
+    Reader second(content, onSecond, progressSecond);
+    BookmarkHtmlResult secondResult;
+    bool secondHeld = false;
+    std::exception_ptr secondFailed;
+    std::optional<std::thread> helper;
+    try {
+        helper.emplace([&] {
+            try {
+                second.followShapeOnly();
+                if (!second.readUntil(at, true)) return;
+                second.handOverFromHere();
+                second.readUntil(std::string_view::npos, false);
+                secondResult = second.finish();
+                secondHeld = true;
+            } catch (...) {
+                secondFailed = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        return parseBookmarkHtml(content, onFirst, progressFirst);
+    }
+    // Joined on every way out, a throw from this part included.
+    struct Join {
+        std::optional<std::thread>& t;
+        ~Join() {
+            if (t) t->join();
+        }
+    } join{helper};
+    const bool landed = first.readUntil(at, false);
+    BookmarkHtmlResult firstResult = first.finish();
+    if (!landed) return firstResult;  // read to the end, the split passed inside some markup
+    helper->join();
+    helper.reset();
+    if (secondFailed) std::rethrow_exception(secondFailed);
+    if (!secondHeld) return firstResult;  // cannot be: both stopped at the same place
+    secondUsed = true;
+    secondResult.cancelled = secondResult.cancelled || firstResult.cancelled;
+    return secondResult;
 }

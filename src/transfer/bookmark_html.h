@@ -39,6 +39,22 @@ BookmarkHtmlResult parseBookmarkHtml(std::string_view content,
                                      const std::function<bool(ImportedBookmark&)>& onLink,
                                      const std::function<void(size_t)>& progress = {});
 
+// For a big file: a place past its middle where a link's line starts ("<DT><A "), at which
+// parseBookmarkHtmlInTwo may split it; npos for a file smaller than from bytes or with none.
+size_t bookmarkHtmlSplitPoint(std::string_view content, size_t from = size_t{1} << 20);
+
+// The same reading in two parts at once, on this thread and another: onFirst gets the links
+// before at, onSecond those from at on, each in file order; the counts and the answer are of
+// the whole file. The split holds (secondUsed) only where reading stops at at on its own (not
+// inside a comment or a quoted value); else, or when no thread can be had, all goes to
+// onFirst as parseBookmarkHtml would do. Either part's progress counts from its own start.
+BookmarkHtmlResult parseBookmarkHtmlInTwo(std::string_view content, size_t at,
+                                          const std::function<bool(ImportedBookmark&)>& onFirst,
+                                          const std::function<bool(ImportedBookmark&)>& onSecond,
+                                          bool& secondUsed,
+                                          const std::function<void(size_t)>& progressFirst = {},
+                                          const std::function<void(size_t)>& progressSecond = {});
+
 // "&amp;", "&#233;", "&#x1F600;" and the common named entities decoded to UTF-8; an "&" that
 // starts none of them stays as it is.
 std::string decodeEntities(std::string_view s);

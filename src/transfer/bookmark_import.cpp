@@ -233,14 +233,35 @@ void ImportCollector::add(const ImportedBookmark& b) {
         ++counts_.present;
         return;
     }
-    const uint32_t index = static_cast<uint32_t>(batch_.size());
     batch_.append(line);
-    keys_.append(upper_);
+    keepKey(upper_, h);
+    ++counts_.imported;
+}
+
+void ImportCollector::keepKey(std::string_view k, uint64_t h) {
+    const uint32_t index = static_cast<uint32_t>(keyHash_.size());
+    keys_.append(k);
     keyFrom_.push_back(static_cast<uint32_t>(keys_.size()));
     keyHash_.push_back(h);
     if (keyHash_.size() * 2 > table_.size())
         grow();
     else
         insert(h, index);
-    ++counts_.imported;
+}
+
+void ImportCollector::appendLater(ImportCollector& later) {
+    counts_.skipped += later.counts_.skipped;
+    counts_.present += later.counts_.present;
+    for (uint32_t i = 0; i < later.batch_.size(); ++i) {
+        const std::string_view k = later.key(i);
+        const uint64_t h = later.keyHash_[i];
+        if (lookup(k, h)) {
+            ++counts_.present;
+            continue;
+        }
+        batch_.append(later.batch_.line(i));
+        keepKey(k, h);
+        ++counts_.imported;
+    }
+    later = ImportCollector(now_);
 }

@@ -49,9 +49,13 @@ public:
     // now: the timestamp of bookmarks whose source gave no date.
     explicit ImportCollector(std::string now);
 
+    const std::string& now() const { return now_; }
     // Room for the lines of a source of this many bytes, before the buffer grows.
     void expectSourceBytes(size_t bytes);
     void add(const ImportedBookmark& b);
+    // Takes the lines of a collector that read the rest of the same source, after this one's:
+    // as if this one had read it all (an address of both is counted once, as present).
+    void appendLater(ImportCollector& later);
     // Drops the lines whose Path the list holds already, counting them as present. The list's
     // Paths are looked up in this import's keys, not the other way round: a table of the new
     // keys stays in the cache, one of a million Paths would not.
@@ -70,6 +74,8 @@ private:
     // The line whose key is k, or none; insert adds line under k when none has it.
     std::optional<uint32_t> lookup(std::string_view k, uint64_t h) const;
     void insert(uint64_t h, uint32_t line);
+    // Keeps line under key k with hash h, the line being batch_'s last.
+    void keepKey(std::string_view k, uint64_t h);
     void grow();
 
     std::string now_;

@@ -1,5 +1,7 @@
 #include "transfer/bookmark_source.h"
 
+#include <optional>
+
 #include "base/message.h"
 #include "links/link_file.h"
 #include "transfer/bookmark_html.h"
@@ -47,15 +49,51 @@ CollectResult collectBookmarksFrom(const std::string& path, ImportCollector& col
         return ok ? CollectResult{} : CollectResult{CollectResult::NotBookmarks, {}};
     }
     if (progress) progress->total = static_cast<int64_t>(content.size());
-    const BookmarkHtmlResult r = parseBookmarkHtml(
-        content,
-        [&](ImportedBookmark& b) {
-            collector.add(b);
-            return !(progress && progress->cancel.load(std::memory_order_relaxed));
-        },
-        [&](size_t done) {
-            if (progress) progress->done = static_cast<int64_t>(done);
-        });
+    auto stopped = [&] { return progress && progress->cancel.load(std::memory_order_relaxed); };
+    // A big file is read in two halves at once, each into a collector of its own; the second
+    // collector's lines then follow the first's, as one reading would have left them.
+    const size_t split = bookmarkHtmlSplitPoint(content);
+    std::optional<ImportCollector> later;
+    if (split != std::string_view::npos) {
+        later.emplace(collector.now());
+        later->expectSourceBytes(content.size() - split);
+    }
+    std::atomic<size_t> doneFirst{0}, doneSecond{0};
+    auto report = [&] {
+        if (progress) progress->done = static_cast<int64_t>(doneFirst + doneSecond);
+    };
+    bool secondUsed = false;
+    const BookmarkHtmlResult r = split == std::string_view::npos
+                                     ? parseBookmarkHtml(
+                                           content,
+                                           [&](ImportedBookmark& b) {
+                                               collector.add(b);
+                                               return !stopped();
+                                           },
+                                           [&](size_t done) {
+                                               if (progress)
+                                                   progress->done = static_cast<int64_t>(done);
+                                           })
+                                     : parseBookmarkHtmlInTwo(
+                                           content, split,
+                                           [&](ImportedBookmark& b) {
+                                               collector.add(b);
+                                               return !stopped();
+                                           },
+                                           [&](ImportedBookmark& b) {
+                                               later->add(b);
+                                               return !stopped();
+                                           },
+                                           secondUsed,
+                                           [&](size_t done) {
+                                               doneFirst = done;
+                                               report();
+                                           },
+                                           [&](size_t done) {
+                                               doneSecond = done;
+                                               report();
+                                           });
+    if (secondUsed && !r.cancelled && r.isBookmarkFile) collector.appendLater(*later);
     if (r.cancelled) return {CollectResult::Cancelled, {}};
     if (!r.isBookmarkFile) return {CollectResult::NotBookmarks, {}};
     return {};
