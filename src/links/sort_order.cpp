@@ -168,6 +168,49 @@ int compareLines(SortKey key, std::string_view a, std::string_view b) {
     return compareKeys(key, lineKey(key, a), lineKey(key, b));
 }
 
+// A date in the form lists are written in, "yy.mm.dd hh:mm:ss", as its twelve digits of four
+// bits each: two such dates compare as their keys (the date, then the filler) do.
+bool packedDate(std::string_view d, uint64_t& packed) {
+    if (d.size() != 17 || d[2] != '.' || d[5] != '.' || d[8] != ' ' || d[11] != ':' || d[14] != ':')
+        return false;
+    static constexpr size_t kDigitsAt[] = {0, 1, 3, 4, 6, 7, 9, 10, 12, 13, 15, 16};
+    uint64_t v = 0;
+    for (const size_t at : kDigitsAt) {
+        const unsigned digit = static_cast<unsigned char>(d[at]) - unsigned{'0'};
+        if (digit > 9) return false;
+        v = v << 4 | digit;
+    }
+    packed = v;
+    return true;
+}
+
+// The date orders when every line has a date of that form, as nearly every list has: one sort
+// of numbers instead of two passes over the texts. Later dates first, equal ones in the order
+// drawn, as the sort of the texts gives. Nothing when some line has another date or none.
+std::optional<BigVector<uint32_t>> sortByPackedDates(const LinkList& links, SortKey key,
+                                                     std::mt19937& rng) {
+    struct Dated {
+        uint64_t date;
+        uint32_t tie, index;
+    };
+    const size_t n = static_cast<size_t>(links.size());
+    const int field = key == SortKey::DateA ? 3 : 4;
+    BigVector<Dated> items(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!packedDate(fieldOf(links.line(static_cast<int>(i)), field), items[i].date))
+            return std::nullopt;
+        items[i].index = static_cast<uint32_t>(i);
+    }
+    for (Dated& d : items) d.tie = static_cast<uint32_t>(rng());
+    std::sort(items.begin(), items.end(), [](const Dated& x, const Dated& y) {
+        if (x.date != y.date) return x.date > y.date;
+        return x.tie != y.tie ? x.tie < y.tie : x.index < y.index;
+    });
+    BigVector<uint32_t> order(n);
+    for (size_t k = 0; k < n; ++k) order[k] = items[k].index;
+    return order;
+}
+
 BigVector<uint32_t> indexesOf(const BigVector<Item>& items) {
     BigVector<uint32_t> order(items.size());
     for (size_t k = 0; k < items.size(); ++k) order[k] = items[k].index;
@@ -215,6 +258,15 @@ BigVector<uint32_t> sortOrder(const LinkList& links, SortKey key, uint64_t tieSe
         return order;
     }
 
+    const bool byDate = key == SortKey::DateA || key == SortKey::DateM;
+    std::mt19937 rng(static_cast<std::mt19937::result_type>(tieSeed ^ (tieSeed >> 32)));
+    if (byDate) {
+        // Drawn afresh if the texts must be sorted after all, so the ties come out the same.
+        std::mt19937 packedRng = rng;
+        if (std::optional<BigVector<uint32_t>> order = sortByPackedDates(links, key, packedRng))
+            return std::move(*order);
+    }
+
     // Each line's key is built once per sort.
     BigVector<KeyRef> keys(n);
     for (size_t i = 0; i < n; ++i) {
@@ -238,8 +290,6 @@ BigVector<uint32_t> sortOrder(const LinkList& links, SortKey key, uint64_t tieSe
         }
     }
     BigVector<Item> items(n);
-    std::mt19937 rng(static_cast<std::mt19937::result_type>(tieSeed ^ (tieSeed >> 32)));
-    const bool byDate = key == SortKey::DateA || key == SortKey::DateM;
     for (size_t i = 0; i < n; ++i)
         items[i] = {0, static_cast<uint32_t>(i), byDate ? static_cast<uint32_t>(rng()) : 0u, 0};
     // Later dates first; equal dates in the order drawn above.
