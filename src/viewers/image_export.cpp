@@ -165,7 +165,7 @@ ExportResult ImageExporter::scaleTo(ExportFormat format, const std::string& path
     }
     const std::string error = writeReplacing(result.output, [&](int fd) -> std::string {
         if (format == ExportFormat::Png) {
-            const std::string png = encodePng(scaled_, 9, cancel);
+            const std::string png = encodePng(scaled_, kExportPngLevel, cancel);
             if (png.empty())
                 return cancelled() ? "cancelled"
                                    : msg("export-png-failed", "Cannot write: PNG encoder failed");

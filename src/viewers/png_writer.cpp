@@ -147,14 +147,38 @@ bool compressPiece(const QImage& image, Piece& piece, bool last, int level,
         comp.level = level;
     }
     if (!comp.c) return false;
-    piece.deflated.resize(libdeflate_deflate_compress_bound(comp.c, data.size()) + 8);
-    const size_t n = libdeflate_deflate_compress(comp.c, data.data(), data.size(),
-                                                 piece.deflated.data(), piece.deflated.size());
+    // Compressed into a buffer kept by the thread: sizing the piece's own string to the bound
+    // would clear a megabyte per piece only to cut most of it off again.
+    thread_local std::vector<uint8_t> packed;
+    packed.resize(std::max(packed.size(), libdeflate_deflate_compress_bound(comp.c, data.size())));
+    const size_t n =
+        libdeflate_deflate_compress(comp.c, data.data(), data.size(), packed.data(), packed.size());
     if (n == 0) return false;
-    piece.deflated.resize(n);
+    piece.deflated.reserve(n + 5);
+    piece.deflated.assign(reinterpret_cast<const char*>(packed.data()), n);
     if (!last && !chainable(piece.deflated)) return false;
     piece.done = true;
     return true;
+}
+
+// Pieces of at most a megabyte of rows, so Esc is seen between them (libdeflate compresses
+// a piece in one call). They shrink towards the end, each a quarter of what is left: the two
+// cores take them as they come free, and the last ones are small enough that neither waits
+// long for the other. Every piece costs a few hundred bytes of lost context, so not smaller.
+std::vector<Piece> planPieces(int w, int h) {
+    const size_t rowLen = static_cast<size_t>(w) * 3 + 1;
+    constexpr size_t kLargest = size_t{1} << 20, kSmallest = size_t{1} << 17;
+    std::vector<Piece> pieces;
+    for (int y = 0; y < h;) {
+        const size_t left = rowLen * static_cast<size_t>(h - y);
+        const size_t bytes = std::clamp(left / 4, kSmallest, kLargest);
+        Piece p;
+        p.y0 = y;
+        p.y1 = y + static_cast<int>(std::clamp<size_t>(bytes / rowLen, 1, size_t(h - y)));
+        y = p.y1;
+        pieces.push_back(std::move(p));
+    }
+    return pieces;
 }
 
 }  // namespace
@@ -165,17 +189,7 @@ std::string encodePng(const QImage& in, int level, const std::atomic<bool>* canc
     const int w = image.width(), h = image.height();
     if (w <= 0 || h <= 0) return {};
 
-    // Pieces of about a megabyte of rows, a few per core, so both stay busy to the end and
-    // Esc is seen between pieces (libdeflate compresses a piece in one call).
-    const size_t rowLen = static_cast<size_t>(w) * 3 + 1;
-    const int rowsPerPiece = static_cast<int>(std::max<size_t>(1, (size_t{1} << 20) / rowLen));
-    std::vector<Piece> pieces;
-    for (int y = 0; y < h; y += rowsPerPiece) {
-        Piece p;
-        p.y0 = y;
-        p.y1 = std::min(h, y + rowsPerPiece);
-        pieces.push_back(std::move(p));
-    }
+    std::vector<Piece> pieces = planPieces(w, h);
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i; (i = next.fetch_add(1)) < pieces.size();)

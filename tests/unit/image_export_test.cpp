@@ -177,20 +177,21 @@ TEST(PngWriter, PiecesJoinWhateverBlocksTheyEndWith) {
     };
     uint32_t seed = 12345;
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QImage img(c.w, c.h, QImage::Format_RGB32);
-        for (int y = 0; y < c.h; ++y)
-            for (int x = 0; x < c.w; ++x) {
-                const int n = c.noise ? int(next() >> 8) % c.noise : 0;
-                img.setPixel(x, y,
-                             qRgb((x / 3 + n) & 255, (y / 2 + n) & 255, (x + y + 2 * n) & 255));
-            }
-        const std::string png = encodePng(img, 9);
-        QImage back;
-        ASSERT_TRUE(back.loadFromData(QByteArray::fromStdString(png), "png"));
-        EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), img);
-    }
+    for (const int level : {9, kExportPngLevel})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at level " + std::to_string(level));
+            QImage img(c.w, c.h, QImage::Format_RGB32);
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x) {
+                    const int n = c.noise ? int(next() >> 8) % c.noise : 0;
+                    img.setPixel(x, y,
+                                 qRgb((x / 3 + n) & 255, (y / 2 + n) & 255, (x + y + 2 * n) & 255));
+                }
+            const std::string png = encodePng(img, level);
+            QImage back;
+            ASSERT_TRUE(back.loadFromData(QByteArray::fromStdString(png), "png"));
+            EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), img);
+        }
 }
 
 TEST(PngWriter, PiecesMakeOneValidStreamAndCompressLikeOnePass) {
