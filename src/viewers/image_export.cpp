@@ -11,13 +11,17 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <optional>
 #include <random>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/message.h"
 #include "base/path_parts.h"
 #include "explorer/own_temp_files.h"
 #include "viewers/image_turn.h"
+#include "viewers/jpeg_rows.h"
 #include "viewers/png_writer.h"
 
 namespace {
@@ -136,6 +140,15 @@ ExportResult ImageExporter::scaleTo(ExportFormat format, const std::string& path
         result.status = ExportResult::Status::NoSource;
         return result;
     }
+    switch (streamScaled(path, percent, cancel, turns)) {
+        case Streamed::Scaled:
+            return finish(format, std::move(result), quality, cancel);
+        case Streamed::Cancelled:
+            result.status = ExportResult::Status::Cancelled;
+            return result;
+        case Streamed::NotTaken:
+            break;
+    }
     const DecodeResult read = decoder_.decodeFull(path, source_, cancel);
     if (read.status == DecodeStatus::Missing) {
         result.status = ExportResult::Status::NoSource;
@@ -163,6 +176,42 @@ ExportResult ImageExporter::scaleTo(ExportFormat format, const std::string& path
         if (!cancelled()) result.reason = msg("export-too-large", "Image too large");
         return result;
     }
+    return finish(format, std::move(result), quality, cancel);
+}
+
+ImageExporter::Streamed ImageExporter::streamScaled(const std::string& path, int percent,
+                                                    const std::atomic<bool>* cancel, int turns) {
+    if (normalTurns(turns) != 0) return Streamed::NotTaken;
+    JpegRows jpeg;
+    if (!jpeg.open(path)) return Streamed::NotTaken;
+    const QSize size(scaledSide(jpeg.size().width(), percent),
+                     scaledSide(jpeg.size().height(), percent));
+    if (!fitsImageBudget(size.width(), size.height())) return Streamed::NotTaken;
+    if (source_.size() != jpeg.size() || source_.format() != QImage::Format_RGB32)
+        source_ = QImage(jpeg.size(), QImage::Format_RGB32);
+    if (source_.isNull()) return Streamed::NotTaken;
+    // Taken while no other thread holds the image: a write through a shared QImage copies it.
+    uchar* const top = source_.bits();
+    const qsizetype stride = source_.bytesPerLine();
+    ArrivingRows rows;
+    JpegRows::Result decoded = JpegRows::Result::NotTaken;
+    std::optional<std::thread> decoder;
+    try {
+        decoder.emplace([&] { decoded = jpeg.decode(top, stride, rows, cancel); });
+    } catch (const std::system_error&) {
+        return Streamed::NotTaken;
+    }
+    // The scaling follows the decode down the picture, each band waiting for its rows.
+    const bool scaled = resampler_.resample(source_, size, scaled_, cancel, &rows);
+    decoder->join();
+    if (decoded == JpegRows::Result::Cancelled || (cancel && cancel->load()))
+        return Streamed::Cancelled;
+    return decoded == JpegRows::Result::Decoded && scaled ? Streamed::Scaled : Streamed::NotTaken;
+}
+
+ExportResult ImageExporter::finish(ExportFormat format, ExportResult result, int quality,
+                                   const std::atomic<bool>* cancel) {
+    auto cancelled = [&] { return cancel && cancel->load(); };
     const std::string error = writeReplacing(result.output, [&](int fd) -> std::string {
         if (format == ExportFormat::Png) {
             const std::string png = encodePng(scaled_, kExportPngLevel, cancel);

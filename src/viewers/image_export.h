@@ -66,6 +66,15 @@ public:
     }
 
 private:
+    enum class Streamed { Scaled, NotTaken, Cancelled };
+    // A plain JPEG decoded and scaled at once, into scaled_; NotTaken leaves the file to the
+    // usual decoder.
+    Streamed streamScaled(const std::string& path, int percent, const std::atomic<bool>* cancel,
+                          int turns);
+    // Writes scaled_ to result.output.
+    ExportResult finish(ExportFormat format, ExportResult result, int quality,
+                        const std::atomic<bool>* cancel);
+
     ImageDecoder decoder_;
     Resampler resampler_;
     QImage source_;

@@ -103,7 +103,7 @@ void columnPass(const uint16_t* const* rows, const int16_t* w, int count, size_t
 }  // namespace
 
 bool Resampler::runBand(const QImage& src, QImage& dst, int y0, int y1, Band& band,
-                        const std::atomic<bool>* cancel) {
+                        const std::atomic<bool>* cancel, ArrivingRows* arriving) {
     const int outW = dst.width();
     const size_t rowLen = static_cast<size_t>(outW) * 4;
     const int cap = v_.maxCount;
@@ -120,6 +120,7 @@ bool Resampler::runBand(const QImage& src, QImage& dst, int y0, int y1, Band& ba
             const int slot = j % cap;
             uint16_t* ring = band.ring.data() + rowLen * static_cast<size_t>(slot);
             if (band.held[slot] != j) {
+                if (arriving && !arriving->waitFor(j)) return false;
                 rowPass(src.constScanLine(j), ring, h_, sameW);
                 band.held[slot] = j;
             }
@@ -132,7 +133,7 @@ bool Resampler::runBand(const QImage& src, QImage& dst, int y0, int y1, Band& ba
 }
 
 bool Resampler::resample(const QImage& srcIn, QSize size, QImage& dst,
-                         const std::atomic<bool>* cancel) {
+                         const std::atomic<bool>* cancel, ArrivingRows* arriving) {
     if (size.isEmpty() || srcIn.isNull()) return false;
     const QImage src =
         (srcIn.format() == QImage::Format_RGB32 || srcIn.format() == QImage::Format_ARGB32)
@@ -156,22 +157,23 @@ bool Resampler::resample(const QImage& srcIn, QSize size, QImage& dst,
     // Both cores pay off once the picture is large; a thread start costs about as much as a
     // small picture's whole run.
     const int64_t work = int64_t{src.width()} * src.height() + int64_t{size.width()} * outH;
-    if (work < parallelFrom_ || outH < 2) return runBand(src, dst, 0, outH, bands_[0], cancel);
+    if (work < parallelFrom_ || outH < 2)
+        return runBand(src, dst, 0, outH, bands_[0], cancel, arriving);
 
     const int mid = outH / 2;
     bool highOk = false, highRan = false;
     std::optional<std::thread> high;
     try {
         high.emplace([&] {
-            highOk = runBand(src, dst, mid, outH, bands_[1], cancel);
+            highOk = runBand(src, dst, mid, outH, bands_[1], cancel, arriving);
             highRan = true;
         });
     } catch (const std::system_error&) {
     }
-    const bool lowOk = runBand(src, dst, 0, mid, bands_[0], cancel);
+    const bool lowOk = runBand(src, dst, 0, mid, bands_[0], cancel, arriving);
     if (high) high->join();
     // Without a second thread this one does the other half too.
-    if (!highRan) highOk = runBand(src, dst, mid, outH, bands_[1], cancel);
+    if (!highRan) highOk = runBand(src, dst, mid, outH, bands_[1], cancel, arriving);
     return lowOk && highOk;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "viewers/arriving_rows.h"
+
 // The program's own resampling: separable, rows and columns independently. A side that
 // shrinks averages the source pixels each target pixel covers, weighted by the covered
 // fraction; a side that grows from n to m samples the source at (i + 0.5) * (n - 1) / m and
@@ -32,8 +34,9 @@ public:
     // Resamples src (any format; alpha is ignored, flatten first) to size into dst, reusing
     // dst's pixels when it already has that size. False when cancel was raised meanwhile or
     // size is empty.
+    // With arriving, src is still being filled from the top: each source row is waited for.
     bool resample(const QImage& src, QSize size, QImage& dst,
-                  const std::atomic<bool>* cancel = nullptr);
+                  const std::atomic<bool>* cancel = nullptr, ArrivingRows* arriving = nullptr);
     // Below this much work (source plus target pixels) one core does it all.
     void setParallelFrom(int64_t work) { parallelFrom_ = work; }
 
@@ -44,7 +47,7 @@ private:
         std::vector<int32_t> acc;
     };
     bool runBand(const QImage& src, QImage& dst, int y0, int y1, Band& band,
-                 const std::atomic<bool>* cancel);
+                 const std::atomic<bool>* cancel, ArrivingRows* arriving);
     AxisWeights h_, v_;
     int hFrom_ = -1, hTo_ = -1, vFrom_ = -1, vTo_ = -1;
     Band bands_[2];
