@@ -23,8 +23,9 @@ void chunk(std::string& out, const char* type, const char* data, size_t size) {
     const size_t start = out.size();
     out.append(type, 4);
     out.append(data, size);
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(out.data() + start), uInt(size + 4));
-    put32(out, static_cast<uint32_t>(crc));
+    // libdeflate's CRC runs on the carry-less multiply: a fraction of zlib's time on the
+    // megabytes of picture data, summed on one core after the pieces are done.
+    put32(out, libdeflate_crc32(0, out.data() + start, size + 4));
 }
 
 inline int magnitude(uint8_t v) { return v < 128 ? v : 256 - v; }
@@ -210,7 +211,10 @@ std::string encodePng(const QImage& in, int level, const std::atomic<bool>* canc
             !compressPiece(image, pieces[i], i + 1 == pieces.size(), level, cancel))
             return {};
 
+    size_t streamSize = 2 + 4;
+    for (const Piece& p : pieces) streamSize += p.deflated.size();
     std::string stream;
+    stream.reserve(streamSize);
     // zlib header: deflate, 32 KB window, level class taken from the level asked for.
     const int levelClass = level <= 1 ? 0 : level <= 5 ? 1 : level == 6 ? 2 : 3;
     const int cmf = 0x78;
@@ -225,13 +229,15 @@ std::string encodePng(const QImage& in, int level, const std::atomic<bool>* canc
     }
     put32(stream, static_cast<uint32_t>(adler));
 
-    std::string out("\x89PNG\r\n\x1a\n", 8);
+    constexpr size_t kIdat = 1 << 20;
+    std::string out;
+    out.reserve(8 + 25 + stream.size() + 12 * (stream.size() / kIdat + 1) + 12);
+    out.append("\x89PNG\r\n\x1a\n", 8);
     std::string ihdr;
     put32(ihdr, static_cast<uint32_t>(w));
     put32(ihdr, static_cast<uint32_t>(h));
     ihdr += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, true colour, no interlace
     chunk(out, "IHDR", ihdr.data(), ihdr.size());
-    constexpr size_t kIdat = 1 << 20;
     for (size_t at = 0; at < stream.size(); at += kIdat)
         chunk(out, "IDAT", stream.data() + at, std::min(kIdat, stream.size() - at));
     chunk(out, "IEND", "", 0);
