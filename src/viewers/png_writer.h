@@ -4,8 +4,8 @@
 #include <atomic>
 #include <string>
 
-// A PNG writer for the export: 8-bit true colour without alpha, every row filtered the usual
-// adaptive way (the filter with the smallest sum of magnitudes), deflated by libdeflate. The
+// A PNG writer for the export: 8-bit true colour without alpha, each row filtered with the
+// filter whose bytes have the lowest order-0 entropy, deflated by libdeflate. The
 // rows are compressed in pieces on both cores; each piece ends on a byte boundary, so together
 // they form one ordinary zlib stream that loses next to nothing against a single pass.
 //
