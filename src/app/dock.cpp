@@ -21,12 +21,14 @@ struct DockPlace {
 DockPlace& placeOf(QWidget* w) { return WidgetTable<DockPlace>::instance().at(w); }
 
 int g_seq = 0;
+int g_batches = 0;  // open DockBatch scopes
 
 // Showing or hiding a docked child changes the room its siblings get.
 class VisibilityWatch : public QObject {
 public:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent) {
+        if (g_batches == 0 &&
+            (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent)) {
             if (auto* w = qobject_cast<QWidget*>(o); w && w->parentWidget())
                 layoutDocks(w->parentWidget());
         }
@@ -55,8 +57,14 @@ void dock(QWidget* child, Dock side) {
     child->installEventFilter(watch());
     if (QWidget* p = child->parentWidget()) {
         placeOf(p).hasDocks = true;
-        layoutDocks(p);
+        if (g_batches == 0) layoutDocks(p);
     }
+}
+
+DockBatch::DockBatch(QWidget* root) : root_(root) { ++g_batches; }
+
+DockBatch::~DockBatch() {
+    if (--g_batches == 0) layoutDocks(root_);
 }
 
 void layoutDocks(QWidget* parent) {
@@ -112,10 +120,10 @@ void layoutDocks(QWidget* parent) {
 
 void setDockHeight(QWidget* w, int h) {
     setDeviceSize(w, deviceWidth(w), std::max(0, h));
-    if (QWidget* p = w->parentWidget()) layoutDocks(p);
+    if (QWidget* p = w->parentWidget(); p && g_batches == 0) layoutDocks(p);
 }
 
 void setDockWidth(QWidget* w, int width) {
     setDeviceSize(w, std::max(0, width), deviceHeight(w));
-    if (QWidget* p = w->parentWidget()) layoutDocks(p);
+    if (QWidget* p = w->parentWidget(); p && g_batches == 0) layoutDocks(p);
 }

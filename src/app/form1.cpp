@@ -101,6 +101,7 @@ const TForm1::PanelRow TForm1::kPanels[] = {
 };
 
 void TForm1::buildControls() {
+    const DockBatch batch(this);
     for (const PanelRow& r : kPanels)
         this->*r.control = dockedPanel(r.parent ? static_cast<QWidget*>(this->*r.parent) : this,
                                        r.name, r.w, r.h, r.dock, r.caption);
@@ -127,11 +128,11 @@ void TForm1::buildControls() {
     ButtonTheme->setGeometry(0, 0, 74, 28);
     ButtonTheme->setFocusPolicy(Qt::NoFocus);
     ButtonTheme->hide();
-    layoutDocks(this);
 }
 
 void TForm1::buildPanes() {
     if (panesBuilt()) return;
+    std::optional<DockBatch> batch(this);
     // The explorer's model is the image viewer's folder. Stacked as if built with the rest:
     // the image viewer under the link browser, the explorer on top of it.
     auto* files = new ExplorerPane(this, env_, fs_);
@@ -151,6 +152,7 @@ void TForm1::buildPanes() {
 
     for (QWidget* pane : std::initializer_list<QWidget*>{files, viewer, editor, help, text})
         nameControls(pane);
+    batch.reset();  // the theme below sizes docked parts and reads the layout
     connectPaneHandlers();
     wirePanes();
     syncEditorFromModel();
