@@ -2,6 +2,8 @@
 
 #include <QChar>
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -99,6 +101,13 @@ bool mayUpperIntoAscii(std::string_view s) {
     const size_t n = s.size();
     // Lead bytes only: a continuation byte is below 0xC0, so no match starts inside a character.
     for (size_t i = 0; i + 1 < n; ++i) {
+        // Eight ASCII bytes at a time: a line past ASCII is mostly ASCII still.
+        while (i + 9 <= n) {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            if (w & 0x8080808080808080ull) break;
+            i += 8;
+        }
         if (p[i] < 0xC3) continue;
         const unsigned char b = p[i + 1];
         switch (p[i]) {
