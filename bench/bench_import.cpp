@@ -7,7 +7,9 @@
 //     save_imported  writing the links.txt that import gave (each save as the program saves)
 //     import_1m      FILE into a list of 1,000,000 generated lines, the same steps
 //     save_1m_plus   writing that list afterwards
-//     export_1m      the 1,000,000-line list to bookmark HTML, written to a new file
+//     export_1m      the 1,000,000-line list to bookmark HTML, written to a new file, as the
+//                    window exports it: from a snapshot of the list
+//     export_start   taking that snapshot, all the window's thread does for an export
 //     save_1m        writing the 1,000,000-line list as links.txt
 //   and what no import or export can do without, the floor under each ratio:
 //     read_parse     the reading part of import_empty alone: the file read and parsed, each
@@ -184,9 +186,13 @@ int benchImport(const std::string& file, const std::string& only) {
                  },
                  [&] {
                      ExportCounts counts;
-                     const std::string err = exportBookmarkFile(exported, *list, counts);
-                     if (!err.empty()) std::exit(1);
+                     const std::optional<std::string> err =
+                         exportBookmarkFile(exported, list->snapshot(), counts);
+                     if (!err || !err->empty()) std::exit(1);
                  }});
+    size_t snapshotLines = 0;
+    m.push_back({"export_start", [&] { ensure(Holds::Million); },
+                 [&] { snapshotLines += list->snapshot().size(); }});
     m.push_back({"save_1m", [&] { ensure(Holds::Million); }, [&] { save(*list); }});
     size_t parsed = 0;
     m.push_back({"read_parse", [] {},
@@ -246,7 +252,7 @@ int benchImport(const std::string& file, const std::string& only) {
         };
     runMeasures(m);
     // Keeps the reading of the lines and of the file from being left out.
-    if (carets == 1 || parsed == 1) std::printf("\n");
+    if (carets == 1 || parsed == 1 || snapshotLines == 1) std::printf("\n");
     for (size_t k = 0; k < m.size(); ++k)
         std::printf("%s_cpu %.1f\n", m[k].name.c_str(), median(cpu[k]));
     ::unlink(exported.c_str());

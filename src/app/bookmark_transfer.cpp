@@ -35,13 +35,13 @@ struct BookmarkTransfer::ImportWork {
     }
 };
 
-// One export under way: the lines are copied when it starts, the HTML is made and written on
-// a worker. What the worker touches it holds by a shared pointer, so a worker left behind
-// (see ThreadJobRunner) still has it after the window is gone.
+// One export under way: a snapshot of the lines is taken when it starts, the HTML is made and
+// written on a worker. What the worker touches it holds by a shared pointer, so a worker left
+// behind (see ThreadJobRunner) still has it after the window is gone.
 struct BookmarkTransfer::ExportWork {
     struct Job {
         ExportProgress progress;
-        BigString content;
+        LinkSnapshot lines;
         std::string path;
         ExportCounts counts;
         std::string outcome;  // the notice
@@ -233,19 +233,17 @@ void BookmarkTransfer::exportBookmarks() {
     if (!file) return;
     auto job = std::make_shared<ExportWork::Job>();
     job->path = *file;
-    // The one copy made here is of the bytes links.txt holds, a memory copy; the rest is the
-    // worker's.
-    job->content = model_.links.content();
+    // All the window's thread does: a copy of the order, not of the text.
+    job->lines = model_.links.snapshot();
     export_->job = job;
     export_->busy = true;
     if (!TimerImportProgress->isActive()) TimerImportProgress->start(300);
     export_->runner->start(
         [job] {
             // The file takes its name only when complete, and only while no file has it.
-            const std::optional<std::string> why = exportBookmarkFile(
-                job->path, std::string_view(job->content.data(), job->content.size()), job->counts,
-                &job->progress);
-            job->content = BigString();
+            const std::optional<std::string> why =
+                exportBookmarkFile(job->path, job->lines, job->counts, &job->progress);
+            job->lines = LinkSnapshot();  // the list may let go of what it kept for us
             if (!why)
                 job->outcome = exportCancelledNotice();
             else

@@ -312,6 +312,7 @@ LinkList::Slot LinkList::addSlot(std::string_view line) {
     const Slot s = static_cast<Slot>(textStart_.size());
     hash_.push_back(hashOf(line));
     addUpper(s, line);
+    keepForReaders(line.size(), 1);
     textStart_.push_back(text_.size());
     textLen_.push_back(static_cast<uint32_t>(line.size()));
     text_.append(line);
@@ -338,6 +339,7 @@ void LinkList::assignContent(BigString content) {
     orderKey_.reset();
     outOfPlace_.clear();
     arena_ = newArenaName();
+    giveBuffersToReaders();
     text_ = std::move(content);
     oddUpper_.clear();
     textStart_.clear();
@@ -422,6 +424,7 @@ void roomForMore(C& c, size_t more) {
 void LinkList::appendLines(const std::vector<std::string>& lines) {
     size_t bytes = 0;
     for (const std::string& l : lines) bytes += l.size();
+    keepForReaders(bytes, lines.size());
     roomForMore(text_, bytes);
     roomForMore(textStart_, lines.size());
     for (auto* perSlot : {&textLen_, &hash_, &order_, &position_})
@@ -434,6 +437,7 @@ void LinkList::appendBatch(LineBatch& batch) {
     const size_t n = batch.size();
     if (n == 0) return;
     ++version_;
+    keepForReaders(batch.bytes().size(), n);
     for (auto* perSlot : {&textLen_, &hash_, &order_, &position_}) roomForMore(*perSlot, n);
     if (orderKey_) roomForMore(outOfPlace_, n);
     const Slot first = static_cast<Slot>(textStart_.size());

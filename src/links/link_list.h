@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include "links/fav_record.h"
 #include "links/line_batch.h"
 #include "links/sort_key.h"
+
+class LinkSnapshot;
 
 // Every line of links.txt, in order, as bytes.
 //
@@ -29,6 +32,14 @@ class LinkList {
 public:
     using Slot = uint32_t;
     static constexpr Slot kNoSlot = UINT32_MAX;
+
+    LinkList() = default;
+    // Buffers a snapshot still reads outlive the list (link_snapshot.h).
+    ~LinkList();
+    LinkList(LinkList&&) noexcept = default;
+    LinkList& operator=(LinkList&&) = delete;
+    LinkList(const LinkList&) = delete;
+    LinkList& operator=(const LinkList&) = delete;
 
     int size() const { return static_cast<int>(order_.size()); }
     bool empty() const { return order_.empty(); }
@@ -80,6 +91,10 @@ public:
     std::vector<std::string> copyLines() const;
     // Every line followed by LF, as links.txt holds them.
     BigString content() const;
+    // The lines in their order now, for a worker to read while the list goes on changing
+    // (link_snapshot.h): a copy of the order, four bytes a line. Not const: from now on the
+    // list keeps every buffer the snapshot reads.
+    LinkSnapshot snapshot();
 
     // Five empty fields for an index out of range.
     FavRecord readLink(int i) const;
@@ -126,6 +141,13 @@ private:
     void forEachUnkeptContaining(std::string_view upperNeedle, Slot first, Slot last,
                                  F&& hit) const;
     void findTwins() const;
+    // The arena and its per-slot tables only grow, so a snapshot reads them in place. What
+    // would free or overwrite a buffer a snapshot still reads (growing by copying, a new
+    // arena, the list's end) hands the buffer to the snapshots' keeper instead.
+    struct Readers;
+    bool beingRead() const;
+    void keepForReaders(size_t moreBytes, size_t moreSlots);
+    void giveBuffersToReaders();
 
     BigString text_;
     BigVector<uint64_t> textStart_;  // per slot
@@ -166,6 +188,7 @@ private:
     // Scratch of the search, kept between searches: fresh memory costs more than the scan.
     mutable std::vector<uint32_t> foundLow_, foundHigh_;
     mutable BigVector<uint64_t> foundBits_;
+    std::shared_ptr<Readers> readers_;  // of the snapshots; none before the first
 };
 
 const char* findBytes(const char* hay, size_t hayLen, std::string_view needle);

@@ -227,16 +227,11 @@ struct ExportFolder {
     }
 };
 
-// The lines of a list, or of a copy of its content, by index.
+// The lines of a list by index; a snapshot reads the same way itself.
 struct ListLines {
     const LinkList& list;
     size_t size() const { return static_cast<size_t>(list.size()); }
     std::string_view line(size_t i) const { return list.line(static_cast<int>(i)); }
-};
-struct ViewLines {
-    const std::vector<std::string_view>& lines;
-    size_t size() const { return lines.size(); }
-    std::string_view line(size_t i) const { return lines[i]; }
 };
 
 // One step of the text in bookmark order: a line's link, or a folder opened or closed.
@@ -512,18 +507,6 @@ bool writeLines(const Lines& lines, ExportCounts& counts, ExportProgress* progre
     return put("</DL><p>\n"sv);
 }
 
-std::vector<std::string_view> linesOf(std::string_view content) {
-    std::vector<std::string_view> lines;
-    size_t from = 0;
-    while (from < content.size()) {
-        size_t lf = content.find('\n', from);
-        if (lf == std::string_view::npos) lf = content.size();
-        lines.push_back(content.substr(from, lf - from));
-        from = lf + 1;
-    }
-    return lines;
-}
-
 template <class Lines>
 std::optional<BigString> gathered(const Lines& lines, ExportCounts& counts,
                                   ExportProgress* progress) {
@@ -552,10 +535,9 @@ BigString exportBookmarkHtml(const LinkList& links, ExportCounts& counts) {
     return *gathered(ListLines{links}, counts, nullptr);
 }
 
-std::optional<BigString> exportBookmarkHtml(std::string_view content, ExportCounts& counts,
+std::optional<BigString> exportBookmarkHtml(const LinkSnapshot& lines, ExportCounts& counts,
                                             ExportProgress* progress) {
-    const std::vector<std::string_view> lines = linesOf(content);
-    return gathered(ViewLines{lines}, counts, progress);
+    return gathered(lines, counts, progress);
 }
 
 std::string exportBookmarkFile(const std::string& path, const LinkList& links,
@@ -563,10 +545,9 @@ std::string exportBookmarkFile(const std::string& path, const LinkList& links,
     return *written(path, ListLines{links}, counts, nullptr);
 }
 
-std::optional<std::string> exportBookmarkFile(const std::string& path, std::string_view content,
+std::optional<std::string> exportBookmarkFile(const std::string& path, const LinkSnapshot& lines,
                                               ExportCounts& counts, ExportProgress* progress) {
-    const std::vector<std::string_view> lines = linesOf(content);
-    return written(path, ViewLines{lines}, counts, progress);
+    return written(path, lines, counts, progress);
 }
 
 std::string exportNotice(const ExportCounts& c) {

@@ -9,6 +9,7 @@
 #include "base/big_alloc.h"
 #include "base/message.h"
 #include "links/link_list.h"
+#include "links/link_snapshot.h"
 
 struct ExportCounts {
     int64_t exported = 0;
@@ -30,10 +31,9 @@ struct ExportProgress {
     std::atomic<bool> cancel{false};
 };
 
-// The same from the lines of links.txt as LinkList::content() gives them (each ended by LF):
-// a copy taken on the window's thread is exported on a worker while the list goes on
-// changing. Nothing once cancelled.
-std::optional<BigString> exportBookmarkHtml(std::string_view content, ExportCounts& counts,
+// The same from a snapshot of the list, taken on the window's thread and exported on a worker
+// while the list goes on changing. Nothing once cancelled.
+std::optional<BigString> exportBookmarkHtml(const LinkSnapshot& lines, ExportCounts& counts,
                                             ExportProgress* progress = nullptr);
 
 // The same written straight to a new file at path, in pieces (writeNewFile of
@@ -41,8 +41,8 @@ std::optional<BigString> exportBookmarkHtml(std::string_view content, ExportCoun
 // failure or a cancel): "" or why not.
 std::string exportBookmarkFile(const std::string& path, const LinkList& links,
                                ExportCounts& counts);
-// From a copy of links.txt's content on a worker; nullopt once cancelled.
-std::optional<std::string> exportBookmarkFile(const std::string& path, std::string_view content,
+// From a snapshot of the list on a worker; nullopt once cancelled.
+std::optional<std::string> exportBookmarkFile(const std::string& path, const LinkSnapshot& lines,
                                               ExportCounts& counts,
                                               ExportProgress* progress = nullptr);
 

@@ -110,13 +110,15 @@ TEST(BookmarkExport, WritesTheSameBytesForEveryShapeOfLine) {
     EXPECT_EQ(std::string(html.data(), html.size()), kExported);
     EXPECT_EQ(counts.exported, 20);
     EXPECT_EQ(counts.skipped, 3);
-    // The same from a copy of the lines, as the window exports on a worker.
-    const BigString content = list.content();
-    ExportCounts fromCopy;
-    const std::optional<BigString> copied =
-        exportBookmarkHtml(std::string_view(content.data(), content.size()), fromCopy);
+    // The same from a snapshot, as the window exports on a worker, whatever the list became
+    // since.
+    const LinkSnapshot lines = list.snapshot();
+    list.assign({"https://other.example/^other"});
+    ExportCounts fromSnapshot;
+    const std::optional<BigString> copied = exportBookmarkHtml(lines, fromSnapshot);
     ASSERT_TRUE(copied);
     EXPECT_EQ(std::string(copied->data(), copied->size()), kExported);
+    EXPECT_EQ(fromSnapshot.exported, 20);
 }
 
 constexpr std::string_view kExportHead =

@@ -361,10 +361,9 @@ TEST(BookmarkExport, FromACopyOfTheLinesAsFromTheListAndStopsWhenAsked) {
     list.assign(lines);
     ExportCounts fromList, fromCopy;
     const BigString want = exportBookmarkHtml(list, fromList);
-    const BigString content = list.content();
+    const LinkSnapshot snapshot = list.snapshot();
     ExportProgress progress;
-    const std::optional<BigString> got =
-        exportBookmarkHtml(std::string_view(content.data(), content.size()), fromCopy, &progress);
+    const std::optional<BigString> got = exportBookmarkHtml(snapshot, fromCopy, &progress);
     ASSERT_TRUE(got);
     EXPECT_EQ(std::string(got->data(), got->size()), std::string(want.data(), want.size()));
     EXPECT_EQ(fromCopy.exported, 10000);
@@ -375,7 +374,7 @@ TEST(BookmarkExport, FromACopyOfTheLinesAsFromTheListAndStopsWhenAsked) {
     ExportProgress stop;
     stop.cancel = true;
     ExportCounts none;
-    EXPECT_FALSE(exportBookmarkHtml(std::string_view(content.data(), content.size()), none, &stop));
+    EXPECT_FALSE(exportBookmarkHtml(snapshot, none, &stop));
 }
 
 TEST(ImportCollector, OnlyLinesStillInTheListArePresent) {
@@ -457,8 +456,7 @@ TEST(BookmarkExport, ToAFileInPiecesLeavesNothingBehindOnFailure) {
     EXPECT_EQ(exportBookmarkFile(path, list, again), "The file already exists");
     EXPECT_EQ(readBytes(path), std::string(want.data(), want.size()));
 
-    const BigString content = list.content();
-    const std::string_view copy(content.data(), content.size());
+    const LinkSnapshot copy = list.snapshot();
     ExportProgress stop;
     stop.cancel = true;
     ExportCounts none;
