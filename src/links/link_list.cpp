@@ -147,20 +147,6 @@ __attribute__((target("avx2"))) const char* findFoldedAvx2(const char* hay, size
 }
 #endif
 
-// Lines are checked eight bytes at a time: every line is looked at once at load.
-bool lineIsAscii(std::string_view line) {
-    const char* p = line.data();
-    size_t n = line.size();
-    uint64_t any = 0;
-    for (; n >= 8; p += 8, n -= 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        any |= w;
-    }
-    for (; n > 0; ++p, --n) any |= static_cast<unsigned char>(*p);
-    return (any & 0x8080808080808080ull) == 0;
-}
-
 }  // namespace
 
 const char* findFolded(const char* hay, size_t hayLen, std::string_view upperNeedle) {
@@ -299,7 +285,7 @@ bool sameAsciiRuns(std::string_view line, std::string_view upper) {
 }  // namespace
 
 void LinkList::addUpper(Slot s, std::string_view line) {
-    if (lineIsAscii(line) || !text::mayUpperIntoAscii(line)) return;
+    if (text::isAscii(line) || !text::mayUpperIntoAscii(line)) return;
     thread_local std::string upper;
     upper.clear();
     text::appendUpper(line, upper);
@@ -537,7 +523,7 @@ void LinkList::forEachSlotContaining(std::string_view upperNeedle, Slot first, S
     // No line holds a line break, so a needle with one finds nothing.
     if (first >= last || upperNeedle.empty() || upperNeedle.find('\n') != std::string_view::npos)
         return;
-    if (!lineIsAscii(upperNeedle)) {
+    if (!text::isAscii(upperNeedle)) {
         oddUpper_.scan(upperNeedle, first, last, hit);
         forEachUnkeptContaining(upperNeedle, first, last, hit);
         return;
@@ -623,7 +609,7 @@ void LinkList::forEachUnkeptContaining(std::string_view upperNeedle, Slot first,
     };
     if (plan.kind == NeedlePlan::EveryLine) {
         for (Slot s = first; s < last; ++s)
-            if (!isOdd(s) && !lineIsAscii(slotText(s)) && upperHolds(slotText(s))) hit(s);
+            if (!isOdd(s) && !text::isAscii(slotText(s)) && upperHolds(slotText(s))) hit(s);
         return;
     }
     const char* base = text_.data();

@@ -7,7 +7,7 @@
 namespace text {
 
 bool isAscii(std::string_view s) {
-    // Eight bytes at a time: every Path of an import is asked this before it is upper-cased.
+    // Eight bytes at a time: every line is asked this at load, every Path of an import too.
     const char* p = s.data();
     size_t n = s.size();
     uint64_t any = 0;
