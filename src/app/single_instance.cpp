@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QIODevice>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <cerrno>
