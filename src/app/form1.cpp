@@ -158,18 +158,12 @@ void TForm1::buildPanes() {
     syncEditorFromModel();
     files->explorer.rowHeight = model.rowHeight;
     files->explorer.visibleRows = model.visibleRows;
-    if (started_) {
-        // As the start sequence leaves them.
-        for (QWidget* w : {static_cast<QWidget*>(editor), static_cast<QWidget*>(help),
-                           static_cast<QWidget*>(files)})
-            w->hide();
-        files->closeDetails();
-    } else if (isVisible()) {
-        // Before it, the start sequence has yet to hide them.
-        for (QWidget* w : {static_cast<QWidget*>(files), static_cast<QWidget*>(editor),
-                           static_cast<QWidget*>(help)})
-            w->show();
-    }
+    // As the start sequence leaves them; before it, it has yet to hide them.
+    const bool shown = !started_ && isVisible();
+    if (started_ || shown)
+        for (QWidget* w : std::initializer_list<QWidget*>{files, editor, help})
+            w->setVisible(shown);
+    if (started_) files->closeDetails();
     if (themed_) applyPaneThemes();
     layoutDocks(this);
     for (QWidget* pane : std::initializer_list<QWidget*>{files, viewer, editor, help, text}) {

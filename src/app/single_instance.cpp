@@ -85,6 +85,12 @@ bool addressFor(const std::string& path, sockaddr_un& a) {
     return true;
 }
 
+// A descriptor closed on every way out of a scope.
+struct FdClosedAtEnd {
+    int fd;
+    ~FdClosedAtEnd() { ::close(fd); }
+};
+
 int newSocket() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
 
 // A connected socket, or -1 when nobody listens there (or one of another user does: foreign
@@ -166,10 +172,7 @@ std::string usePrivateFolder(const std::string& folder, bool create) {
     if (fd < 0)
         return msg("private-folder-unreadable", "Cannot open {path}: {reason}",
                    {{"path", folder}, {"reason", std::strerror(errno)}});
-    const struct ClosedAtEnd {
-        int fd;
-        ~ClosedAtEnd() { ::close(fd); }
-    } closer{fd};
+    const FdClosedAtEnd closer{fd};
     if (::fstat(fd, &st) != 0 || st.st_uid != ::getuid())
         return msg("private-folder-foreign", "{path} belongs to another user", {{"path", folder}});
     if ((st.st_mode & 0777) != 0700 && ::fchmod(fd, 0700) != 0)
@@ -214,10 +217,7 @@ std::optional<Reply> sendToRunning(const std::string& socketPath,
                                    const std::vector<std::string>& words, int timeoutMs) {
     const int fd = connectTo(socketPath, 1000);
     if (fd < 0) return std::nullopt;
-    const struct ClosedAtEnd {
-        int fd;
-        ~ClosedAtEnd() { ::close(fd); }
-    } line{fd};
+    const FdClosedAtEnd line{fd};
     if (!sendAllOn(fd, framed(packWords(words)), timeoutMs)) return std::nullopt;
     QByteArray buffer, frame;
     while (!takeFrame(buffer, frame)) {

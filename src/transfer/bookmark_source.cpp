@@ -62,33 +62,24 @@ CollectResult collectBookmarksFrom(const std::string& path, ImportCollector& col
     auto report = [&] {
         if (progress) progress->done = static_cast<int64_t>(doneFirst + doneSecond);
     };
+    auto takeFirst = [&](ImportedBookmark& b) {
+        collector.add(b);
+        return !stopped();
+    };
+    auto firstDone = [&](size_t done) {
+        doneFirst = done;
+        report();
+    };
     bool secondUsed = false;
     const BookmarkHtmlResult r = split == std::string_view::npos
-                                     ? parseBookmarkHtml(
-                                           content,
-                                           [&](ImportedBookmark& b) {
-                                               collector.add(b);
-                                               return !stopped();
-                                           },
-                                           [&](size_t done) {
-                                               if (progress)
-                                                   progress->done = static_cast<int64_t>(done);
-                                           })
+                                     ? parseBookmarkHtml(content, takeFirst, firstDone)
                                      : parseBookmarkHtmlInTwo(
-                                           content, split,
-                                           [&](ImportedBookmark& b) {
-                                               collector.add(b);
-                                               return !stopped();
-                                           },
+                                           content, split, takeFirst,
                                            [&](ImportedBookmark& b) {
                                                later->add(b);
                                                return !stopped();
                                            },
-                                           secondUsed,
-                                           [&](size_t done) {
-                                               doneFirst = done;
-                                               report();
-                                           },
+                                           secondUsed, firstDone,
                                            [&](size_t done) {
                                                doneSecond = done;
                                                report();
