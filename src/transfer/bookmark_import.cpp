@@ -118,28 +118,45 @@ ImportTarget importTarget(std::string_view address) {
 
 ImportCollector::ImportCollector(std::string now) : now_(std::move(now)) {}
 
-void ImportCollector::expectSourceBytes(size_t bytes) { batch_.reserve(bytes); }
-
 namespace {
 
 uint64_t keyHash(std::string_view k) { return std::hash<std::string_view>()(k); }
 
-}  // namespace
-
-namespace {
-
 constexpr uint64_t kUpperHalf = ~uint64_t{0} << 32;
 
+// Bytes of bookmark file per link, at the least, in the files browsers write: the table is
+// sized for the links a source may hold, so it seldom grows while it is filled.
+constexpr size_t kSourceBytesPerLink = 128;
+
 }  // namespace
 
-std::optional<uint32_t> ImportCollector::lookup(std::string_view k, uint64_t h) const {
+void ImportCollector::expectSourceBytes(size_t bytes) {
+    batch_.reserve(bytes);
+    const size_t links = bytes / kSourceBytesPerLink;
+    keyHash_.reserve(keyHash_.size() + links);
+    size_t want = 1024;
+    while (want < 2 * (keyHash_.size() + links)) want *= 2;
+    if (want > table_.size()) {
+        table_.assign(want, 0);
+        for (uint32_t i = 0; i < keyHash_.size(); ++i) insert(keyHash_[i], i);
+    }
+}
+
+bool ImportCollector::upperPathIs(uint32_t line, std::string_view k) const {
+    compared_.clear();
+    text::appendUpper(pathOf(line), compared_);
+    return compared_ == k;
+}
+
+template <class Same>
+std::optional<uint32_t> ImportCollector::find(uint64_t h, Same same) const {
     if (table_.empty()) return std::nullopt;
     const size_t mask = table_.size() - 1;
     for (size_t at = h & mask;; at = (at + 1) & mask) {
         const uint64_t v = table_[at];
         if (v == 0) return std::nullopt;
         const uint32_t line = static_cast<uint32_t>(v) - 1;
-        if ((v & kUpperHalf) == (h & kUpperHalf) && key(line) == k) return line;
+        if ((v & kUpperHalf) == (h & kUpperHalf) && same(line)) return line;
     }
 }
 
@@ -172,7 +189,9 @@ void ImportCollector::dropPresent(const LinkList& links) {
     std::string upperPaths[kAhead];  // what pending paths without a kept copy point into
     size_t queued = 0;
     auto settle = [&](const Pending& p) {
-        if (const std::optional<uint32_t> at = lookup(p.path, p.hash)) present[*at] = true;
+        if (const std::optional<uint32_t> at =
+                find(p.hash, [&](uint32_t line) { return upperPathIs(line, p.path); }))
+            present[*at] = true;
     };
     const size_t mask = table_.size() - 1;
     for (LinkList::Slot slot = 0; slot < links.slotCount(); ++slot) {
@@ -191,8 +210,6 @@ void ImportCollector::dropPresent(const LinkList& links) {
     counts_.imported -= dropped;
     if (dropped > 0) batch_.dropLines(present);
     // The keys describe the lines as they were; nothing looks them up after this.
-    keys_.clear();
-    keyFrom_.assign(1, 0);
     keyHash_.clear();
     table_.clear();
 }
@@ -229,19 +246,17 @@ void ImportCollector::add(const ImportedBookmark& b) {
         dates_.appendStamp(changed, line);
     else
         line.append(line, addedAt, addedEnd - addedAt);
-    if (lookup(upper_, h)) {
+    if (find(h, [&](uint32_t kept) { return upperPathIs(kept, upper_); })) {
         ++counts_.present;
         return;
     }
     batch_.append(line);
-    keepKey(upper_, h);
+    keepKey(h);
     ++counts_.imported;
 }
 
-void ImportCollector::keepKey(std::string_view k, uint64_t h) {
+void ImportCollector::keepKey(uint64_t h) {
     const uint32_t index = static_cast<uint32_t>(keyHash_.size());
-    keys_.append(k);
-    keyFrom_.push_back(static_cast<uint32_t>(keys_.size()));
     keyHash_.push_back(h);
     if (keyHash_.size() * 2 > table_.size())
         grow();
@@ -252,15 +267,30 @@ void ImportCollector::keepKey(std::string_view k, uint64_t h) {
 void ImportCollector::appendLater(ImportCollector& later) {
     counts_.skipped += later.counts_.skipped;
     counts_.present += later.counts_.present;
-    for (uint32_t i = 0; i < later.batch_.size(); ++i) {
-        const std::string_view k = later.key(i);
+    std::string laterKey;
+    // The table's place for a line is asked for a few lines ahead: most are not there, and
+    // a miss costs the wait for one place in memory.
+    constexpr uint32_t kAhead = 8;
+    const auto laterLines = static_cast<uint32_t>(later.batch_.size());
+    for (uint32_t i = 0; i < laterLines; ++i) {
+        if (i + kAhead < laterLines && !table_.empty())
+            __builtin_prefetch(&table_[later.keyHash_[i + kAhead] & (table_.size() - 1)]);
         const uint64_t h = later.keyHash_[i];
-        if (lookup(k, h)) {
+        bool upperDone = false;
+        auto same = [&](uint32_t kept) {
+            if (!upperDone) {
+                laterKey.clear();
+                text::appendUpper(later.pathOf(i), laterKey);
+                upperDone = true;
+            }
+            return upperPathIs(kept, laterKey);
+        };
+        if (find(h, same)) {
             ++counts_.present;
             continue;
         }
         batch_.append(later.batch_.line(i));
-        keepKey(k, h);
+        keepKey(h);
         ++counts_.imported;
     }
     later = ImportCollector(now_);

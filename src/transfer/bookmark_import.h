@@ -68,30 +68,35 @@ public:
     const ImportCounts& counts() const { return counts_; }
 
 private:
-    std::string_view key(uint32_t line) const {
-        return std::string_view(keys_).substr(keyFrom_[line], keyFrom_[line + 1] - keyFrom_[line]);
+    // The Path of a kept line: its text up to the first "^", which no Path holds.
+    std::string_view pathOf(uint32_t line) const {
+        const std::string_view l = batch_.line(line);
+        return l.substr(0, l.find('^'));
     }
-    // The line whose key is k, or none; insert adds line under k when none has it.
-    std::optional<uint32_t> lookup(std::string_view k, uint64_t h) const;
+    // Whether the upper-cased Path of a kept line is k.
+    bool upperPathIs(uint32_t line, std::string_view k) const;
+    // The kept line whose key hashes to h and for which same(line) holds, or none. same is
+    // asked only when the hashes' upper halves agree: for a real duplicate, nearly never else.
+    template <class Same>
+    std::optional<uint32_t> find(uint64_t h, Same same) const;
     void insert(uint64_t h, uint32_t line);
-    // Keeps line under key k with hash h, the line being batch_'s last.
-    void keepKey(std::string_view k, uint64_t h);
+    // Keeps batch_'s last line, whose key hashes to h.
+    void keepKey(uint64_t h);
     void grow();
 
     std::string now_;
     LinkDates dates_;
     LineBatch batch_;
-    // Per line its upper-cased Path, end to end (one allocation for all), and an open
-    // addressing table by the hash of that key: in each entry the hash's upper half beside
-    // the line number + 1 (0: empty). A probe compares the halves in the table itself and
-    // reads a key only when they agree: a look-up of a Path that is not there, as most of a
-    // big list's are, touches one place in memory.
-    BigString keys_;
-    BigVector<uint32_t> keyFrom_{0};
+    // Per line the hash of its upper-cased Path, and an open addressing table by that hash:
+    // in each entry the hash's upper half beside the line number + 1 (0: empty). A probe
+    // compares the halves in the table itself and looks at a line only when they agree: a
+    // look-up of a Path that is not there, as most of a big list's are, touches one place in
+    // memory. The keys themselves are not kept: the lines hold the Paths.
     BigVector<uint64_t> keyHash_;
     BigVector<uint64_t> table_;
-    // Scratch of add(), kept from bookmark to bookmark.
+    // Scratch of add() and of the comparisons, kept from bookmark to bookmark.
     std::string upper_, line_;
+    mutable std::string compared_;
     ImportTarget target_;
     ImportCounts counts_;
 };
