@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <random>
+#include <utility>
 
+#include "base/two_parts.h"
 #include "links/link_list.h"
 #include "text/text.h"
 
@@ -168,6 +171,31 @@ int compareLines(SortKey key, std::string_view a, std::string_view b) {
     return compareKeys(key, lineKey(key, a), lineKey(key, b));
 }
 
+// An output iterator that keeps only the index of each item written through it.
+template <class T>
+struct MergedIndexes {
+    using iterator_category = std::output_iterator_tag;
+    using value_type = void;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = void;
+    uint32_t* out;
+    MergedIndexes& operator*() { return *this; }
+    MergedIndexes& operator++() {
+        ++out;
+        return *this;
+    }
+    MergedIndexes operator++(int) {
+        MergedIndexes was = *this;
+        ++out;
+        return was;
+    }
+    MergedIndexes& operator=(const T& item) {
+        *out = item.index;
+        return *this;
+    }
+};
+
 // A date in the form lists are written in, "yy.mm.dd hh:mm:ss", as its twelve digits of four
 // bits each: two such dates compare as their keys (the date, then the filler) do.
 bool packedDate(std::string_view d, uint64_t& packed) {
@@ -184,6 +212,51 @@ bool packedDate(std::string_view d, uint64_t& packed) {
     return true;
 }
 
+// Sorts n items by their packed dates, later first, and equal dates by tie and index (the
+// order `before` gives): a radix sort of the 48 bits a date packs into, twelve at a time,
+// which keeps the items' order among equal dates, then each run of equal dates by its ties.
+// scratch has room for n items.
+template <class Dated, class Before>
+void sortDated(Dated* items, Dated* scratch, size_t n, Before before) {
+    if (n < 256) {
+        std::sort(items, items + n, before);
+        return;
+    }
+    constexpr int kBits = 12, kPasses = 4;
+    constexpr uint64_t kDigit = (uint64_t{1} << kBits) - 1;
+    constexpr uint64_t kDateBits = (uint64_t{1} << (kBits * kPasses)) - 1;
+    // Ascending in this key is descending in the date.
+    auto keyOf = [](const Dated& d) { return ~d.date & kDateBits; };
+    std::vector<uint32_t> counts(size_t{kPasses} << kBits, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t k = keyOf(items[i]);
+        for (int p = 0; p < kPasses; ++p)
+            ++counts[(size_t{1} * p << kBits) | (k >> (p * kBits) & kDigit)];
+    }
+    Dated* from = items;
+    Dated* to = scratch;
+    for (int p = 0; p < kPasses; ++p) {
+        uint32_t* start = counts.data() + (size_t{1} * p << kBits);
+        // A digit every item shares moves nothing: dates of a few years share their decade.
+        if (start[keyOf(from[0]) >> (p * kBits) & kDigit] == n) continue;
+        uint32_t sum = 0;
+        for (size_t d = 0; d <= kDigit; ++d) sum += std::exchange(start[d], sum);
+        for (size_t i = 0; i < n; ++i)
+            to[start[keyOf(from[i]) >> (p * kBits) & kDigit]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != items) std::copy(from, from + n, items);
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        while (j < n && items[j].date == items[i].date) ++j;
+        if (j - i > 1) std::sort(items + i, items + j, before);
+        i = j;
+    }
+}
+
+// Lists from this size sort their packed dates in two halves at once, then merge them.
+constexpr size_t kSortInTwoFrom = 16384;
+
 // The date orders when every line has a date of that form, as nearly every list has: one sort
 // of numbers instead of two passes over the texts. Later dates first, equal ones in the order
 // drawn, as the sort of the texts gives. Nothing when some line has another date or none.
@@ -195,19 +268,41 @@ std::optional<BigVector<uint32_t>> sortByPackedDates(const LinkList& links, Sort
     };
     const size_t n = static_cast<size_t>(links.size());
     const int field = key == SortKey::DateA ? 3 : 4;
-    BigVector<Dated> items(n);
-    for (size_t i = 0; i < n; ++i) {
-        if (!packedDate(fieldOf(links.line(static_cast<int>(i)), field), items[i].date))
-            return std::nullopt;
-        items[i].index = static_cast<uint32_t>(i);
-    }
-    for (Dated& d : items) d.tie = static_cast<uint32_t>(rng());
-    std::sort(items.begin(), items.end(), [](const Dated& x, const Dated& y) {
+    BigBuffer<Dated> items(n), scratch(n);
+    auto before = [](const Dated& x, const Dated& y) {
         if (x.date != y.date) return x.date > y.date;
         return x.tie != y.tie ? x.tie < y.tie : x.index < y.index;
-    });
+    };
+    // Packs and sorts the lines [from, to), whose ties are the draws of `draws` from its
+    // current state on; false when one of them has no date of that form.
+    auto sortPart = [&](size_t from, size_t to, std::mt19937& draws) {
+        for (size_t i = from; i < to; ++i) {
+            if (!packedDate(fieldOf(links.line(static_cast<int>(i)), field), items[i].date))
+                return false;
+            items[i].index = static_cast<uint32_t>(i);
+            items[i].tie = static_cast<uint32_t>(draws());
+        }
+        sortDated(items.data() + from, scratch.data() + from, to - from, before);
+        return true;
+    };
     BigVector<uint32_t> order(n);
-    for (size_t k = 0; k < n; ++k) order[k] = items[k].index;
+    if (n < kSortInTwoFrom) {
+        if (!sortPart(0, n, rng)) return std::nullopt;
+        for (size_t k = 0; k < n; ++k) order[k] = items[k].index;
+        return order;
+    }
+    // The second half's ties are the draws after the first half's, as one pass draws them.
+    const size_t half = n / 2;
+    std::mt19937 secondDraws = rng;
+    bool firstDated = false, secondDated = false;
+    runTwoParts([&] { firstDated = sortPart(0, half, rng); },
+                [&] {
+                    secondDraws.discard(half);
+                    secondDated = sortPart(half, n, secondDraws);
+                });
+    if (!firstDated || !secondDated) return std::nullopt;
+    std::merge(items.data(), items.data() + half, items.data() + half, items.data() + n,
+               MergedIndexes<Dated>{order.data()}, before);
     return order;
 }
 

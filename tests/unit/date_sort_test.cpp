@@ -40,21 +40,25 @@ std::vector<uint32_t> orderWithoutLast(std::vector<std::string> lines, SortKey k
 
 }  // namespace
 
+// Small lists sort on one thread, big ones in two halves that are merged; both sort the
+// numbers by radix, and the undated line of the text sort lies in the second half.
 TEST(DateSort, DatesOfTheListsOwnFormSortAsTheirTextsDo) {
-    const std::vector<std::string> dated = linesWithDates(600);
-    std::vector<std::string> withUndated = dated;
-    withUndated.push_back("undated line without fields");
-    for (SortKey key : {SortKey::DateA, SortKey::DateM})
-        for (uint64_t seed : {uint64_t{0}, uint64_t{7}, uint64_t{0x123456789ABCull}}) {
-            LinkList list;
-            list.assign(dated);
-            const BigVector<uint32_t> byNumbers = sortOrder(list, key, seed);
-            std::vector<uint32_t> packed(byNumbers.begin(), byNumbers.end());
-            std::vector<uint32_t> byTexts = orderWithoutLast(withUndated, key, seed);
-            byTexts.erase(std::remove(byTexts.begin(), byTexts.end(), uint32_t{600}),
-                          byTexts.end());
-            EXPECT_EQ(packed, byTexts) << static_cast<int>(key) << " " << seed;
-        }
+    for (const int n : {100, 600, 40000}) {
+        const std::vector<std::string> dated = linesWithDates(n);
+        std::vector<std::string> withUndated = dated;
+        withUndated.push_back("undated line without fields");
+        for (SortKey key : {SortKey::DateA, SortKey::DateM})
+            for (uint64_t seed : {uint64_t{0}, uint64_t{7}, uint64_t{0x123456789ABCull}}) {
+                LinkList list;
+                list.assign(dated);
+                const BigVector<uint32_t> byNumbers = sortOrder(list, key, seed);
+                std::vector<uint32_t> packed(byNumbers.begin(), byNumbers.end());
+                std::vector<uint32_t> byTexts = orderWithoutLast(withUndated, key, seed);
+                byTexts.erase(std::remove(byTexts.begin(), byTexts.end(), static_cast<uint32_t>(n)),
+                              byTexts.end());
+                EXPECT_EQ(packed, byTexts) << n << " " << static_cast<int>(key) << " " << seed;
+            }
+    }
 }
 
 // A date in another form, or none, anywhere in the list: the texts decide (the date, then the
