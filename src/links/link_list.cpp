@@ -12,6 +12,7 @@
 #include <immintrin.h>
 #endif
 
+#include "base/two_parts.h"
 #include "links/file_pieces.h"
 #include "links/upper_needle.h"
 #include "text/text.h"
@@ -160,23 +161,35 @@ const char* findFolded(const char* hay, size_t hayLen, std::string_view upperNee
 }
 
 uint32_t LinkList::hashOf(std::string_view s) {
-    // Eight bytes per multiply: every line is hashed at load, and a byte at a time was a
-    // tenth of the load.
-    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    // Sixteen bytes per step in two lanes whose multiplies overlap: every line is hashed at
+    // load and at an import, and a byte at a time was a tenth of the load.
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull, kMul2 = 0xC2B2AE3D27D4EB4Full;
     const char* p = s.data();
     size_t n = s.size();
-    uint64_t h = 0x243F6A8885A308D3ull ^ (n * kMul);
-    for (; n >= 8; p += 8, n -= 8) {
+    uint64_t h = 0x243F6A8885A308D3ull ^ (n * kMul), g = 0x13198A2E03707344ull;
+    for (; n >= 16; p += 16, n -= 16) {
+        uint64_t w, v;
+        std::memcpy(&w, p, 8);
+        std::memcpy(&v, p + 8, 8);
+        h = (h ^ w) * kMul;
+        g = (g ^ v) * kMul2;
+        h ^= h >> 29;
+        g ^= g >> 31;
+    }
+    if (n >= 8) {
         uint64_t w;
         std::memcpy(&w, p, 8);
         h = (h ^ w) * kMul;
         h ^= h >> 29;
+        p += 8;
+        n -= 8;
     }
     if (n > 0) {
         uint64_t w = 0;
         std::memcpy(&w, p, n);
-        h = (h ^ w) * kMul;
+        g = (g ^ w) * kMul2;
     }
+    h ^= g * kMul;
     h ^= h >> 32;
     h *= 0xD6E8FEB86659FD93ull;
     return static_cast<uint32_t>(h ^ (h >> 32));
@@ -419,6 +432,13 @@ void LinkList::appendLines(const std::vector<std::string>& lines) {
     for (const std::string& l : lines) append(l);
 }
 
+namespace {
+
+// Batches from this many lines are measured in two halves at once.
+constexpr size_t kMeasureInTwoFrom = 16384;
+
+}  // namespace
+
 void LinkList::appendBatch(LineBatch& batch) {
     const size_t n = batch.size();
     if (n == 0) return;
@@ -441,13 +461,34 @@ void LinkList::appendBatch(LineBatch& batch) {
         for (const uint64_t start : batch.starts()) textStart_.push_back(base + start);
         batch.clear();
     }
+    const Slot last = static_cast<Slot>(textStart_.size());
     // Each line ends at its LF, which the next line's start follows.
-    for (Slot s = first; s < textStart_.size(); ++s) {
-        const uint64_t end = s + 1 < textStart_.size() ? textStart_[s + 1] - 1 : text_.size() - 1;
-        const std::string_view line(text_.data() + textStart_[s], end - textStart_[s]);
-        textLen_.push_back(static_cast<uint32_t>(line.size()));
-        hash_.push_back(hashOf(line));
-        addUpper(s, line);
+    auto lineAt = [&](Slot s) {
+        const uint64_t end = s + 1 < last ? textStart_[s + 1] - 1 : text_.size() - 1;
+        return std::string_view(text_.data() + textStart_[s], end - textStart_[s]);
+    };
+    // The pass that reads every byte (the hash, and the look for characters that upper-case
+    // into ASCII) runs over the two halves of a big batch at once.
+    textLen_.resize(last);
+    hash_.resize(last);
+    std::vector<Slot> oddFirst, oddSecond;
+    auto measure = [&](Slot from, Slot to, std::vector<Slot>& odd) {
+        for (Slot s = from; s < to; ++s) {
+            const std::string_view line = lineAt(s);
+            textLen_[s] = static_cast<uint32_t>(line.size());
+            hash_[s] = hashOf(line);
+            if (!text::isAscii(line) && text::mayUpperIntoAscii(line)) odd.push_back(s);
+        }
+    };
+    if (n < kMeasureInTwoFrom) {
+        measure(first, last, oddFirst);
+    } else {
+        const Slot mid = first + static_cast<Slot>(n / 2);
+        runTwoParts([&] { measure(first, mid, oddFirst); }, [&] { measure(mid, last, oddSecond); });
+    }
+    for (const std::vector<Slot>* odd : {&oddFirst, &oddSecond})
+        for (const Slot s : *odd) addUpper(s, lineAt(s));
+    for (Slot s = first; s < last; ++s) {
         position_.push_back(static_cast<uint32_t>(order_.size()));
         order_.push_back(s);
         noteOutOfPlace(s);
