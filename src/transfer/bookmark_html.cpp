@@ -500,7 +500,10 @@ bool linkItemAt(std::string_view s, size_t at) {
 
 size_t bookmarkHtmlSplitPoint(std::string_view content, size_t from) {
     if (content.size() < from) return std::string_view::npos;
-    for (size_t at = content.size() / 2; at < content.size();) {
+    // The second part's thread first follows the first part's folders alone, at about a sixth
+    // of the cost of reading it: with the first part at 6/11 of the file both threads read
+    // for the same time (6/11 = 5/11 + 1/6 of 6/11).
+    for (size_t at = content.size() / 11 * 6; at < content.size();) {
         const char* lt =
             static_cast<const char*>(std::memchr(content.data() + at, '<', content.size() - at));
         if (!lt) break;

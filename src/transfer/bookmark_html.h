@@ -39,8 +39,9 @@ BookmarkHtmlResult parseBookmarkHtml(std::string_view content,
                                      const std::function<bool(ImportedBookmark&)>& onLink,
                                      const std::function<void(size_t)>& progress = {});
 
-// For a big file: a place past its middle where a link's line starts ("<DT><A "), at which
-// parseBookmarkHtmlInTwo may split it; npos for a file smaller than from bytes or with none.
+// For a big file: a place a little past its middle where a link's line starts ("<DT><A "), at
+// which parseBookmarkHtmlInTwo may split it; npos for a file smaller than from bytes or with
+// none.
 size_t bookmarkHtmlSplitPoint(std::string_view content, size_t from = size_t{1} << 20);
 
 // The same reading in two parts at once, on this thread and another: onFirst gets the links

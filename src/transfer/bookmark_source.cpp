@@ -1,13 +1,64 @@
 #include "transfer/bookmark_source.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <optional>
 
+#include "base/big_alloc.h"
 #include "base/message.h"
+#include "base/two_parts.h"
 #include "links/link_file.h"
 #include "transfer/bookmark_html.h"
 #include "transfer/browser_profiles.h"
 
 namespace {
+
+// A file from this size is read in two halves at once: each core takes the first touch of
+// half the fresh buffer and the copy into it.
+constexpr size_t kReadInTwoFrom = size_t{4} << 20;
+
+// A regular file of kReadInTwoFrom bytes or more, read whole; false with nothing kept for
+// anything else, or when the file changed while it was read (a short read, or bytes past the
+// size it had): the ordinary load then reads it, and says what went wrong if anything does.
+bool readInTwo(const std::string& path, BigBuffer<char>& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct Closed {
+        int fd;
+        ~Closed() { ::close(fd); }
+    } closed{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size < static_cast<off_t>(kReadInTwoFrom))
+        return false;
+    const auto size = static_cast<size_t>(st.st_size);
+    out = BigBuffer<char>(size);
+    auto readRange = [&](size_t from, size_t to) {
+        while (from < to) {
+            const ssize_t n = ::pread(fd, out.data() + from, to - from, static_cast<off_t>(from));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            from += static_cast<size_t>(n);
+        }
+        return true;
+    };
+    bool firstRead = false, secondRead = false;
+    runTwoParts([&] { firstRead = readRange(0, size / 2); },
+                [&] { secondRead = readRange(size / 2, size); });
+    char past;
+    ssize_t more;
+    do {
+        more = ::pread(fd, &past, 1, static_cast<off_t>(size));
+    } while (more < 0 && errno == EINTR);
+    if (!firstRead || !secondRead || more != 0) {
+        out.release();
+        return false;
+    }
+    return true;
+}
 
 bool isSqlite(std::string_view s) {
     return s.starts_with(std::string_view("SQLite format 3\0", 16));
@@ -23,11 +74,18 @@ bool looksLikeJson(std::string_view s) {
 
 CollectResult collectBookmarksFrom(const std::string& path, ImportCollector& collector,
                                    ImportProgress* progress) {
-    LoadResult file = loadLinksFile(path);
-    if (file.status == LoadResult::Missing)
-        return {CollectResult::Unreadable, msg("no-such-file", "No such file")};
-    if (file.status == LoadResult::Failed) return {CollectResult::Unreadable, file.error};
-    const std::string_view content(file.content.data(), file.content.size());
+    BigBuffer<char> big;
+    LoadResult file;
+    std::string_view content;
+    if (readInTwo(path, big)) {
+        content = std::string_view(big.data(), big.size());
+    } else {
+        file = loadLinksFile(path);
+        if (file.status == LoadResult::Missing)
+            return {CollectResult::Unreadable, msg("no-such-file", "No such file")};
+        if (file.status == LoadResult::Failed) return {CollectResult::Unreadable, file.error};
+        content = std::string_view(file.content.data(), file.content.size());
+    }
     bool cancelled = false;
     auto take = [&](ImportedBookmark& b) {
         collector.add(b);
@@ -37,6 +95,7 @@ CollectResult collectBookmarksFrom(const std::string& path, ImportCollector& col
     };
     if (isSqlite(content)) {
         file.content = BigString();  // the database is read from its copy
+        big.release();
         const std::string error = readFirefoxPlaces(path, take);
         if (cancelled) return {CollectResult::Cancelled, {}};
         if (!error.empty()) return {CollectResult::Unreadable, error};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -145,7 +146,7 @@ TEST(BookmarkHtmlInTwo, StoppingEitherPartStopsTheReading) {
     const size_t at = html.find("<DT><A HREF=\"https://b.example/\">B again");
     for (bool stopFirst : {true, false}) {
         bool split = false;
-        int handed = 0;
+        std::atomic<int> handed{0};  // both parts count, each on its own thread
         const BookmarkHtmlResult r = parseBookmarkHtmlInTwo(
             html, at,
             [&](ImportedBookmark&) {
@@ -163,32 +164,39 @@ TEST(BookmarkHtmlInTwo, StoppingEitherPartStopsTheReading) {
     }
 }
 
-// A file big enough to be read in two halves, with an address of the first half again in the
-// second and a folder open across the middle: the same lines as one reading.
+// A file big enough to be parsed in two halves, with an address of the first half again in
+// the second and a folder open across the middle: the same lines as one reading. The bigger
+// one is also read from the disk in two halves.
 TEST(BookmarkHtmlInTwo, ABigFileIsCollectedAsOneReadingCollectsIt) {
-    std::string html = kSplitHead + "<DL><p>\n<DT><H3>Big</H3>\n<DL><p>\n";
-    for (int i = 0; i < 24000; ++i) {
-        if (i % 1000 == 0) html += "<DT><H3>Part " + std::to_string(i) + "</H3>\n<DL><p>\n";
-        const int n = i % 7 == 0 ? i / 3 : i;  // some addresses come back later
-        html += "    <DT><A HREF=\"https://s" + std::to_string(n) +
-                ".example/\" ADD_DATE=\"1600000000\">Site &amp; " + std::to_string(i) + "</A>\n";
-        if (i % 1000 == 999) html += "</DL><p>\n";
-    }
-    html += "</DL><p>\n</DL><p>\n";
-    ASSERT_GT(html.size(), size_t{1} << 20);
-    ASSERT_NE(bookmarkHtmlSplitPoint(html), std::string::npos);
-    TempFolder dir;
-    const std::string file = dir.path() + "/bookmarks.html";
-    writeFile(file, html);
-    ImportCollector c(kSplitTime);
-    ASSERT_EQ(collectBookmarksFrom(file, c).status, CollectResult::Done);
-    const SplitOutcome whole = readWhole(html);
-    EXPECT_EQ(c.counts(), whole.counts);
-    EXPECT_GT(whole.counts.present, 0);
-    EXPECT_EQ(c.lines(), whole.lines);
+    for (const int links : {24000, 64000}) {
+        std::string html = kSplitHead + "<DL><p>\n<DT><H3>Big</H3>\n<DL><p>\n";
+        for (int i = 0; i < links; ++i) {
+            if (i % 1000 == 0) html += "<DT><H3>Part " + std::to_string(i) + "</H3>\n<DL><p>\n";
+            const int n = i % 7 == 0 ? i / 3 : i;  // some addresses come back later
+            html += "    <DT><A HREF=\"https://s" + std::to_string(n) +
+                    ".example/\" ADD_DATE=\"1600000000\">Site &amp; " + std::to_string(i) +
+                    "</A>\n";
+            if (i % 1000 == 999) html += "</DL><p>\n";
+        }
+        html += "</DL><p>\n</DL><p>\n";
+        ASSERT_GT(html.size(), size_t{1} << 20);
+        if (links > 24000) {
+            ASSERT_GT(html.size(), size_t{4} << 20);
+        }
+        ASSERT_NE(bookmarkHtmlSplitPoint(html), std::string::npos);
+        TempFolder dir;
+        const std::string file = dir.path() + "/bookmarks.html";
+        writeFile(file, html);
+        ImportCollector c(kSplitTime);
+        ASSERT_EQ(collectBookmarksFrom(file, c).status, CollectResult::Done);
+        const SplitOutcome whole = readWhole(html);
+        EXPECT_EQ(c.counts(), whole.counts) << links;
+        EXPECT_GT(whole.counts.present, 0);
+        EXPECT_EQ(c.lines(), whole.lines) << links;
 
-    ImportProgress stop;
-    stop.cancel = true;
-    ImportCollector cancelled(kSplitTime);
-    EXPECT_EQ(collectBookmarksFrom(file, cancelled, &stop).status, CollectResult::Cancelled);
+        ImportProgress stop;
+        stop.cancel = true;
+        ImportCollector cancelled(kSplitTime);
+        EXPECT_EQ(collectBookmarksFrom(file, cancelled, &stop).status, CollectResult::Cancelled);
+    }
 }
