@@ -176,8 +176,9 @@ TEST_F(DeferredPanesTest, AKeyPressedBeforeThePanesAreBuiltDoesWhatItWouldAfter)
                 EXPECT_EQ(form->PanelInfo->MemoTag->text(), "news");
                 EXPECT_TRUE(form->PanelInfo->MemoTag->hasFocus());
             }
-            if (c.key == Qt::Key_Right)
+            if (c.key == Qt::Key_Right) {
                 EXPECT_EQ(form->PanelFiles->explorer.filesFolder, folder) << c.name;
+            }
         }
     }
 }
