@@ -3,6 +3,7 @@
 #include "text/byte_codes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -248,8 +249,13 @@ private:
         if (tag == Tag::Unknown) return false;
         // Inside a title only the tags that shape the list end it; "<p>" there is text.
         if (capture_ != Capture::None && !structural(tag)) return false;
-        attributes_.clear();
-        i = readAttributes(i, closing);
+        // Only a link's attributes are read, and only where the link is handed over.
+        keepAttributes_ = tag == Tag::A && !closing && handOver_;
+        if (keepAttributes_) {
+            attributes_.fill({});
+            seen_ = 0;
+        }
+        i = readAttributes(i);
         pos_ = i;
         act(tag, closing);
         return true;
@@ -276,7 +282,7 @@ private:
 
     // Attributes up to the closing ">"; returns the position after it. A quote that is never
     // closed on its line ends at the tag's ">" instead, so one broken value spoils one link.
-    size_t readAttributes(size_t i, bool closing) {
+    size_t readAttributes(size_t i) {
         const size_t n = s_.size();
         while (i < n) {
             while (i < n && (isSpace(s_[i]) || s_[i] == '/')) ++i;
@@ -288,7 +294,7 @@ private:
             size_t j = i;
             while (j < n && isSpace(s_[j])) ++j;
             if (j >= n || s_[j] != '=') {
-                if (!closing) attributes_.push_back({name, {}});
+                if (keepAttributes_) keep(name, {});
                 continue;
             }
             ++j;
@@ -315,16 +321,39 @@ private:
                 value = s_.substr(from, j - from);
                 i = j;
             }
-            if (!closing) attributes_.push_back({name, value});
+            if (keepAttributes_) keep(name, value);
         }
         return n;
     }
 
-    std::string_view attribute(std::string_view name) const {
-        for (const auto& [k, v] : attributes_)
-            if (equalsNoCase(k, name)) return v;
-        return {};
+    // The attributes a link is read for; the first of a name counts, as browsers take it.
+    enum Attribute { Href, AddDate, LastVisit, LastModified, Tags, kAttributes };
+    static std::optional<Attribute> attributeOf(std::string_view name) {
+        switch (name.size()) {
+            case 4:
+                if (equalsNoCase(name, "href")) return Href;
+                if (equalsNoCase(name, "tags")) return Tags;
+                return std::nullopt;
+            case 8:
+                if (equalsNoCase(name, "add_date")) return AddDate;
+                return std::nullopt;
+            case 10:
+                if (equalsNoCase(name, "last_visit")) return LastVisit;
+                return std::nullopt;
+            case 13:
+                if (equalsNoCase(name, "last_modified")) return LastModified;
+                return std::nullopt;
+            default:
+                return std::nullopt;
+        }
     }
+    void keep(std::string_view name, std::string_view value) {
+        const std::optional<Attribute> a = attributeOf(name);
+        if (!a || (seen_ >> *a & 1u)) return;
+        seen_ |= 1u << *a;
+        attributes_[*a] = value;
+    }
+    std::string_view attribute(Attribute a) const { return attributes_[a]; }
 
     void act(Tag tag, bool closing) {
         switch (tag) {
@@ -371,13 +400,13 @@ private:
             return;
         }
         link_.address.clear();
-        appendDecoded(attribute("href"), link_.address);
-        link_.added = epochOf(attribute("add_date"));
-        link_.visited = epochOf(attribute("last_visit"));
-        link_.modified = epochOf(attribute("last_modified"));
+        appendDecoded(attribute(Href), link_.address);
+        link_.added = epochOf(attribute(AddDate));
+        link_.visited = epochOf(attribute(LastVisit));
+        link_.modified = epochOf(attribute(LastModified));
         link_.tags.clear();
         tagsText_.clear();
-        appendDecoded(attribute("tags"), tagsText_);
+        appendDecoded(attribute(Tags), tagsText_);
         const std::string_view tags = tagsText_;
         size_t from = 0;
         while (from <= tags.size()) {
@@ -440,7 +469,9 @@ private:
     Capture capture_ = Capture::None;
     std::string captured_;
     size_t textFrom_ = 0, textEnd_ = 0;
-    std::vector<std::pair<std::string_view, std::string_view>> attributes_;
+    bool keepAttributes_ = false;
+    std::array<std::string_view, kAttributes> attributes_;
+    unsigned seen_ = 0;  // a bit per attribute met in this tag
     ImportedBookmark link_;
     std::string collapsed_, tagsText_;
     // One entry per open <DL>: whether it belongs to a folder with a name (not the outermost

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -136,21 +137,31 @@ void LinkDates::appendStamp(int64_t e, std::string& out) {
     const int64_t local = e + offsetAt(e);
     const int64_t days = floorDiv(local, 86400);
     const int64_t secs = local - days * 86400;
-    int64_t y;
-    unsigned m, d;
-    civilFromDays(days, y, m, d);
     // Written in place, then appended in one piece.
     char s[17];
     auto two = [&s](int at, int64_t v) {
         s[at] = static_cast<char>('0' + v / 10 % 10);
         s[at + 1] = static_cast<char>('0' + v % 10);
     };
-    two(0, ((y % 100) + 100) % 100);
-    s[2] = '.';
-    two(3, m);
-    s[5] = '.';
-    two(6, d);
-    s[8] = ' ';
+    // The calendar part of a day met lately is copied: an import's dates fall on a few
+    // thousand days, each met many times.
+    if (dayTexts_.empty()) dayTexts_.resize(kDayTexts);
+    DayText& known = dayTexts_[static_cast<size_t>(days) & (kDayTexts - 1)];
+    if (known.day != days) {
+        int64_t y;
+        unsigned m, d;
+        civilFromDays(days, y, m, d);
+        two(0, ((y % 100) + 100) % 100);
+        s[2] = '.';
+        two(3, m);
+        s[5] = '.';
+        two(6, d);
+        s[8] = ' ';
+        known.day = days;
+        std::memcpy(known.text, s, sizeof known.text);
+    } else {
+        std::memcpy(s, known.text, sizeof known.text);
+    }
     two(9, secs / 3600);
     s[11] = ':';
     two(12, secs / 60 % 60);

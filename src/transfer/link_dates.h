@@ -48,6 +48,13 @@ private:
     // throughout the day.
     std::vector<uint8_t> utcDayOffset_;
     std::vector<int> offsets_;
+    // appendStamp's "yy.mm.dd " of local days met lately, by the day's low bits.
+    struct DayText {
+        int64_t day = INT64_MIN;
+        char text[9];
+    };
+    static constexpr size_t kDayTexts = 4096;
+    std::vector<DayText> dayTexts_;  // made at the first stamp
     uint8_t offsetCodeOf(int64_t day);
     uint8_t codeOfOffset(int offset);
 };

@@ -97,6 +97,10 @@ TEST(BookmarkHtml, ReadsTheShapesRealFilesHave) {
          kHead + "<!-- <DT><A HREF=\"https://hidden.example/\">H</A> -->"
                  "<DL><DT><A HREF=\"https://v.example/\">V</A></DL>",
          {{"https://v.example/", "V", {}}}},
+        {"an attribute given twice counts the first time, in either case; a bare one is empty",
+         kHead + "<DL><DT><A HREF=\"https://first.example/\" href=\"https://second.example/\" "
+                 "TAGS tags=\"late\">F</A></DL>",
+         {{"https://first.example/", "F", {}, {}}}},
         {"a link without an address still counts as a link",
          kHead + "<DL><DT><A>No address</A></DL>",
          {{"", "No address", {}}}},

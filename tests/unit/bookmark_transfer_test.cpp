@@ -185,6 +185,17 @@ TEST(LinkDates, EveryDayOfTwoYearsReadsBackToItsText) {
     }
 }
 
+// The calendar part of a stamp is kept per day met, in places a day shares with others
+// thousands of days apart: days that share a place, met in turn, are each written whole.
+TEST(LinkDates, DaysThatShareAPlaceAreEachWrittenRight) {
+    const LocalZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    LinkDates d;
+    const int64_t day = 86400, first = 1104537600;  // 2005-01-01
+    for (const int64_t e : {first, first + 4096 * day, first, first + 8192 * day + 3600,
+                            first + 4096 * day + 7200, first - 4096 * day})
+        EXPECT_EQ(d.stamp(e), stampOf(e)) << e;
+}
+
 TEST(ImportTarget, WebAddressesFilesAndTheRest) {
     struct Case {
         std::string address, path;
