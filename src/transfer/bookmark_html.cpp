@@ -9,6 +9,10 @@
 #include <optional>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
@@ -21,6 +25,26 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (lower(a[i]) != lower(b[i])) return false;
     return true;
+}
+
+// The first place from `from` on that holds a or b, or npos: one pass where two searches
+// would each start afresh, sixteen bytes at a time.
+size_t findEither(std::string_view s, size_t from, char a, char b) {
+    const char* p = s.data();
+    const size_t n = s.size();
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const int hit =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)));
+        if (hit != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hit)));
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == a || p[i] == b) return i;
+    return std::string_view::npos;
 }
 
 bool containsNoCase(std::string_view hay, std::string_view needle) {
@@ -262,18 +286,39 @@ private:
     }
 
     enum class Tag { Unknown, A, H1, H3, DL, DT, DD, HR, P, Meta, Title };
+    // Told apart by length and letters: every tag of the file is looked up here.
     static Tag tagOf(std::string_view n) {
-        if (equalsNoCase(n, "a")) return Tag::A;
-        if (equalsNoCase(n, "h3")) return Tag::H3;
-        if (equalsNoCase(n, "dl")) return Tag::DL;
-        if (equalsNoCase(n, "dt")) return Tag::DT;
-        if (equalsNoCase(n, "dd")) return Tag::DD;
-        if (equalsNoCase(n, "hr")) return Tag::HR;
-        if (equalsNoCase(n, "h1")) return Tag::H1;
-        if (equalsNoCase(n, "p")) return Tag::P;
-        if (equalsNoCase(n, "meta")) return Tag::Meta;
-        if (equalsNoCase(n, "title")) return Tag::Title;
-        return Tag::Unknown;
+        switch (n.size()) {
+            case 1:
+                switch (lower(n[0])) {
+                    case 'a':
+                        return Tag::A;
+                    case 'p':
+                        return Tag::P;
+                    default:
+                        return Tag::Unknown;
+                }
+            case 2: {
+                const char first = lower(n[0]), second = lower(n[1]);
+                if (first == 'd')
+                    return second == 't'   ? Tag::DT
+                           : second == 'l' ? Tag::DL
+                           : second == 'd' ? Tag::DD
+                                           : Tag::Unknown;
+                if (first == 'h')
+                    return second == '3'   ? Tag::H3
+                           : second == '1' ? Tag::H1
+                           : second == 'r' ? Tag::HR
+                                           : Tag::Unknown;
+                return Tag::Unknown;
+            }
+            case 4:
+                return equalsNoCase(n, "meta") ? Tag::Meta : Tag::Unknown;
+            case 5:
+                return equalsNoCase(n, "title") ? Tag::Title : Tag::Unknown;
+            default:
+                return Tag::Unknown;
+        }
     }
     static bool structural(Tag t) {
         return t == Tag::A || t == Tag::H1 || t == Tag::H3 || t == Tag::DL || t == Tag::DT ||
@@ -303,10 +348,9 @@ private:
             if (j < n && (s_[j] == '"' || s_[j] == '\'')) {
                 const char q = s_[j];
                 const size_t from = j + 1;
-                size_t end = s_.find(q, from);
-                // A line end before the closing quote is looked for within the value only.
-                if (end == std::string_view::npos ||
-                    std::memchr(s_.data() + from, '\n', end - from)) {
+                size_t end = findEither(s_, from, q, '\n');
+                // A line end before the closing quote: the value ends at the tag's end.
+                if (end == std::string_view::npos || s_[end] != q) {
                     end = s_.find('>', from);
                     if (end == std::string_view::npos) end = n;
                     value = s_.substr(from, end - from);
