@@ -20,6 +20,7 @@
 #include <memory>
 #include <thread>
 
+#include "base/fd_closed_at_end.h"
 #include "base/message.h"
 
 namespace {
@@ -84,12 +85,6 @@ bool addressFor(const std::string& path, sockaddr_un& a) {
     std::memcpy(a.sun_path, path.data(), path.size());
     return true;
 }
-
-// A descriptor closed on every way out of a scope.
-struct FdClosedAtEnd {
-    int fd;
-    ~FdClosedAtEnd() { ::close(fd); }
-};
 
 int newSocket() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/big_alloc.h"
+#include "base/fd_closed_at_end.h"
 #include "base/message.h"
 #include "base/two_parts.h"
 #include "links/link_file.h"
@@ -26,10 +27,7 @@ constexpr size_t kReadInTwoFrom = size_t{4} << 20;
 bool readInTwo(const std::string& path, BigBuffer<char>& out) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
-    struct Closed {
-        int fd;
-        ~Closed() { ::close(fd); }
-    } closed{fd};
+    const FdClosedAtEnd closed{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
         st.st_size < static_cast<off_t>(kReadInTwoFrom))
