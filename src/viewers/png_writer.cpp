@@ -7,10 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include "base/two_parts.h"
 
 namespace {
 
@@ -210,15 +209,10 @@ std::string encodePng(const QImage& in, int level, const std::atomic<bool>* canc
         for (size_t i; (i = next.fetch_add(1)) < pieces.size();)
             if (!compressPiece(image, pieces[i], i + 1 == pieces.size(), level, cancel)) return;
     };
-    std::optional<std::thread> other;
-    if (pieces.size() > 1) {
-        try {
-            other.emplace(work);
-        } catch (const std::system_error&) {
-        }
-    }
-    work();
-    if (other) other->join();
+    if (pieces.size() > 1)
+        runTwoParts(work, work);
+    else
+        work();
     // A piece left by a helper that stopped early is finished here.
     for (size_t i = 0; i < pieces.size(); ++i)
         if (!pieces[i].done &&

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
-#include <system_error>
-#include <thread>
+
+#include "base/two_parts.h"
 
 AxisWeights axisWeights(int from, int to) {
     AxisWeights a;
@@ -161,19 +160,9 @@ bool Resampler::resample(const QImage& srcIn, QSize size, QImage& dst,
         return runBand(src, dst, 0, outH, bands_[0], cancel, arriving);
 
     const int mid = outH / 2;
-    bool highOk = false, highRan = false;
-    std::optional<std::thread> high;
-    try {
-        high.emplace([&] {
-            highOk = runBand(src, dst, mid, outH, bands_[1], cancel, arriving);
-            highRan = true;
-        });
-    } catch (const std::system_error&) {
-    }
-    const bool lowOk = runBand(src, dst, 0, mid, bands_[0], cancel, arriving);
-    if (high) high->join();
-    // Without a second thread this one does the other half too.
-    if (!highRan) highOk = runBand(src, dst, mid, outH, bands_[1], cancel, arriving);
+    bool lowOk = false, highOk = false;
+    runTwoParts([&] { lowOk = runBand(src, dst, 0, mid, bands_[0], cancel, arriving); },
+                [&] { highOk = runBand(src, dst, mid, outH, bands_[1], cancel, arriving); });
     return lowOk && highOk;
 }
 
