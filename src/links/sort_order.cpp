@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <random>
 #include <utility>
 
@@ -171,31 +170,6 @@ int compareLines(SortKey key, std::string_view a, std::string_view b) {
     return compareKeys(key, lineKey(key, a), lineKey(key, b));
 }
 
-// An output iterator that keeps only the index of each item written through it.
-template <class T>
-struct MergedIndexes {
-    using iterator_category = std::output_iterator_tag;
-    using value_type = void;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = void;
-    uint32_t* out;
-    MergedIndexes& operator*() { return *this; }
-    MergedIndexes& operator++() {
-        ++out;
-        return *this;
-    }
-    MergedIndexes operator++(int) {
-        MergedIndexes was = *this;
-        ++out;
-        return was;
-    }
-    MergedIndexes& operator=(const T& item) {
-        *out = item.index;
-        return *this;
-    }
-};
-
 // A date in the form lists are written in, "yy.mm.dd hh:mm:ss", as its twelve digits of four
 // bits each: two such dates compare as their keys (the date, then the filler) do.
 bool packedDate(std::string_view d, uint64_t& packed) {
@@ -285,24 +259,27 @@ std::optional<BigVector<uint32_t>> sortByPackedDates(const LinkList& links, Sort
         sortDated(items.data() + from, scratch.data() + from, to - from, before);
         return true;
     };
-    BigVector<uint32_t> order(n);
+    const Dated* sorted = items.data();
     if (n < kSortInTwoFrom) {
         if (!sortPart(0, n, rng)) return std::nullopt;
-        for (size_t k = 0; k < n; ++k) order[k] = items[k].index;
-        return order;
+    } else {
+        // The second half's ties are the draws after the first half's, as one pass draws them.
+        const size_t half = n / 2;
+        std::mt19937 secondDraws = rng;
+        bool firstDated = false, secondDated = false;
+        runTwoParts([&] { firstDated = sortPart(0, half, rng); },
+                    [&] {
+                        secondDraws.discard(half);
+                        secondDated = sortPart(half, n, secondDraws);
+                    });
+        if (!firstDated || !secondDated) return std::nullopt;
+        // The radix passes are over: their scratch takes the merge.
+        std::merge(items.data(), items.data() + half, items.data() + half, items.data() + n,
+                   scratch.data(), before);
+        sorted = scratch.data();
     }
-    // The second half's ties are the draws after the first half's, as one pass draws them.
-    const size_t half = n / 2;
-    std::mt19937 secondDraws = rng;
-    bool firstDated = false, secondDated = false;
-    runTwoParts([&] { firstDated = sortPart(0, half, rng); },
-                [&] {
-                    secondDraws.discard(half);
-                    secondDated = sortPart(half, n, secondDraws);
-                });
-    if (!firstDated || !secondDated) return std::nullopt;
-    std::merge(items.data(), items.data() + half, items.data() + half, items.data() + n,
-               MergedIndexes<Dated>{order.data()}, before);
+    BigVector<uint32_t> order(n);
+    for (size_t k = 0; k < n; ++k) order[k] = sorted[k].index;
     return order;
 }
 
