@@ -275,10 +275,7 @@ private:
         if (capture_ != Capture::None && !structural(tag)) return false;
         // Only a link's attributes are read, and only where the link is handed over.
         keepAttributes_ = tag == Tag::A && !closing && handOver_;
-        if (keepAttributes_) {
-            attributes_.fill({});
-            seen_ = 0;
-        }
+        if (keepAttributes_) seen_ = 0;
         i = readAttributes(i);
         pos_ = i;
         act(tag, closing);
@@ -397,7 +394,9 @@ private:
         seen_ |= 1u << *a;
         attributes_[*a] = value;
     }
-    std::string_view attribute(Attribute a) const { return attributes_[a]; }
+    std::string_view attribute(Attribute a) const {
+        return seen_ >> a & 1u ? attributes_[a] : std::string_view();
+    }
 
     void act(Tag tag, bool closing) {
         switch (tag) {
