@@ -121,6 +121,8 @@ public:
     void Undo();
     // A link the user deleted, so Undo can put it back.
     void rememberLinkDeletion(const std::string& line);
+    // A link's Path or Tag the user changed, so Undo can turn it back.
+    void rememberLinkEdit(const std::string& before, const std::string& after);
     // Whether the selected entry may be deleted for good here (a folder needs its size).
     bool permanentDeleteAllowed();
     // --- open with (F7..F10) ---
@@ -175,6 +177,8 @@ signals:
     void rowsPainted(int rowHeight, int visibleRows);
     // Undo reached a deleted link: the window puts its line back.
     void linkRestoreWanted(const std::string& line);
+    // Undo reached an edited link: the window turns its line back.
+    void linkRevertWanted(const std::string& after, const std::string& before);
     // A notice while the explorer is hidden (an undo's refusal), for the link list.
     void noticeForWindow(const std::string& message);
 

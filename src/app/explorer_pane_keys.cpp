@@ -96,3 +96,11 @@ void ExplorerPane::rememberLinkDeletion(const std::string& line) {
     s.line = line;
     fileOps.undoLog.record(std::move(s));
 }
+
+void ExplorerPane::rememberLinkEdit(const std::string& before, const std::string& after) {
+    UndoStep s;
+    s.kind = UndoStep::Kind::LinkEdited;
+    s.line = before;
+    s.edited = after;
+    fileOps.undoLog.record(std::move(s));
+}

@@ -37,6 +37,10 @@ void ExplorerPane::wireFileOps() {
         emit linkRestoreWanted(line);
         return true;
     };
+    h.revertLine = [this](const std::string& after, const std::string& before) {
+        emit linkRevertWanted(after, before);
+        return true;
+    };
 
     TimerFileProgress = new QTimer(this);
     TimerFileProgress->setObjectName("TimerFileProgress");

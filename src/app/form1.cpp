@@ -229,6 +229,9 @@ void TForm1::wireModel() {
     h.openDocument = [this](const std::string& p) { return platform.openDocument(p); };
     h.notice = [this](const std::string& m) { NoticeBanner(ImageSearch, m); };
     h.lineDeleted = [this](const std::string& line) { PanelFiles->rememberLinkDeletion(line); };
+    h.lineEdited = [this](const std::string& before, const std::string& after) {
+        PanelFiles->rememberLinkEdit(before, after);
+    };
     // The link store's existence tests take paths as bytes too, so a folder whose name is
     // not UTF-8 is never taken for a missing one and dropped from the bookmarks.
     h.isFolder = [this](const std::string& p) { return PanelFiles->explorer.isFolder(p); };
@@ -261,6 +264,7 @@ void TForm1::wirePanes() {
         model.visibleRows = visibleRows;
     });
     connect(files, &ExplorerPane::linkRestoreWanted, this, &TForm1::RestoreLink);
+    connect(files, &ExplorerPane::linkRevertWanted, this, &TForm1::RevertLinkEdit);
     connect(files, &ExplorerPane::noticeForWindow, this,
             [this](const std::string& m) { NoticeBanner(ImageSearch, m); });
 

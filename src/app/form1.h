@@ -22,6 +22,7 @@
 #include "browser/browser_model.h"
 #include "browser/key_table.h"
 #include "explorer/file_job.h"
+#include "settings/settings_editor.h"
 
 // The one main window. It owns the link browser and the chrome, builds their controls, runs
 // the start sequence and the timers, and turns events into model calls followed by
@@ -188,6 +189,12 @@ public:
     void DeleteSelectedLink();
     // Undo of a link deletion: the line as it was, unless an equal line is there again.
     void RestoreLink(const std::string& line);
+    // Undo of a Path or Tag edit: the line as it was, unless the edited line has changed
+    // since. A settings or translation line takes effect again at once.
+    void RevertLinkEdit(const std::string& after, const std::string& before);
+    // Alt+E: the link editor; on a settings row with an editor of its own (with
+    // -settings-Alt-E-Edits-Settings) that editor instead.
+    void EditLinkByKey();
 
     // --- popular tags ---
     void PopularTags();
@@ -195,6 +202,10 @@ public:
 
     // --- settings editing (left click on a settings row) ---
     void EditSetting();
+    // The number prompt of a settings row with -settings-Number-Prompt-Details: the value to
+    // write, or nothing; notice gets what to tell the user.
+    std::optional<std::string> AskSettingNumber(const SettingsEditorRow& row, const FavRecord& r,
+                                                std::string& notice);
 
     // --- links.txt written by others ---
     // Watching starts with the start sequence; a change waits until the disk settles.
@@ -264,6 +275,8 @@ private:
     // next picture. Alt+U over it: the undo, showing a picture brought back.
     void DeleteShownImage();
     void UndoInViewer();
+    // Tab in a box of the link editor moves to its other box; true when it did.
+    bool linkEditorTab(int key, Memo* from, Memo* to);
     bool stayOnTop_ = false;  // the window style: normal, or above all others
     bool started_ = false;
 };

@@ -128,7 +128,7 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
             changeLinks([&] { model.addNote(text::str(MemoSearch->text())); });
             return;
         case Command::EditLink:
-            ShowLinkEditor(roundEven(deviceHeight(this) * 0.35), PanelInfo->MemoTag);
+            EditLinkByKey();
             return;
         case Command::DeleteLink:
             DeleteSelectedLink();

@@ -3,11 +3,13 @@
 #include "base/message.h"
 #include "browser/list_mouse.h"
 #include "links/field_text.h"
+#include "settings/settings_editor.h"
 #include "text/text.h"
 
 namespace {
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+bool isTab(int key) { return key == Qt::Key_Tab || key == Qt::Key_Backtab; }
 
 }  // namespace
 
@@ -37,9 +39,26 @@ void TForm1::ImageSearchMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers, int 
             DeleteSelectedLink();
             return;
         }
+        // A settings line's value is what there is to edit; its key must stay.
+        const bool valueFirst =
+            model.settings.altEEditsSettingsOn() && isSettingsOrTranslation(r.tag);
         ShowLinkEditor(y + roundEven(theme.F * 0.8),
-                       editsPathBox(r) ? PanelInfo->MemoPath : PanelInfo->MemoTag);
+                       editsPathBox(r) || valueFirst ? PanelInfo->MemoPath : PanelInfo->MemoTag);
     }
+}
+
+void TForm1::EditLinkByKey() {
+    const int top = roundEven(deviceHeight(this) * 0.35);
+    if (!model.settings.altEEditsSettingsOn()) {
+        ShowLinkEditor(top, PanelInfo->MemoTag);
+        return;
+    }
+    const FavRecord r = model.selectedRecord();
+    if (settingsEditorFor(r.tag).editor != SettingsEditor::None) {
+        EditSetting();
+        return;
+    }
+    ShowLinkEditor(top, isSettingsOrTranslation(r.tag) ? PanelInfo->MemoPath : PanelInfo->MemoTag);
 }
 
 void TForm1::ImageSearchMouseWheel(int delta) {
@@ -77,7 +96,38 @@ void TForm1::RestoreLink(const std::string& line) {
     NoticeBanner(ImageSearch, msg("undo-link-back", " Undone: the link is back"));
 }
 
+void TForm1::RevertLinkEdit(const std::string& after, const std::string& before) {
+    bool reverted = false;
+    changeLinks([&] { reverted = model.revertEdit(after, before); });
+    if (!reverted) {
+        NoticeBanner(ImageSearch,
+                     msg("undo-link-changed", "Cannot undo: the link has changed since"));
+        return;
+    }
+    // A value or text of the program's own: in effect at once, as after the settings editor.
+    if (isSettingsOrTranslation(fieldOf(before, 1)) || isSettingsOrTranslation(fieldOf(after, 1))) {
+        model.settings = readSettings(model.links, platform.fontFamilies());
+        ApplyWindowSize(static_cast<float>(model.settings.sizeMainWindow) / 100.0f);
+    }
+    const int row = model.rowOfLine(before);
+    if (row >= 0) {
+        model.selectRow(row);
+        syncFromModel();
+    }
+    NoticeBanner(ImageSearch, msg("undo-link-edit-back", " Undone: the link is as it was"));
+}
+
+// With -settings-Alt-E-Edits-Settings, Tab goes from one box of the link editor to the other.
+bool TForm1::linkEditorTab(int key, Memo* from, Memo* to) {
+    if (!isTab(key) || !model.settings.altEEditsSettingsOn()) return false;
+    from->swallowKey();
+    to->setFocus();
+    if (!to->text().isEmpty()) to->caretToEnd();
+    return true;
+}
+
 void TForm1::MemoTagKeyDown(int key, Qt::KeyboardModifiers) {
+    if (linkEditorTab(key, PanelInfo->MemoTag, PanelInfo->MemoPath)) return;
     if (!isEnter(key)) return;
     // The Enter is the command; it must not leave a line break behind in the box.
     PanelInfo->MemoTag->swallowKey();
@@ -92,6 +142,7 @@ void TForm1::MemoTagKeyDown(int key, Qt::KeyboardModifiers) {
 }
 
 void TForm1::MemoPathKeyDown(int key, Qt::KeyboardModifiers) {
+    if (linkEditorTab(key, PanelInfo->MemoPath, PanelInfo->MemoTag)) return;
     if (!isEnter(key)) return;
     const std::string path = text::str(PanelInfo->MemoPath->text());
     if (fieldtext::firstLine(path).empty()) return;

@@ -42,6 +42,10 @@ public:
         std::function<void(const std::string&)> notice = [](const std::string&) {};
         // A line the user deleted (Alt+X, Alt+Q, the delete button), as it stood, for undo.
         std::function<void(const std::string&)> lineDeleted = [](const std::string&) {};
+        // A Path or Tag the user changed (the link editor, the settings editor): the line
+        // before and after, for undo.
+        std::function<void(const std::string&, const std::string&)> lineEdited =
+            [](const std::string&, const std::string&) {};
     };
 
     BrowserModel();
@@ -104,9 +108,14 @@ public:
     // links/field_text.h): it calls hooks.notice and returns false without changing anything.
     static bool isWebAddress(std::string_view text);
     std::string now() const;
-    // Path and Tag come from one-line editor boxes: only the first line is used.
+    // Path and Tag come from one-line editor boxes: only the first line is used. With
+    // -settings-Keep-Settings-Keys, setTag refuses to change the key of a settings or
+    // translation line (hooks.notice says so).
     bool setPath(int i, const std::string& path);
     bool setTag(int i, const std::string& tag);
+    // Undo of an edit: the line after back to the line before. False, changing nothing, when
+    // no line reads as after any more.
+    bool revertEdit(const std::string& after, const std::string& before);
     bool setCount(int i, const std::string& count);
     void countOpen(int i);
     bool addWebLink(const std::string& url);

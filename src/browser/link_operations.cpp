@@ -7,6 +7,7 @@
 #include "base/message.h"
 #include "browser/browser_model.h"
 #include "links/field_text.h"
+#include "settings/settings_editor.h"
 #include "text/text.h"
 
 namespace {
@@ -64,8 +65,18 @@ bool BrowserModel::setTypedField(int i, const std::string& typed, std::string Fa
     const std::string_view value = fieldtext::firstLine(typed);
     if (refuseUnstorable(value)) return false;
     FavRecord r = links.readLink(i);
+    if (field == &FavRecord::tag && settings.keepSettingsKeysOn() &&
+        isSettingsOrTranslation(r.tag) && !sameKey(r.tag, value)) {
+        hooks.notice(msg("settings-key-kept", "The key of a settings or translation line stays"));
+        return false;
+    }
+    const std::string before(links.line(i));
     r.*field = std::string(value);
-    replaceLine(i, std::move(r));
+    r.dateM = now();
+    const std::string after = joinRecord(r);
+    links.replace(i, after);
+    saveLinks();
+    hooks.lineEdited(before, after);
     return true;
 }
 
@@ -75,6 +86,14 @@ bool BrowserModel::setPath(int i, const std::string& path) {
 
 bool BrowserModel::setTag(int i, const std::string& tag) {
     return setTypedField(i, tag, &FavRecord::tag);
+}
+
+bool BrowserModel::revertEdit(const std::string& after, const std::string& before) {
+    const int i = linkIndexOfLine(after);
+    if (i < 0) return false;
+    links.replace(i, before);
+    saveLinks();
+    return true;
 }
 
 bool BrowserModel::setCount(int i, const std::string& count) {

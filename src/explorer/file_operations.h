@@ -94,6 +94,10 @@ public:
         std::function<bool(const std::string&)> restoreLine = [](const std::string&) {
             return false;
         };
+        // Turns an edited link's line (after) back into the line it was (before); false when
+        // it could not (it says why).
+        std::function<bool(const std::string& after, const std::string& before)> revertLine =
+            [](const std::string&, const std::string&) { return false; };
     };
 
     static constexpr const char* kArmed = "You sure?";
@@ -131,7 +135,8 @@ public:
     bool trashEntry(const FilesView& v, std::string& why);
     // Asks for a new name, showing the current one, and renames as the rename box does.
     void renameByPrompt(const FilesView& v);
-    // Takes back the latest step of undoLog: a file step here, a link through restoreLine.
+    // Takes back the latest step of undoLog: a file step here, a link through restoreLine or
+    // revertLine.
     void undo();
     void addToBookmarks(const FilesView& v);
     void digest(const FilesView& v);

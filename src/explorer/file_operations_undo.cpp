@@ -56,9 +56,14 @@ void FileOperations::undo() {
         hooks.notice(msg("nothing-to-undo", "Nothing to undo"));
         return;
     }
+    // A link step is taken back once, whatever the outcome: the link store reports on its own.
     if (undoLog.last().kind == UndoStep::Kind::LinkDeleted) {
-        // Taken back once, whatever the outcome: the link store reports on its own.
         hooks.restoreLine(undoLog.takeLast().line);
+        return;
+    }
+    if (undoLog.last().kind == UndoStep::Kind::LinkEdited) {
+        const UndoStep s = undoLog.takeLast();
+        hooks.revertLine(s.edited, s.line);
         return;
     }
     const Undone u = undoFileStep(fs_, undoLog.last());

@@ -144,6 +144,7 @@ Undone undoFileStep(FileSystem& fs, const UndoStep& step) {
         case UndoStep::Kind::NewFolder:
             return removeNew(fs, step);
         case UndoStep::Kind::LinkDeleted:
+        case UndoStep::Kind::LinkEdited:
             break;
     }
     return refused(msg("undo-not-here", "Cannot undo that here"), false);

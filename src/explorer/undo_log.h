@@ -7,7 +7,8 @@
 #include "explorer/file_system.h"
 
 // What this session can take back: the explorer's renames, moves, trash moves, new files and
-// new folders, and the link deletions of the browser. Each undo takes back the latest step.
+// new folders, and the link deletions and edits of the browser. Each undo takes back the latest
+// step.
 //
 // An undo never overwrites: when the old name is taken it says so, changes nothing and keeps
 // the step, so the user can clear the way and try again. A step whose entry has changed since
@@ -15,13 +16,14 @@
 // is refused and dropped: taking it back would lose the user's later work.
 
 struct UndoStep {
-    enum class Kind { Rename, Move, Trash, NewFile, NewFolder, LinkDeleted };
+    enum class Kind { Rename, Move, Trash, NewFile, NewFolder, LinkDeleted, LinkEdited };
     Kind kind = Kind::Rename;
-    std::string from;  // Rename, Move, Trash: where the entry was
-    std::string to;    // where it is now: the new name, files/NAME of the trash, the new entry
-    std::string info;  // Trash: the .trashinfo that goes with it
-    EntryStat made;    // the entry at `to` as the step left it
-    std::string line;  // LinkDeleted: the line as links.txt held it
+    std::string from;    // Rename, Move, Trash: where the entry was
+    std::string to;      // where it is now: the new name, files/NAME of the trash, the new entry
+    std::string info;    // Trash: the .trashinfo that goes with it
+    EntryStat made;      // the entry at `to` as the step left it
+    std::string line;    // LinkDeleted, LinkEdited: the line as links.txt held it before
+    std::string edited;  // LinkEdited: the line as the edit left it
 };
 
 // The outcome of taking back a file step.
@@ -38,7 +40,7 @@ struct Undone {
     std::string select;   // with this entry selected (may be empty)
 };
 
-// Takes back one file step on fs (not a LinkDeleted one).
+// Takes back one file step on fs (not a link step).
 Undone undoFileStep(FileSystem& fs, const UndoStep& step);
 
 // Said by an undo here and by one that finishes by copying.

@@ -38,6 +38,16 @@ struct Settings {
     // Ctrl with the wheel zooms the image viewer, and Ctrl alone closes it on release; off
     // (Ctrl closes at once) unless links.txt says "yes".
     std::string ctrlWheelZoomSetting;
+    // The link editor cannot change the key of a settings or translation line; off unless
+    // links.txt says "yes".
+    std::string keepSettingsKeysSetting;
+    // Alt+E on a settings row opens the row's own editor, and the link editor opens on the
+    // value of any other settings or translation line, Tab going between its boxes; off
+    // unless links.txt says "yes".
+    std::string altEEditsSettingsSetting;
+    // The settings' number prompt names the setting, shows its value and range, starts from
+    // that value and says when it clamped; off unless links.txt says "yes".
+    std::string numberPromptDetailsSetting;
     // The extensions the image viewer opens (text/extension_match.h); the built-in table
     // when links.txt has no such line.
     std::string imageExtensionsSetting;
@@ -51,6 +61,9 @@ struct Settings {
     bool naturalOrderOn() const { return naturalOrderSetting == "yes"; }
     bool liveFoldersOn() const { return liveFoldersSetting == "yes"; }
     bool ctrlWheelZoomOn() const { return ctrlWheelZoomSetting == "yes"; }
+    bool keepSettingsKeysOn() const { return keepSettingsKeysSetting == "yes"; }
+    bool altEEditsSettingsOn() const { return altEEditsSettingsSetting == "yes"; }
+    bool numberPromptDetailsOn() const { return numberPromptDetailsSetting == "yes"; }
 };
 
 namespace keys {
@@ -75,6 +88,9 @@ inline constexpr const char* kDeleteToTrash = "-settings-Delete-To-Trash";
 inline constexpr const char* kNaturalOrder = "-settings-Natural-Order";
 inline constexpr const char* kLiveFolders = "-settings-Live-Folders";
 inline constexpr const char* kCtrlWheelZoom = "-settings-Ctrl-Wheel-Zoom";
+inline constexpr const char* kKeepSettingsKeys = "-settings-Keep-Settings-Keys";
+inline constexpr const char* kAltEEditsSettings = "-settings-Alt-E-Edits-Settings";
+inline constexpr const char* kNumberPromptDetails = "-settings-Number-Prompt-Details";
 inline constexpr const char* kImageExtensions = "-settings-Image-Extensions";
 inline constexpr const char* kSizeTop = "-settings-Size-Top";
 inline constexpr const char* kRedirect1 = "-settings-Redirect1";

@@ -33,14 +33,48 @@ SettingsEditorRow settingsEditorFor(std::string_view tag) {
 
 std::string toggledValue(std::string_view current) { return current == "yes" ? "no" : "yes"; }
 
-std::string askNumberResult(bool confirmed, std::string_view entered, int def, int min, int max) {
-    int n = def;
-    if (confirmed) {
-        n = parseWholeNumber(entered).value_or(def);
-        if (n > max) n = max;
-        if (n < min) n = min;
+bool isSettingsOrTranslation(std::string_view tag) {
+    const std::string upper = text::toUpper(tag);
+    return upper.starts_with("-SETTINGS-") || upper.starts_with("-TRANSLATION-");
+}
+
+bool sameKey(std::string_view a, std::string_view b) {
+    return text::toUpper(a) == text::toUpper(b);
+}
+
+std::string settingName(std::string_view tag) {
+    // The prefix is ASCII: only its own bytes are compared, so the rest keeps its bytes.
+    constexpr std::string_view kPrefix = "-SETTINGS-";
+    const std::string_view head = tag.substr(0, kPrefix.size());
+    if (text::isAscii(head) && text::toUpper(head) == kPrefix) tag.remove_prefix(kPrefix.size());
+    return std::string(tag);
+}
+
+NumberAnswer readNumberAnswer(const std::optional<std::string>& typed, int min, int max) {
+    NumberAnswer a;
+    if (!typed) return a;
+    const std::optional<int> n = parseWholeNumber(*typed);
+    if (!n) {
+        a.outcome = NumberAnswer::Outcome::NotANumber;
+        return a;
     }
-    return std::to_string(n);
+    a.value = *n;
+    if (a.value > max) a.value = max;
+    if (a.value < min) a.value = min;
+    a.outcome = a.value == *n ? NumberAnswer::Outcome::Taken : NumberAnswer::Outcome::Clamped;
+    return a;
+}
+
+std::string numberPrefill(const SettingsEditorRow& row, std::string_view current) {
+    return std::to_string(parseWholeNumber(current).value_or(row.def));
+}
+
+std::string askNumberResult(bool confirmed, std::string_view entered, int def, int min, int max) {
+    const NumberAnswer a =
+        readNumberAnswer(confirmed ? std::optional<std::string>(entered) : std::nullopt, min, max);
+    const bool written =
+        a.outcome == NumberAnswer::Outcome::Taken || a.outcome == NumberAnswer::Outcome::Clamped;
+    return std::to_string(written ? a.value : def);
 }
 
 int windowPercentAfterEdit(const SettingsEditorRow& row, std::string_view newValue,

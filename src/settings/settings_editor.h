@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,27 @@ SettingsEditorRow settingsEditorFor(std::string_view tag);
 
 // A yes/no switch flips to "no" only from exactly "yes"; anything else becomes "yes".
 std::string toggledValue(std::string_view current);
+
+// A settings or translation line: its Tag is the key the program reads it by (compared
+// without regard to case), so a changed Tag is a lost setting or text.
+bool isSettingsOrTranslation(std::string_view tag);
+bool sameKey(std::string_view a, std::string_view b);
+
+// What the settings' number prompt calls the setting: its key without "-settings-".
+std::string settingName(std::string_view tag);
+
+// The number prompt's answer read for writing: Cancelled and NotANumber write nothing,
+// Clamped writes the nearest bound.
+struct NumberAnswer {
+    enum class Outcome { Taken, Clamped, NotANumber, Cancelled };
+    Outcome outcome = Outcome::Cancelled;
+    int value = 0;  // Taken, Clamped: the number to write
+};
+NumberAnswer readNumberAnswer(const std::optional<std::string>& typed, int min, int max);
+
+// The number prompt starts from the setting's value when that is a whole number, else from
+// the row's default.
+std::string numberPrefill(const SettingsEditorRow& row, std::string_view current);
 
 // The number prompt's answer as decimal text: not a signed 32-bit whole number gives def,
 // above max gives max, then below min gives min; a cancelled prompt gives def.

@@ -1,4 +1,5 @@
 #include "browser_fixture.h"
+#include "text/text.h"
 
 namespace {
 
@@ -157,6 +158,205 @@ TEST_F(SettingsEditTest, CaptureWhileTheEditorWaitsLeavesTheNewLinkAlone) {
         EXPECT_EQ(linkOf("https://captured.example").tag, "tag1") << c.line;
         EXPECT_EQ(form->model.links.readLink(form->model.links.findByTag(tag)).path, c.written)
             << c.line;
+        form.reset();
+    }
+}
+
+// The delivered links.txt, which switches on the settings editor's keys, the kept keys and
+// the detailed number prompt.
+class DeliveredSettingsTest : public SettingsEditTest {
+protected:
+    void startDelivered(const std::vector<std::string>& without = {}) {
+        QFile in(SOURCE_DIR "/dist/links.txt");
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        std::vector<std::string> lines;
+        for (const QByteArray& l : in.readAll().split('\n')) {
+            const std::string line = l.toStdString();
+            bool dropped = line.empty();
+            for (const std::string& key : without) dropped = dropped || line.ends_with("^" + key);
+            if (!dropped) lines.push_back(line);
+        }
+        writeLinks(lines);
+        start();
+    }
+    int settingsCount() const {
+        int n = 0;
+        for (const std::string& l : form->model.links.copyLines())
+            n += fieldOf(l, 1).starts_with("-settings-");
+        return n;
+    }
+    void selectTag(const std::string& tag) {
+        for (int r = 0; r < form->model.resultCount(); ++r)
+            if (form->model.readRow(r).tag == tag) {
+                form->model.selectRow(r);
+                form->syncFromModel();
+                return;
+            }
+        FAIL() << tag << " is not listed";
+    }
+    std::string valueOf(const char* key) const { return form->model.links.valueOf(key); }
+    std::string notice() const { return text::str(form->ImageSearch->accessibleDescription()); }
+    Memo* focusedBox() const {
+        if (form->PanelInfo->MemoTag->hasFocus()) return form->PanelInfo->MemoTag;
+        if (form->PanelInfo->MemoPath->hasFocus()) return form->PanelInfo->MemoPath;
+        return nullptr;
+    }
+};
+
+// Alt+E on a settings row opens the editor a click opens; on a settings line without one,
+// and on a translation line, the link editor opens on the value. Without the line, Alt+E
+// opens the link editor on the Tag, as before.
+TEST_F(DeliveredSettingsTest, AltEOnASettingsRowOpensTheRowsOwnEditor) {
+    const struct {
+        const char* name;
+        const char* tag;
+        bool switchOn;
+        const char* editorBox;  // "" when the link editor stays closed
+        const char* written;
+    } cases[] = {
+        {"number", "-settings-Font-Size", true, "", "5"},
+        {"colour", "-settings-Color-Tag", true, "", "#FF0000"},
+        {"toggle", "-settings-Enable-Hot-Corner", true, "", "no"},
+        {"font", "-settings-Font-Name", true, "", "DejaVu Sans"},
+        {"no editor of its own", "-settings-Search-F1", true, "MemoPath", nullptr},
+        {"translation", "-translation-folders", true, "MemoPath", nullptr},
+        {"ordinary link", ".text", true, "MemoTag", nullptr},
+        {"switched off", "-settings-Font-Size", false, "MemoTag", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform = FakePlatform();
+        startDelivered(c.switchOn ? std::vector<std::string>{}
+                                  : std::vector<std::string>{"-settings-Alt-E-Edits-Settings"});
+        const int settings = settingsCount();
+        form->model.searchLinks(c.tag);
+        selectTag(c.tag);
+        const std::string before = form->model.selectedRecord().path;
+        platform.inputAnswers.push_back("5");
+        platform.colorAnswers.push_back(rgbOf(255, 0, 0));
+        platform.fontAnswers.push_back("DejaVu Sans");
+        QTest::keyClick(form->MemoSearch, Qt::Key_E, Qt::AltModifier);
+
+        const bool editorOpens = std::string(c.editorBox) != "";
+        EXPECT_EQ(form->PanelInfo->isVisible(), editorOpens);
+        if (editorOpens) {
+            ASSERT_NE(focusedBox(), nullptr);
+            EXPECT_EQ(focusedBox()->objectName().toStdString(), c.editorBox);
+        }
+        const int i = form->model.links.findByTag(c.tag);
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(form->model.links.readLink(i).path, c.written ? c.written : before);
+        EXPECT_EQ(settingsCount(), settings);
+        form.reset();
+    }
+}
+
+// The link editor, Tab, Ctrl+A, 18, Enter on the Font-Size row turned the setting into a
+// bookmark tagged 18. Now the editor opens on the value, and the key stays.
+TEST_F(DeliveredSettingsTest, TheLinkEditorCannotTurnASettingIntoABookmark) {
+    startDelivered();
+    const int settings = settingsCount();
+    const int lines = form->model.links.size();
+    key(Qt::Key_F6);
+    selectTag("-settings-Font-Size");
+    clickRow(form->model.selectedRow, Qt::RightButton);
+    Memo* path = form->PanelInfo->MemoPath;
+    Memo* tag = form->PanelInfo->MemoTag;
+    ASSERT_TRUE(form->PanelInfo->isVisible());
+    ASSERT_TRUE(path->hasFocus()) << "the value is what there is to edit";
+    QTest::keyClick(path, Qt::Key_Tab);
+    ASSERT_TRUE(tag->hasFocus()) << "Tab goes to the other box";
+    EXPECT_FALSE(path->text().contains('\t'));
+    QTest::keyClick(tag, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(tag, "18");
+    QTest::keyClick(tag, Qt::Key_Return);
+    EXPECT_EQ(valueOf("-settings-Font-Size"), "-1");
+    EXPECT_LT(form->model.links.findByTag("18"), 0);
+    EXPECT_EQ(settingsCount(), settings);
+    EXPECT_EQ(form->model.links.size(), lines);
+    EXPECT_EQ(notice(), "The key of a settings or translation line stays");
+    EXPECT_TRUE(form->PanelInfo->isVisible()) << "the refused text stays to be corrected";
+    EXPECT_EQ(tag->text(), "18");
+
+    // Shift+Tab back to the value, which is edited as before.
+    QTest::keyClick(tag, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(path->hasFocus());
+    QTest::keyClick(path, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(path, "2");
+    QTest::keyClick(path, Qt::Key_Return);
+    EXPECT_EQ(valueOf("-settings-Font-Size"), "2");
+    EXPECT_EQ(settingsCount(), settings);
+    EXPECT_EQ(form->model.links.size(), lines);
+    EXPECT_FALSE(form->PanelInfo->isVisible());
+}
+
+// Without the line the link editor takes any Tag, as before; Alt+U takes the change back.
+TEST_F(DeliveredSettingsTest, WithoutKeptKeysTheTagOfASettingsLineChanges) {
+    startDelivered({"-settings-Keep-Settings-Keys"});
+    const int settings = settingsCount();
+    key(Qt::Key_F6);
+    selectTag("-settings-Font-Size");
+    form->ShowLinkEditor(0, form->PanelInfo->MemoTag);
+    form->PanelInfo->MemoTag->setText("18");
+    QTest::keyClick(form->PanelInfo->MemoTag, Qt::Key_Return);
+    EXPECT_EQ(settingsCount(), settings - 1);
+    EXPECT_GE(form->model.links.findByTag("18"), 0);
+
+    // Alt+U brings the setting back.
+    key(Qt::Key_U, kAlt);
+    EXPECT_EQ(settingsCount(), settings);
+    EXPECT_EQ(valueOf("-settings-Font-Size"), "-1");
+    EXPECT_LT(form->model.links.findByTag("18"), 0);
+}
+
+// The number prompt names the setting, shows its value and range and starts from the value;
+// a clamped number is said, a text that is no number and a cancel change nothing.
+TEST_F(DeliveredSettingsTest, TheNumberPromptSaysWhatItDoes) {
+    const struct {
+        const char* tag;
+        const char* name;
+        const char* value;
+        std::optional<std::string> typed;
+        const char* prompt;
+        const char* prefill;
+        const char* written;
+        bool writes;
+        const char* notice;  // "" when none
+    } cases[] = {
+        {"-settings-Font-Size", "Font-Size", "-1", "16",
+         "Font-Size is -1 now. A whole number from -4 to 10 (default 0):", "-1", "10", true,
+         "Font-Size: 16 is outside -4 to 10; 10 was saved"},
+        {"-settings-Font-Size", "Font-Size", "-1", "-9", nullptr, "-1", "-4", true,
+         "Font-Size: -9 is outside -4 to 10; -4 was saved"},
+        {"-settings-Font-Size", "Font-Size", "-1", "3", nullptr, "-1", "3", true, ""},
+        {"-settings-Font-Size", "Font-Size", "-1", "abc", nullptr, "-1", "-1", false,
+         "Font-Size: \"abc\" is not a whole number; nothing changed"},
+        {"-settings-Font-Size", "Font-Size", "-1", std::nullopt, nullptr, "-1", "-1", false, ""},
+        {"-settings-Size-Top", "Size-Top", "42", "42",
+         "Size-Top is 42 now. A whole number from 25 to 200 (default 42):", "42", "42", true, ""},
+        {"-settings-Size-Line", "Size-Line", "1", "9", nullptr, "1", "6", true,
+         "Size-Line: 9 is outside 1 to 6; 6 was saved"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " " + c.typed.value_or("(cancelled)"));
+        platform = FakePlatform();
+        startDelivered();
+        ASSERT_EQ(valueOf(c.tag), c.value);
+        key(Qt::Key_F6);
+        selectTag(c.tag);
+        platform.inputAnswers.push_back(c.typed);
+        clickRow(form->model.selectedRow, Qt::LeftButton);
+        ASSERT_EQ(platform.inputCaptions.size(), 1u);
+        EXPECT_EQ(platform.inputCaptions[0].first, c.name);
+        if (c.prompt) EXPECT_EQ(platform.inputCaptions[0].second, c.prompt);
+        EXPECT_EQ(platform.inputPrefills, std::vector<std::string>{c.prefill});
+        EXPECT_EQ(valueOf(c.tag), c.written);
+        const int i = form->model.links.findByTag(c.tag);
+        EXPECT_EQ(form->model.links.readLink(i).dateM.empty(), !c.writes);
+        if (std::string(c.notice) != "")
+            EXPECT_EQ(notice(), c.notice);
+        else
+            EXPECT_EQ(notice().find(c.name), std::string::npos) << notice();
         form.reset();
     }
 }

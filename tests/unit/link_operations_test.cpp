@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "links/field_text.h"
 #include "model_fixture.h"
 #include "settings/settings.h"
 #include "text/text.h"
@@ -181,6 +182,74 @@ TEST(LinkOperations, DeleteSelected) {
         EXPECT_EQ(f.notices, refused ? std::vector<std::string>{"Undeletable settings line"}
                                      : std::vector<std::string>{});
     }
+}
+
+// With -settings-Keep-Settings-Keys a Tag edit cannot turn a settings or translation line
+// into another line: its key may change case only. Without the line any Tag goes, as before.
+TEST(LinkOperations, SetTagKeepsTheKeyOfSettingsAndTranslationLines) {
+    const struct {
+        const char* line;
+        const char* tag;
+        bool keepOn;
+        bool changed;
+    } cases[] = {
+        {"-1^-settings-Font-Size^^^", "18", true, false},
+        {"-1^-settings-Font-Size^^^", "", true, false},
+        {"-1^-settings-Font-Size^^^", "-settings-Size-Row", true, false},
+        {"-1^-settings-Font-Size^^^", "-SETTINGS-FONT-SIZE", true, true},
+        {"-1^-settings-Font-Size^^^", "-settings-Font-Size\nsecond line", true, true},
+        {"Folders^-translation-folders^^^", "Ordner", true, false},
+        {"v^-mine^1^^", "mine", true, true},
+        {"http://v.example^news^1^^", "-settings-Font-Size", true, true},
+        {"-1^-settings-Font-Size^^^", "18", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " -> " + c.tag + (c.keepOn ? "" : " (off)"));
+        std::vector<std::string> lines{"keep^k^0^^", c.line};
+        if (c.keepOn) lines.push_back("yes^-settings-Keep-Settings-Keys^^^");
+        ModelFixture f(lines);
+        f.m.settings = readSettings(f.m.links, {});
+        std::vector<std::pair<std::string, std::string>> edits;
+        f.m.hooks.lineEdited = [&](const std::string& before, const std::string& after) {
+            edits.emplace_back(before, after);
+        };
+        const std::string path(fieldOf(c.line, 0));
+        const std::string typed = c.tag;
+        EXPECT_EQ(f.m.setTag(f.indexOfPath(path), typed), c.changed);
+        EXPECT_EQ(f.fileHas(c.line), !c.changed);
+        EXPECT_EQ(f.m.links.size(), static_cast<int>(lines.size())) << "no line lost or added";
+        if (c.changed) {
+            ASSERT_EQ(edits.size(), 1u);
+            EXPECT_EQ(edits[0].first, c.line);
+            EXPECT_EQ(fieldOf(edits[0].second, 1), fieldtext::firstLine(typed));
+            EXPECT_TRUE(f.fileHas(edits[0].second));
+            EXPECT_TRUE(f.notices.empty());
+        } else {
+            EXPECT_TRUE(edits.empty());
+            EXPECT_EQ(f.notices,
+                      std::vector<std::string>{"The key of a settings or translation line stays"});
+        }
+    }
+}
+
+// Undo of an edit turns the line as the edit left it back into the line it was, once.
+TEST(LinkOperations, RevertEditPutsTheEarlierLineBack) {
+    ModelFixture f({"keep^k^0^^", "http://a.example^news^5^21.01.01 10:00:00^21.02.02 10:00:00"});
+    std::string before, after;
+    f.m.hooks.lineEdited = [&](const std::string& b, const std::string& a) {
+        before = b;
+        after = a;
+    };
+    ASSERT_TRUE(f.m.setPath(f.indexOfPath("http://a.example"), "http://b.example"));
+    EXPECT_EQ(after, "http://b.example^news^5^21.01.01 10:00:00^" + kFixtureNow);
+    EXPECT_TRUE(f.m.revertEdit(after, before));
+    EXPECT_TRUE(f.fileHas("http://a.example^news^5^21.01.01 10:00:00^21.02.02 10:00:00"));
+    EXPECT_FALSE(f.m.links.findByPath("http://b.example") >= 0);
+    EXPECT_EQ(f.m.links.size(), 2);
+    // The edited line is gone now: a second revert finds nothing and changes nothing.
+    EXPECT_FALSE(f.m.revertEdit(after, before));
+    EXPECT_EQ(f.m.links.size(), 2);
+    EXPECT_EQ(f.fileLines().size(), 2u);
 }
 
 TEST(LinkOperations, DeleteTheLastLineLeavesTheFile) {

@@ -69,6 +69,68 @@ TEST(SettingsEditor, AskNumberResultClamps) {
             << c.confirmed << " " << c.entered;
 }
 
+// The detailed prompt writes only what it can say it wrote: a cancel or a text that is no
+// whole number writes nothing, and a number past a bound is reported as clamped.
+TEST(SettingsEditor, NumberAnswerSaysWhatItWrites) {
+    using O = NumberAnswer::Outcome;
+    const struct {
+        std::optional<std::string> typed;
+        int min, max;
+        O outcome;
+        int value;
+    } cases[] = {
+        {"5", -4, 10, O::Taken, 5},
+        {"-4", -4, 10, O::Taken, -4},
+        {"10", -4, 10, O::Taken, 10},
+        {"16", -4, 10, O::Clamped, 10},
+        {"-10", -4, 10, O::Clamped, -4},
+        {"2147483647", 0, 9999, O::Clamped, 9999},
+        {"12x", -4, 10, O::NotANumber, 0},
+        {"", -4, 10, O::NotANumber, 0},
+        {"+3", -4, 10, O::NotANumber, 0},
+        {"2147483648", 0, 9999, O::NotANumber, 0},
+        {std::nullopt, -4, 10, O::Cancelled, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.value_or("(cancelled)"));
+        const NumberAnswer a = readNumberAnswer(c.typed, c.min, c.max);
+        EXPECT_EQ(a.outcome, c.outcome);
+        if (a.outcome == O::Taken || a.outcome == O::Clamped) EXPECT_EQ(a.value, c.value);
+    }
+}
+
+TEST(SettingsEditor, NumberPrefillIsTheValueWhenItIsANumber) {
+    const SettingsEditorRow fontSize = settingsEditorFor("-settings-Font-Size");
+    EXPECT_EQ(numberPrefill(fontSize, "-1"), "-1");
+    EXPECT_EQ(numberPrefill(fontSize, "16"), "16") << "out of range still shows what it is";
+    EXPECT_EQ(numberPrefill(fontSize, "big"), "0");
+    EXPECT_EQ(numberPrefill(fontSize, ""), "0");
+    EXPECT_EQ(numberPrefill(settingsEditorFor("-settings-Size-Top"), "x"), "42");
+}
+
+TEST(SettingsEditor, SettingsAndTranslationLinesAndTheirKeys) {
+    const std::pair<const char*, bool> kinds[] = {
+        {"-settings-Font-Size", true},
+        {"-SETTINGS-font-size", true},
+        {"-translation-folders", true},
+        {"-Translation-Folders", true},
+        {"-settings", false},
+        {" -settings-Font-Size", false},
+        {"-work", false},
+        {"tag1", false},
+        {".dir", false},
+        {"", false},
+    };
+    for (const auto& [tag, keyed] : kinds) EXPECT_EQ(isSettingsOrTranslation(tag), keyed) << tag;
+    EXPECT_TRUE(sameKey("-settings-Font-Size", "-SETTINGS-FONT-SIZE"));
+    EXPECT_FALSE(sameKey("-settings-Font-Size", "18"));
+    EXPECT_FALSE(sameKey("-settings-Font-Size", "-settings-Font-Sizes"));
+    EXPECT_EQ(settingName("-settings-Font-Size"), "Font-Size");
+    EXPECT_EQ(settingName("-SETTINGS-size-top"), "size-top");
+    EXPECT_EQ(settingName("-settings-"), "");
+    EXPECT_EQ(settingName("tag1"), "tag1");
+}
+
 TEST(SettingsEditor, WindowSizeAfterAnEdit) {
     const SettingsEditorRow mainWindow = settingsEditorFor("-settings-Size-Main-Window");
     EXPECT_EQ(windowPercentAfterEdit(mainWindow, "60", 75), 60);

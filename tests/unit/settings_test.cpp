@@ -269,3 +269,29 @@ TEST(ReadSettings, LiveFoldersAreOnInTheDeliveredFileOnly) {
     EXPECT_FALSE(readSettings(listOf({}), kFonts).liveFoldersOn());
     EXPECT_FALSE(readSettings(listOf({"no^-settings-Live-Folders"}), kFonts).liveFoldersOn());
 }
+
+// The delivered file switches on the settings editor's keys, the kept keys and the detailed
+// number prompt; a file without those lines works as before.
+TEST(ReadSettings, SettingsEditingSwitchesAreOnInTheDeliveredFileOnly) {
+    QFile f(SOURCE_DIR "/dist/links.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    std::vector<std::string> lines;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (!l.isEmpty()) lines.push_back(l.toStdString());
+    const struct {
+        const char* key;
+        bool (Settings::*on)() const;
+    } switches[] = {
+        {keys::kKeepSettingsKeys, &Settings::keepSettingsKeysOn},
+        {keys::kAltEEditsSettings, &Settings::altEEditsSettingsOn},
+        {keys::kNumberPromptDetails, &Settings::numberPromptDetailsOn},
+    };
+    const Settings delivered = readSettings(listOf(lines), kFonts);
+    const Settings none = readSettings(listOf({}), kFonts);
+    for (const auto& s : switches) {
+        SCOPED_TRACE(s.key);
+        EXPECT_TRUE((delivered.*s.on)());
+        EXPECT_FALSE((none.*s.on)());
+        EXPECT_FALSE((readSettings(listOf({std::string("no^") + s.key}), kFonts).*s.on)());
+    }
+}

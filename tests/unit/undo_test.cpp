@@ -45,6 +45,10 @@ public:
             restored.push_back(line);
             return true;
         };
+        h.revertLine = [this](const std::string& after, const std::string& before) {
+            reverted.push_back({after, before});
+            return true;
+        };
         ops.trash.setHomeTrash(home);
     }
 
@@ -67,6 +71,7 @@ public:
     std::vector<int> selects;
     std::vector<std::string> notices, boxes, restored;
     std::vector<std::pair<std::string, std::string>> asked;
+    std::vector<std::pair<std::string, std::string>> reverted;  // after, before
     std::deque<Answer> answers;
 };
 
@@ -333,6 +338,36 @@ TEST_F(UndoTest, UndoGoesBackOneStepAtATimeLatestFirst) {
     ops.undo();
     EXPECT_EQ(notices, std::vector<std::string>{"Nothing to undo"});
     EXPECT_EQ(restored.size(), 1u);
+}
+
+// A link edit is one step of the same log: it comes back in its turn among the file steps
+// and the link deletions, once.
+TEST_F(UndoTest, ALinkEditIsTakenBackInItsTurn) {
+    write("a.txt", "A");
+    UndoStep deleted;
+    deleted.kind = UndoStep::Kind::LinkDeleted;
+    deleted.line = "https://gone.example^tag1^0^^";
+    ops.undoLog.record(deleted);
+    ops.renameEntry(view("a.txt"), "b.txt");
+    UndoStep edit;
+    edit.kind = UndoStep::Kind::LinkEdited;
+    edit.line = "-1^-settings-Font-Size^^^";
+    edit.edited = "5^-settings-Font-Size^^^24.05.27 14:03:09";
+    ops.undoLog.record(edit);
+    ASSERT_EQ(ops.undoLog.size(), 3u);
+
+    ops.undo();
+    EXPECT_EQ(reverted,
+              (std::vector<std::pair<std::string, std::string>>{{edit.edited, edit.line}}));
+    EXPECT_TRUE(exists("b.txt")) << "the rename waits for the next undo";
+    EXPECT_TRUE(restored.empty());
+    ops.undo();
+    EXPECT_EQ(read("a.txt"), "A");
+    EXPECT_TRUE(restored.empty());
+    ops.undo();
+    EXPECT_EQ(restored, std::vector<std::string>{deleted.line});
+    EXPECT_EQ(reverted.size(), 1u);
+    EXPECT_TRUE(ops.undoLog.empty());
 }
 
 TEST_F(UndoTest, AFailingUndoChangesNothingAndCanBeTriedAgain) {
