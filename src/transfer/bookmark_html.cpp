@@ -1,6 +1,7 @@
 #include "transfer/bookmark_html.h"
 
 #include "text/byte_codes.h"
+#include "transfer/link_tag.h"
 
 #include <algorithm>
 #include <array>
@@ -460,7 +461,9 @@ private:
             if (link_.tags.back().empty()) link_.tags.pop_back();
             from = comma + 1;
         }
-        link_.folders = openFolders_;
+        // A nest deeper than a Tag can name costs no copy per link beyond what it can.
+        const size_t depth = std::min(openFolders_.size(), linktag::kMaxFolderWords);
+        link_.folders.assign(openFolders_.begin(), openFolders_.begin() + depth);
         capture_ = Capture::LinkTitle;
     }
 

@@ -144,7 +144,12 @@ std::string readFirefoxPlaces(const std::string& path,
                 if (r.type != 1) continue;
                 ImportedBookmark b;
                 bool inTags = false;
+                // A damaged database may hold folders that are each other's parents: a folder
+                // met twice on the way up ends the path.
+                std::vector<int64_t> met;
                 for (int64_t p = r.parent, depth = 0; p != 0 && depth < 64; ++depth) {
+                    if (std::find(met.begin(), met.end(), p) != met.end()) break;
+                    met.push_back(p);
                     const auto it = rows.find(p);
                     if (it == rows.end()) break;
                     const std::string& g = it->second.guid;

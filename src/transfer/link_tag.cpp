@@ -107,8 +107,10 @@ void appendTag(std::string_view title, const std::vector<std::string>& folders,
         for (size_t k = wordAt; k < out.size(); ++k)
             if (out[k] == ' ') out[k] = '_';
     };
-    for (const std::string& f : folders) add('/', f);
-    for (const std::string& t : tags) add('#', t);
+    // Past the cap a word would only be cut away again.
+    auto full = [&] { return out.size() - base > kMaxTagBytes; };
+    for (size_t i = 0; i < folders.size() && !full(); ++i) add('/', folders[i]);
+    for (size_t i = 0; i < tags.size() && !full(); ++i) add('#', tags[i]);
     if (out.size() == base) {
         out += kDefaultTag;
         return;

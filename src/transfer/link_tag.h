@@ -22,6 +22,9 @@ inline constexpr size_t kMaxNameBytes = 256;  // one folder or tag name
 inline constexpr size_t kMaxTagBytes = 4096;
 inline constexpr size_t kMaxAddressBytes = 64 * 1024;
 inline constexpr const char* kDefaultTag = "tag1";
+// More folder words than this cannot fit in a Tag ("/x" and a space each): a reader hands
+// over no more of a deeper nest.
+inline constexpr size_t kMaxFolderWords = kMaxTagBytes / 2;
 
 // A text fit for a field: every control character (line breaks included) becomes a space,
 // runs of spaces become one, none at either end, "^" (the field separator) becomes "ˆ", and

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "transfer/link_tag.h"
+
 namespace {
 
 struct Parsed {
@@ -167,6 +169,27 @@ TEST(BookmarkHtml, ATenMegabyteTitleIsReadWhole) {
     ASSERT_EQ(p.links.size(), 2u);
     EXPECT_EQ(p.links[0].title.size(), big.size());
     EXPECT_EQ(p.links[1].title, "after");
+}
+
+// Folders nest as the lists open, one level per <DL>, so the reading cannot go round; a nest
+// deeper than a Tag can name hands each link only the folders a Tag has room for.
+TEST(BookmarkHtml, ANestDeeperThanATagCanNameIsHandedOverCut) {
+    std::string html = kHead + "<DL><p>\n";
+    const size_t depth = linktag::kMaxFolderWords + 500;
+    for (size_t i = 0; i < depth; ++i)
+        html += "<DT><H3>f" + std::to_string(i) + "</H3>\n<DL><p>\n<DT><A HREF=\"https://x/" +
+                std::to_string(i) + "\">t</A>\n";
+    const Parsed p = parse(html);
+    ASSERT_EQ(p.links.size(), depth);
+    EXPECT_EQ(p.links[9].folders.size(), 10u);
+    EXPECT_EQ(p.links[9].folders.front(), "f0");
+    EXPECT_EQ(p.links[9].folders.back(), "f9");
+    EXPECT_EQ(p.links.back().folders.size(), linktag::kMaxFolderWords);
+    EXPECT_EQ(p.links.back().folders.front(), "f0");
+    const std::string tag =
+        linktag::composeTag(p.links.back().title, p.links.back().folders, p.links.back().tags);
+    EXPECT_EQ(tag.size(), linktag::kMaxTagBytes);
+    EXPECT_TRUE(tag.starts_with("t /f0 /f1 /f2 "));
 }
 
 TEST(BookmarkHtml, StopsWhenAsked) {
