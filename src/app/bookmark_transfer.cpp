@@ -194,6 +194,8 @@ void BookmarkTransfer::finishImport() {
     std::unique_ptr<ImportCollector> collector = std::move(w.collector);
     std::string notice;
     int code = 1;
+    // A failed save was reported already, by the box that reports every failed save.
+    bool reported = false;
     switch (w.result.status) {
         case CollectResult::Unreadable:
             notice = w.result.error;
@@ -211,13 +213,14 @@ void BookmarkTransfer::finishImport() {
                 model_.addLines(collector->batch());
             });
             code = model_.lastError.empty() ? 0 : 1;
+            reported = code != 0;
             notice = code == 0 ? importNotice(collector->counts())
                                : msg("links-not-written", "links.txt was not written: {reason}",
                                      {{"reason", model_.lastError}});
             break;
         }
     }
-    host_.notice(notice);
+    if (!reported) host_.notice(notice);
     if (w.done) {
         auto done = std::move(w.done);
         w.done = nullptr;

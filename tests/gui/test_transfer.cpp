@@ -91,6 +91,32 @@ TEST_F(TransferTest, ANonBookmarkFileOrACancelChangesNothing) {
     EXPECT_FALSE(hasLink("https://x.example/"));
 }
 
+// The save that ends an import fails: the box that reports every failed save says so, and
+// no banner says it again; a second launch that handed the import over still hears why.
+TEST_F(TransferTest, AFailedSaveAfterAnImportIsReportedOnce) {
+    writeFile(path("bookmarks.html"), kBookmarkFile);
+    form->model.linkFilePath = path("missing/links.txt");
+    form->ImageSearch->setAccessibleDescription("");
+    platform.fileAnswers.push_back(path("bookmarks.html"));
+    key(Qt::Key_I, Qt::AltModifier);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_NE(platform.messages[0].find("Could not save"), std::string::npos);
+    EXPECT_EQ(form->ImageSearch->accessibleDescription(), "");
+    EXPECT_TRUE(hasLink("https://new.example/"));  // kept in memory, as after any failed save
+
+    std::vector<std::pair<int, std::string>> replies;
+    writeFile(path("more.html"),
+              "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+              "<DT><A HREF=\"https://more.example/\">More</A>\n</DL><p>\n");
+    form->HandOver({"--import", path("more.html")},
+                   [&](int code, const std::string& m) { replies.emplace_back(code, m); });
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].first, 1);
+    EXPECT_TRUE(replies[0].second.starts_with("links.txt was not written: ")) << replies[0].second;
+    EXPECT_EQ(platform.messages.size(), 2u);
+    EXPECT_EQ(form->ImageSearch->accessibleDescription(), "");
+}
+
 TEST_F(TransferTest, EscStopsAnImportAndNothingChanges) {
     // A runner that holds the work until Esc was pressed, as a long import would.
     struct HeldRunner : JobRunner {
