@@ -5,9 +5,9 @@
 #include "base/message.h"
 #include "browser/browser_model.h"
 #include "browser/clipboard_capture.h"
-#include "links/field_text.h"
 #include "transfer/bookmark_export.h"
 #include "transfer/bookmark_source.h"
+#include "transfer/link_tag.h"
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
     CommandLine c;
@@ -108,10 +108,9 @@ CommandResult add(const CommandLine& cmd, BrowserModel& model) {
     if (!url)
         return fail(
             msg("not-a-web-address", "Not a web address: {address}", {{"address", cmd.url}}));
-    const std::string tag = cmd.tag.empty() ? "tag1" : cmd.tag;
-    if (const std::string why = fieldtext::unstorableReason(tag); !why.empty()) return fail(why);
-    if (fieldtext::hasControlCharacters(tag))
-        return fail(msg("tag-control-characters", "A tag cannot hold control characters"));
+    // Made fit as an imported Tag is: a script may hand over anything, of any length.
+    std::string tag = linktag::cleanTag(cmd.tag);
+    if (tag.empty()) tag = linktag::kDefaultTag;
     if (tag.starts_with('-') || tag == ".dir" || tag == ".text")
         return fail(msg("tag-reserved",
                         "That tag would make it a settings, folder or note line: {tag}",

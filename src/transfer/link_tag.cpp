@@ -88,6 +88,25 @@ std::string fieldText(std::string_view s, size_t max) {
     return out;
 }
 
+std::string cleanTag(std::string_view tag) {
+    // Room for every caret to become its two-byte look-alike: nothing is cut yet.
+    std::string whole = fieldText(tag, 2 * tag.size());
+    TagWords words;
+    splitTagWords(whole, words);
+    // The title is where the Tag starts: fieldText left no space before it.
+    if (words.title.size() > kMaxTitleBytes) {
+        std::string title(text::utf8Prefix(words.title, kMaxTitleBytes));
+        while (!title.empty() && title.back() == ' ') title.pop_back();
+        title.append(whole, words.title.size());
+        whole = std::move(title);
+    }
+    if (whole.size() > kMaxTagBytes) {
+        whole.resize(text::utf8Prefix(whole, kMaxTagBytes).size());
+        while (!whole.empty() && whole.back() == ' ') whole.pop_back();
+    }
+    return whole;
+}
+
 void appendTag(std::string_view title, const std::vector<std::string>& folders,
                const std::vector<std::string>& tags, std::string& out) {
     const size_t base = out.size();

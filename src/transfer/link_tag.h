@@ -33,6 +33,12 @@ std::string fieldText(std::string_view s, size_t max);
 // The same appended to out, which is left as it was before.
 void appendFieldText(std::string_view s, size_t max, std::string& out);
 
+// A Tag given whole, as a script's --add gives it, made fit by the rules of an imported one:
+// the text as fieldText makes it, its title (the words before the trailing "/" and "#"
+// words) cut at kMaxTitleBytes and the whole at kMaxTagBytes, never inside a character.
+// Nothing left gives "".
+std::string cleanTag(std::string_view tag);
+
 std::string composeTag(std::string_view title, const std::vector<std::string>& folders,
                        const std::vector<std::string>& tags);
 // The same appended to out: an import builds each line in place, without a copy per part.
