@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include "base/message.h"
+#include "base/path_parts.h"
 #include "browser/browser_model.h"
 #include "browser/clipboard_capture.h"
+#include "links/link_file.h"
 #include "transfer/bookmark_export.h"
 #include "transfer/bookmark_source.h"
 #include "transfer/link_tag.h"
@@ -143,6 +145,9 @@ CommandResult import(const CommandLine& cmd, BrowserModel& model) {
 }
 
 CommandResult exportTo(const CommandLine& cmd, BrowserModel& model) {
+    // What a killed export left here goes first, once it is surely no export in flight.
+    removeStaleOwnTemps(std::string(pathparts::folderWithSeparator(cmd.file)),
+                        model.hooks.now().toSecsSinceEpoch());
     ExportCounts counts;
     const std::string why = exportBookmarkFile(cmd.file, model.links, counts);
     if (!why.empty())

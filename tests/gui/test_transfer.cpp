@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
@@ -175,6 +177,25 @@ TEST_F(TransferTest, AltOExportsAndNeverReplacesAFile) {
     writeFile(path("out.html"), "mine");
     key(Qt::Key_O, Qt::AltModifier);
     EXPECT_EQ(readFile(path("out.html")), "mine");
+}
+
+// A temporary file of an export killed earlier goes at the next export into its folder, once
+// the window's clock says it has not changed for a minute.
+TEST_F(TransferTest, AltORemovesWhatAKilledExportLeftOnceStale) {
+    const std::string left = path(".out.html.murrowen-tmp-4242-7");
+    writeFile(left, "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n    <DT><A HREF=");
+    struct stat st {};
+    ASSERT_EQ(::lstat(left.c_str(), &st), 0);
+    platform.clock = QDateTime::fromSecsSinceEpoch(st.st_ctim.tv_sec + 30);
+    platform.saveFileAnswers.push_back(path("first.html"));
+    key(Qt::Key_O, Qt::AltModifier);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path("first.html"))));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(left)));  // maybe an export in flight
+    platform.clock = QDateTime::fromSecsSinceEpoch(st.st_ctim.tv_sec + 61);
+    platform.saveFileAnswers.push_back(path("second.html"));
+    key(Qt::Key_O, Qt::AltModifier);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path("second.html"))));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(left)));
 }
 
 TEST_F(TransferTest, AnExportRunsOffTheWindowAndEscStopsItBeforeTheFileIsMade) {
