@@ -274,8 +274,9 @@ private:
         if (tag == Tag::Unknown) return false;
         // Inside a title only the tags that shape the list end it; "<p>" there is text.
         if (capture_ != Capture::None && !structural(tag)) return false;
-        // Only a link's attributes are read, and only where the link is handed over.
-        keepAttributes_ = tag == Tag::A && !closing && handOver_;
+        // Only a link's attributes are read, and only where the link is handed over; and a
+        // folder's, which say whether it is the toolbar (its name counts in either part).
+        keepAttributes_ = !closing && ((tag == Tag::A && handOver_) || tag == Tag::H3);
         if (keepAttributes_) seen_ = 0;
         i = readAttributes(i);
         pos_ = i;
@@ -369,7 +370,7 @@ private:
     }
 
     // The attributes a link is read for; the first of a name counts, as browsers take it.
-    enum Attribute { Href, AddDate, LastVisit, LastModified, Tags, kAttributes };
+    enum Attribute { Href, AddDate, LastVisit, LastModified, Tags, ToolbarFolder, kAttributes };
     static std::optional<Attribute> attributeOf(std::string_view name) {
         switch (name.size()) {
             case 4:
@@ -384,6 +385,9 @@ private:
                 return std::nullopt;
             case 13:
                 if (equalsNoCase(name, "last_modified")) return LastModified;
+                return std::nullopt;
+            case 23:
+                if (equalsNoCase(name, "personal_toolbar_folder")) return ToolbarFolder;
                 return std::nullopt;
             default:
                 return std::nullopt;
@@ -409,7 +413,10 @@ private:
                 return;
             case Tag::H3:
                 endCapture();
-                if (!closing) capture_ = Capture::FolderName;
+                if (!closing) {
+                    capture_ = Capture::FolderName;
+                    toolbarFolder_ = seen_ >> ToolbarFolder & 1u;
+                }
                 return;
             case Tag::DL:
                 endCapture();
@@ -493,6 +500,10 @@ private:
         if (was == Capture::FolderName) {
             ++folders_;
             pendingFolder_ = decodeEntities(collapsed_);
+            // Named in the file's language, the toolbar gets a name an export knows again.
+            if (toolbarFolder_ && !linktag::isToolbarFolder(*pendingFolder_))
+                pendingFolder_ = linktag::kToolbarFolder;
+            toolbarFolder_ = false;
             return;
         }
         link_.title.clear();
@@ -517,7 +528,8 @@ private:
     size_t textFrom_ = 0, textEnd_ = 0;
     bool keepAttributes_ = false;
     std::array<std::string_view, kAttributes> attributes_;
-    unsigned seen_ = 0;  // a bit per attribute met in this tag
+    unsigned seen_ = 0;           // a bit per attribute met in this tag
+    bool toolbarFolder_ = false;  // the folder whose name is read is marked as the toolbar
     ImportedBookmark link_;
     std::string collapsed_, tagsText_;
     // One entry per open <DL>: whether it belongs to a folder with a name (not the outermost

@@ -54,6 +54,20 @@ bool fitsAsItStands(std::string_view s, size_t max) {
 
 }  // namespace
 
+bool isToolbarFolder(std::string_view name) {
+    auto same = [name](std::string_view known) {
+        if (name.size() != known.size()) return false;
+        for (size_t i = 0; i < name.size(); ++i) {
+            const char a = name[i] == '_' ? ' ' : name[i];
+            if (text::foldAZ(static_cast<unsigned char>(a)) !=
+                text::foldAZ(static_cast<unsigned char>(known[i])))
+                return false;
+        }
+        return true;
+    };
+    return same(kToolbarFolder) || same(kBookmarkBarFolder);
+}
+
 void appendFieldText(std::string_view s, size_t max, std::string& out) {
     if (fitsAsItStands(s, max)) {
         out.append(s);

@@ -26,6 +26,16 @@ inline constexpr const char* kDefaultTag = "tag1";
 // over no more of a deeper nest.
 inline constexpr size_t kMaxFolderWords = kMaxTagBytes / 2;
 
+// The folder a browser keeps its toolbar's bookmarks in, as the importers name it: Firefox's
+// toolbar root, and a bookmark file's folder marked as the toolbar when its own name is none
+// of these; Chromium's bookmark bar keeps the name it has there, "Bookmarks bar" unless it
+// is one of these. An export marks such a folder at the top as the toolbar again.
+inline constexpr const char* kToolbarFolder = "Bookmarks Toolbar";
+inline constexpr const char* kBookmarkBarFolder = "Bookmarks bar";
+// Whether a folder name, or its word in a Tag ("_" for each space), is one of those two, in
+// any letter case.
+bool isToolbarFolder(std::string_view name);
+
 // A text fit for a field: every control character (line breaks included) becomes a space,
 // runs of spaces become one, none at either end, "^" (the field separator) becomes "ˆ", and
 // the text is cut to max bytes, never inside a character.

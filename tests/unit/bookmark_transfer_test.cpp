@@ -372,6 +372,52 @@ TEST(BookmarkExport, ARoundTripGivesBackTheSameLines) {
     EXPECT_EQ(again.counts(), (ImportCounts{0, static_cast<int64_t>(lines.size()), 0}));
 }
 
+// The folder that came in as a browser's toolbar (Firefox's, a bookmark file's marked one, or
+// Chromium's bar) goes out marked as the toolbar, as those browsers mark theirs, so they put
+// it back there; any other folder, one of those names deeper down too, is a plain folder. A
+// link without a title has its address as its text, which reads back as no title.
+TEST(BookmarkExport, TheToolbarGoesBackToTheToolbarAndNoLinkIsEmpty) {
+    const std::vector<std::string> lines = {
+        "https://bar.example/^On the bar /Bookmarks_Toolbar /Dev^0^22.01.01 10:00:00^22.01.01 "
+        "10:00:00",
+        "https://chromium.example/^From Chromium /Bookmarks_bar^0^22.01.01 10:00:00^22.01.01 "
+        "10:00:00",
+        "https://old.example/^Older Chrome /BOOKMARKS_BAR^0^22.01.01 10:00:00^22.01.01 10:00:00",
+        "https://deep.example/^Deeper /Work /Bookmarks_Toolbar^0^22.01.01 10:00:00^22.01.01 "
+        "10:00:00",
+        "https://hand.example/^Typed /Toolbar^0^22.01.01 10:00:00^22.01.01 10:00:00",
+        "https://untitled.example/?a=1&b=2^/Bookmarks_Toolbar #t^0^22.01.01 10:00:00^22.01.01 "
+        "10:00:00",
+        "https://plain.example/^tag1^0^22.01.01 10:00:00^22.01.01 10:00:00",
+    };
+    LinkList list;
+    list.assign(lines);
+    ExportCounts counts;
+    const BigString out = exportBookmarkHtml(list, counts);
+    const std::string html(out.data(), out.size());
+    for (const char* marked :
+         {"\n    <DT><H3 PERSONAL_TOOLBAR_FOLDER=\"true\">Bookmarks Toolbar</H3>\n",
+          "\n    <DT><H3 PERSONAL_TOOLBAR_FOLDER=\"true\">Bookmarks bar</H3>\n",
+          "\n    <DT><H3 PERSONAL_TOOLBAR_FOLDER=\"true\">BOOKMARKS BAR</H3>\n",
+          "\n        <DT><H3>Bookmarks Toolbar</H3>\n", "\n    <DT><H3>Toolbar</H3>\n",
+          "<DT><A HREF=\"https://untitled.example/?a=1&amp;b=2\" ADD_DATE=\"",
+          " TAGS=\"t\">https://untitled.example/?a=1&amp;b=2</A>\n",
+          "\">https://plain.example/</A>\n"})
+        EXPECT_NE(html.find(marked), std::string::npos) << marked;
+    EXPECT_EQ(html.find("></A>"), std::string::npos);
+    size_t markedCount = 0;
+    for (size_t at = 0; (at = html.find("PERSONAL_TOOLBAR_FOLDER", at)) != std::string::npos; ++at)
+        ++markedCount;
+    EXPECT_EQ(markedCount, 3u);
+    // Read back, every line comes back as it was.
+    LinkList empty;
+    std::vector<std::string> back = importInto(empty, html);
+    std::vector<std::string> want = lines;
+    std::sort(back.begin(), back.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(back, want);
+}
+
 TEST(BookmarkExport, FromACopyOfTheLinesAsFromTheListAndStopsWhenAsked) {
     LinkList list;
     std::vector<std::string> lines = {"#1E2227^-settings-Color-Main",

@@ -53,6 +53,20 @@ TEST(ChromiumBookmarks, ReadsFoldersTitlesAndDates) {
     EXPECT_EQ(b[2].added, 0);
 }
 
+// The bar by a name of another language goes by the one an export marks as the toolbar;
+// other roots keep theirs.
+TEST(ChromiumBookmarks, TheBarGoesByANameAnExportKnows) {
+    const std::string json = R"({"roots": {
+        "bookmark_bar": {"type": "folder", "name": "Lesezeichenleiste", "children": [
+          {"type": "url", "name": "Bar", "url": "https://bar.example/"}]},
+        "other": {"type": "folder", "name": "Weitere Lesezeichen", "children": [
+          {"type": "url", "name": "Other", "url": "https://other.example/"}]}}})";
+    const std::vector<ImportedBookmark> b = readAllChromium(json);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(b[0].folders, std::vector<std::string>{"Bookmarks bar"});
+    EXPECT_EQ(b[1].folders, std::vector<std::string>{"Weitere Lesezeichen"});
+}
+
 TEST(ChromiumBookmarks, RefusesOtherJson) {
     for (const char* s : {"{}", "[1,2]", "{\"roots\": 5}", "{not json", ""}) {
         bool ok = true;
