@@ -12,7 +12,9 @@
 #include <memory>
 
 #include "base/message.h"
+#include "base/path_parts.h"
 #include "browser/drop_intake.h"
+#include "links/link_file.h"
 #include "transfer/bookmark_export.h"
 #include "transfer/bookmark_source.h"
 #include "transfer/browser_profiles.h"
@@ -43,6 +45,7 @@ struct BookmarkTransfer::ExportWork {
         ExportProgress progress;
         LinkSnapshot lines;
         std::string path;
+        int64_t now = 0;  // seconds, for telling temporary files left behind
         ExportCounts counts;
         std::string outcome;  // the notice
     };
@@ -194,6 +197,8 @@ void BookmarkTransfer::finishImport() {
     std::unique_ptr<ImportCollector> collector = std::move(w.collector);
     std::string notice;
     int code = 1;
+    // A failed save was reported already, by the box that reports every failed save.
+    bool reported = false;
     switch (w.result.status) {
         case CollectResult::Unreadable:
             notice = w.result.error;
@@ -211,13 +216,14 @@ void BookmarkTransfer::finishImport() {
                 model_.addLines(collector->batch());
             });
             code = model_.lastError.empty() ? 0 : 1;
+            reported = code != 0;
             notice = code == 0 ? importNotice(collector->counts())
                                : msg("links-not-written", "links.txt was not written: {reason}",
                                      {{"reason", model_.lastError}});
             break;
         }
     }
-    host_.notice(notice);
+    if (!reported) host_.notice(notice);
     if (w.done) {
         auto done = std::move(w.done);
         w.done = nullptr;
@@ -233,6 +239,7 @@ void BookmarkTransfer::exportBookmarks() {
     if (!file) return;
     auto job = std::make_shared<ExportWork::Job>();
     job->path = *file;
+    job->now = model_.hooks.now().toSecsSinceEpoch();
     // All the window's thread does: a copy of the order, not of the text.
     job->lines = model_.links.snapshot();
     export_->job = job;
@@ -240,6 +247,8 @@ void BookmarkTransfer::exportBookmarks() {
     if (!TimerImportProgress->isActive()) TimerImportProgress->start(300);
     export_->runner->start(
         [job] {
+            // What a killed export left beside it goes first, once surely no export in flight.
+            removeStaleOwnTemps(std::string(pathparts::folderWithSeparator(job->path)), job->now);
             // The file takes its name only when complete, and only while no file has it.
             const std::optional<std::string> why =
                 exportBookmarkFile(job->path, job->lines, job->counts, &job->progress);

@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include "base/message.h"
+#include "base/path_parts.h"
 #include "browser/browser_model.h"
 #include "browser/clipboard_capture.h"
-#include "links/field_text.h"
+#include "links/link_file.h"
 #include "transfer/bookmark_export.h"
 #include "transfer/bookmark_source.h"
+#include "transfer/link_tag.h"
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
     CommandLine c;
@@ -108,10 +110,9 @@ CommandResult add(const CommandLine& cmd, BrowserModel& model) {
     if (!url)
         return fail(
             msg("not-a-web-address", "Not a web address: {address}", {{"address", cmd.url}}));
-    const std::string tag = cmd.tag.empty() ? "tag1" : cmd.tag;
-    if (const std::string why = fieldtext::unstorableReason(tag); !why.empty()) return fail(why);
-    if (fieldtext::hasControlCharacters(tag))
-        return fail(msg("tag-control-characters", "A tag cannot hold control characters"));
+    // Made fit as an imported Tag is: a script may hand over anything, of any length.
+    std::string tag = linktag::cleanTag(cmd.tag);
+    if (tag.empty()) tag = linktag::kDefaultTag;
     if (tag.starts_with('-') || tag == ".dir" || tag == ".text")
         return fail(msg("tag-reserved",
                         "That tag would make it a settings, folder or note line: {tag}",
@@ -144,6 +145,9 @@ CommandResult import(const CommandLine& cmd, BrowserModel& model) {
 }
 
 CommandResult exportTo(const CommandLine& cmd, BrowserModel& model) {
+    // What a killed export left here goes first, once it is surely no export in flight.
+    removeStaleOwnTemps(std::string(pathparts::folderWithSeparator(cmd.file)),
+                        model.hooks.now().toSecsSinceEpoch());
     ExportCounts counts;
     const std::string why = exportBookmarkFile(cmd.file, model.links, counts);
     if (!why.empty())

@@ -2,6 +2,7 @@
 
 #include "base/message.h"
 #include "base/no_replace.h"
+#include "base/own_temp_name.h"
 #include "links/file_pieces.h"
 
 #include <dirent.h>
@@ -10,8 +11,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -258,8 +261,17 @@ NewFile writeNewFile(const std::string& path, const ContentPieces& content, std:
         return NewFile::Failed;
     }
     const std::string folder = folderOf(path);
-    std::string tmp = folder + tempFilePrefix(nameOf(path)) + "XXXXXX";
-    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    // Our own pattern, so one left by a killed run is known for ours and removed later
+    // (removeStaleOwnTemps, and the explorer when it lists the folder).
+    static std::atomic<uint64_t> counter{0};
+    std::string tmp;
+    int fd = -1;
+    std::random_device seed;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmp = folder + ownTempName(nameOf(path), ::getpid(), counter.fetch_add(1) ^ seed());
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         error = std::strerror(errno);
         return NewFile::Failed;
@@ -312,6 +324,25 @@ int removeStaleTempFiles(const std::string& path, int64_t nowSeconds, int maxAge
         if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         if (st.st_uid != ::geteuid()) continue;
         if (nowSeconds - st.st_mtim.tv_sec <= maxAgeSeconds) continue;
+        if (::unlink(full.c_str()) == 0) ++removed;
+    }
+    ::closedir(d);
+    return removed;
+}
+
+int removeStaleOwnTemps(const std::string& folder, int64_t nowSeconds) {
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    DIR* d = ::opendir(prefix.empty() ? "." : prefix.c_str());
+    if (!d) return 0;
+    int removed = 0;
+    while (const dirent* e = ::readdir(d)) {
+        if (!isOwnTempName(e->d_name)) continue;
+        const std::string full = prefix + e->d_name;
+        struct stat st {};
+        // Never through a link, never another user's, never one written to a minute ago.
+        if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (st.st_uid != ::geteuid()) continue;
+        if (nowSeconds - st.st_ctim.tv_sec <= kStaleTempSeconds) continue;
         if (::unlink(full.c_str()) == 0) ++removed;
     }
     ::closedir(d);

@@ -65,5 +65,10 @@ std::string tempFilePrefix(std::string_view name);
 // nowSeconds (so another instance's save in flight is left alone). Returns how many went.
 int removeStaleTempFiles(const std::string& path, int64_t nowSeconds, int maxAgeSeconds = 60);
 
+// Removes from folder the temporary files of ours (base/own_temp_name.h) a killed write left
+// behind: only our pattern, regular files of our own user, unchanged for more than
+// kStaleTempSeconds before nowSeconds. Returns how many went.
+int removeStaleOwnTemps(const std::string& folder, int64_t nowSeconds);
+
 // The links.txt that sits in the given folder.
 std::string linkFilePathIn(const std::string& folder);

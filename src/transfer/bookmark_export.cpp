@@ -283,9 +283,14 @@ public:
                 out.endAt(put(o, "</DL><p>\n"));
             } else if (it->code & kFolderBit) {
                 const std::string_view word = folders[it->code & ~kFolderBit]->word;
-                char* o = out.room(static_cast<size_t>(it->depth + 1) * 8 + 32 + 6 * word.size());
+                char* o = out.room(static_cast<size_t>(it->depth + 1) * 8 + 64 + 6 * word.size());
                 o = putIndent(o, it->depth);
-                o = put(o, "<DT><H3>");
+                // The folder that came in as a browser's toolbar goes back there, as Firefox
+                // and Chromium mark theirs.
+                if (it->depth == 0 && linktag::isToolbarFolder(word))
+                    o = put(o, "<DT><H3 PERSONAL_TOOLBAR_FOLDER=\"true\">");
+                else
+                    o = put(o, "<DT><H3>");
                 o = putEscaped(word, o, true);
                 o = put(o, "</H3>\n");
                 o = putIndent(o, it->depth);
@@ -327,9 +332,12 @@ private:
             words_.title = {};
             words_.tags.clear();
         }
-        char* o = out.room(static_cast<size_t>(depth + 1) * 4 + 256 + 6 * line.size());
+        // The address may be written twice, as the text of a link without a title too; a
+        // percent-encoded byte takes three.
+        char* o = out.room(static_cast<size_t>(depth + 1) * 4 + 256 + 12 * line.size());
         o = putIndent(o, depth);
         o = put(o, "<DT><A HREF=\"");
+        char* const address = o;
         if (!web) {
             // Percent-encoded, the address holds nothing that needs escaping.
             o = put(o, "file://");
@@ -337,6 +345,7 @@ private:
         } else {
             o = putEscaped(f.path, o);
         }
+        const size_t addressBytes = static_cast<size_t>(o - address);
         o = put(o, "\"");
         const std::optional<int64_t> added = dates_.epochOf(f.dateA);
         // Most links were not visited since they were added: one conversion serves both.
@@ -352,7 +361,14 @@ private:
             o = put(o, "\"");
         }
         o = put(o, ">");
-        o = putEscaped(words_.title, o);
+        // A browser shows an empty text as nothing at all: the address stands in for it (and
+        // reads back as no title).
+        if (words_.title.empty()) {
+            std::memmove(o, address, addressBytes);
+            o += addressBytes;
+        } else {
+            o = putEscaped(words_.title, o);
+        }
         out.endAt(put(o, "</A>\n"));
     }
 

@@ -21,7 +21,9 @@ struct ExportCounts {
 // to local paths as file:// addresses with every byte outside the plain ASCII set
 // percent-encoded. Settings, translation and note lines, and empty lines, are no bookmarks and
 // are left out. ADD_DATE comes from DateA, LAST_VISIT and LAST_MODIFIED from DateM. Every
-// text is escaped. Folders come out in the order they are first met, each once.
+// text is escaped; a link without a title has its address as its text. Folders come out in
+// the order they are first met, each once; an outermost one that came in as a browser's
+// toolbar (linktag::isToolbarFolder) is marked PERSONAL_TOOLBAR_FOLDER, as browsers mark it.
 BigString exportBookmarkHtml(const LinkList& links, ExportCounts& counts);
 
 // Told how far an export on a worker has come (lines looked at, of total), and asked to stop.

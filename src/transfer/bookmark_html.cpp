@@ -1,6 +1,7 @@
 #include "transfer/bookmark_html.h"
 
 #include "text/byte_codes.h"
+#include "transfer/link_tag.h"
 
 #include <algorithm>
 #include <array>
@@ -273,8 +274,9 @@ private:
         if (tag == Tag::Unknown) return false;
         // Inside a title only the tags that shape the list end it; "<p>" there is text.
         if (capture_ != Capture::None && !structural(tag)) return false;
-        // Only a link's attributes are read, and only where the link is handed over.
-        keepAttributes_ = tag == Tag::A && !closing && handOver_;
+        // Only a link's attributes are read, and only where the link is handed over; and a
+        // folder's, which say whether it is the toolbar (its name counts in either part).
+        keepAttributes_ = !closing && ((tag == Tag::A && handOver_) || tag == Tag::H3);
         if (keepAttributes_) seen_ = 0;
         i = readAttributes(i);
         pos_ = i;
@@ -368,7 +370,7 @@ private:
     }
 
     // The attributes a link is read for; the first of a name counts, as browsers take it.
-    enum Attribute { Href, AddDate, LastVisit, LastModified, Tags, kAttributes };
+    enum Attribute { Href, AddDate, LastVisit, LastModified, Tags, ToolbarFolder, kAttributes };
     static std::optional<Attribute> attributeOf(std::string_view name) {
         switch (name.size()) {
             case 4:
@@ -383,6 +385,9 @@ private:
                 return std::nullopt;
             case 13:
                 if (equalsNoCase(name, "last_modified")) return LastModified;
+                return std::nullopt;
+            case 23:
+                if (equalsNoCase(name, "personal_toolbar_folder")) return ToolbarFolder;
                 return std::nullopt;
             default:
                 return std::nullopt;
@@ -408,7 +413,10 @@ private:
                 return;
             case Tag::H3:
                 endCapture();
-                if (!closing) capture_ = Capture::FolderName;
+                if (!closing) {
+                    capture_ = Capture::FolderName;
+                    toolbarFolder_ = seen_ >> ToolbarFolder & 1u;
+                }
                 return;
             case Tag::DL:
                 endCapture();
@@ -460,7 +468,9 @@ private:
             if (link_.tags.back().empty()) link_.tags.pop_back();
             from = comma + 1;
         }
-        link_.folders = openFolders_;
+        // A nest deeper than a Tag can name costs no copy per link beyond what it can.
+        const size_t depth = std::min(openFolders_.size(), linktag::kMaxFolderWords);
+        link_.folders.assign(openFolders_.begin(), openFolders_.begin() + depth);
         capture_ = Capture::LinkTitle;
     }
 
@@ -490,6 +500,10 @@ private:
         if (was == Capture::FolderName) {
             ++folders_;
             pendingFolder_ = decodeEntities(collapsed_);
+            // Named in the file's language, the toolbar gets a name an export knows again.
+            if (toolbarFolder_ && !linktag::isToolbarFolder(*pendingFolder_))
+                pendingFolder_ = linktag::kToolbarFolder;
+            toolbarFolder_ = false;
             return;
         }
         link_.title.clear();
@@ -514,7 +528,8 @@ private:
     size_t textFrom_ = 0, textEnd_ = 0;
     bool keepAttributes_ = false;
     std::array<std::string_view, kAttributes> attributes_;
-    unsigned seen_ = 0;  // a bit per attribute met in this tag
+    unsigned seen_ = 0;           // a bit per attribute met in this tag
+    bool toolbarFolder_ = false;  // the folder whose name is read is marked as the toolbar
     ImportedBookmark link_;
     std::string collapsed_, tagsText_;
     // One entry per open <DL>: whether it belongs to a folder with a name (not the outermost

@@ -229,8 +229,11 @@ void ImportCollector::add(const ImportedBookmark& b) {
     // Built in room kept from line to line, then stored at its size: one allocation a line.
     std::string& line = line_;
     line.assign(path).append("^");
+    // A title that only repeats the address is none: an export writes the address as the
+    // text of a link without one, and the Tag comes back as it went.
     if (target_.web)
-        linktag::appendTag(b.title, b.folders, b.tags, line);
+        linktag::appendTag(b.title == b.address ? std::string_view() : std::string_view(b.title),
+                           b.folders, b.tags, line);
     else
         line.append(".dir");
     line.append("^0^");

@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
 #include "base/message.h"
+#include "transfer/link_tag.h"
 
 namespace fs = std::filesystem;
 
@@ -28,8 +30,10 @@ int64_t chromiumTime(const QJsonValue& v) {
     return s > 0 ? s : 0;
 }
 
+// name: what the folder is called, when not by its own "name".
 bool walkChromium(const QJsonObject& node, std::vector<std::string>& folders,
-                  const std::function<bool(ImportedBookmark&)>& onLink) {
+                  const std::function<bool(ImportedBookmark&)>& onLink,
+                  std::optional<std::string> name = std::nullopt) {
     const QString type = node.value("type").toString();
     if (type == "url") {
         ImportedBookmark b;
@@ -42,7 +46,7 @@ bool walkChromium(const QJsonObject& node, std::vector<std::string>& folders,
         return onLink(b);
     }
     if (type != "folder") return true;
-    folders.push_back(node.value("name").toString().toStdString());
+    folders.push_back(name ? std::move(*name) : node.value("name").toString().toStdString());
     for (const QJsonValue& c : node.value("children").toArray())
         if (!walkChromium(c.toObject(), folders, onLink)) return false;
     folders.pop_back();
@@ -72,7 +76,13 @@ bool readChromiumBookmarks(std::string_view json,
         if (!names.contains(k)) names << k;
     for (const QString& k : names) {
         const QJsonValue r = roots.toObject().value(k);
-        if (r.isObject() && !walkChromium(r.toObject(), folders, onLink)) break;
+        if (!r.isObject()) continue;
+        // The bar goes by a name an export marks as the toolbar again, whatever its language.
+        std::optional<std::string> name;
+        if (k == "bookmark_bar" &&
+            !linktag::isToolbarFolder(r.toObject().value("name").toString().toStdString()))
+            name = linktag::kBookmarkBarFolder;
+        if (!walkChromium(r.toObject(), folders, onLink, name)) break;
     }
     return true;
 }
@@ -144,14 +154,19 @@ std::string readFirefoxPlaces(const std::string& path,
                 if (r.type != 1) continue;
                 ImportedBookmark b;
                 bool inTags = false;
+                // A damaged database may hold folders that are each other's parents: a folder
+                // met twice on the way up ends the path.
+                std::vector<int64_t> met;
                 for (int64_t p = r.parent, depth = 0; p != 0 && depth < 64; ++depth) {
+                    if (std::find(met.begin(), met.end(), p) != met.end()) break;
+                    met.push_back(p);
                     const auto it = rows.find(p);
                     if (it == rows.end()) break;
                     const std::string& g = it->second.guid;
                     if (g == "tags________") inTags = true;
                     if (g == "root________" || g == "menu________") break;
                     if (g == "toolbar_____")
-                        b.folders.insert(b.folders.begin(), "Bookmarks Toolbar");
+                        b.folders.insert(b.folders.begin(), linktag::kToolbarFolder);
                     else if (g == "unfiled_____")
                         b.folders.insert(b.folders.begin(), "Other Bookmarks");
                     else if (g == "mobile______")

@@ -54,6 +54,20 @@ bool fitsAsItStands(std::string_view s, size_t max) {
 
 }  // namespace
 
+bool isToolbarFolder(std::string_view name) {
+    auto same = [name](std::string_view known) {
+        if (name.size() != known.size()) return false;
+        for (size_t i = 0; i < name.size(); ++i) {
+            const char a = name[i] == '_' ? ' ' : name[i];
+            if (text::foldAZ(static_cast<unsigned char>(a)) !=
+                text::foldAZ(static_cast<unsigned char>(known[i])))
+                return false;
+        }
+        return true;
+    };
+    return same(kToolbarFolder) || same(kBookmarkBarFolder);
+}
+
 void appendFieldText(std::string_view s, size_t max, std::string& out) {
     if (fitsAsItStands(s, max)) {
         out.append(s);
@@ -88,6 +102,25 @@ std::string fieldText(std::string_view s, size_t max) {
     return out;
 }
 
+std::string cleanTag(std::string_view tag) {
+    // Room for every caret to become its two-byte look-alike: nothing is cut yet.
+    std::string whole = fieldText(tag, 2 * tag.size());
+    TagWords words;
+    splitTagWords(whole, words);
+    // The title is where the Tag starts: fieldText left no space before it.
+    if (words.title.size() > kMaxTitleBytes) {
+        std::string title(text::utf8Prefix(words.title, kMaxTitleBytes));
+        while (!title.empty() && title.back() == ' ') title.pop_back();
+        title.append(whole, words.title.size());
+        whole = std::move(title);
+    }
+    if (whole.size() > kMaxTagBytes) {
+        whole.resize(text::utf8Prefix(whole, kMaxTagBytes).size());
+        while (!whole.empty() && whole.back() == ' ') whole.pop_back();
+    }
+    return whole;
+}
+
 void appendTag(std::string_view title, const std::vector<std::string>& folders,
                const std::vector<std::string>& tags, std::string& out) {
     const size_t base = out.size();
@@ -107,8 +140,10 @@ void appendTag(std::string_view title, const std::vector<std::string>& folders,
         for (size_t k = wordAt; k < out.size(); ++k)
             if (out[k] == ' ') out[k] = '_';
     };
-    for (const std::string& f : folders) add('/', f);
-    for (const std::string& t : tags) add('#', t);
+    // Past the cap a word would only be cut away again.
+    auto full = [&] { return out.size() - base > kMaxTagBytes; };
+    for (size_t i = 0; i < folders.size() && !full(); ++i) add('/', folders[i]);
+    for (size_t i = 0; i < tags.size() && !full(); ++i) add('#', tags[i]);
     if (out.size() == base) {
         out += kDefaultTag;
         return;

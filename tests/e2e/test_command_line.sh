@@ -44,6 +44,14 @@ run 1 --add "javascript:alert(1)"
 grep -q "Not a web address" <<<"$out" || e2e_fail "bad add: $out"
 run 1 --add https://cli.example/other -settings-Font-Size
 [ "$(md5sum <"$links")" = "$after_add" ] || e2e_fail "a refused add changed links.txt"
+# A script's Tag is made fit as an imported one: a caret and a tab pass as their look-alike and
+# a space, and a 120 KB title keeps its first 1,024 bytes.
+fit=$E2E_DIR/fit.txt
+run 0 --links "$fit" --add https://cli.example/fit "$(printf 'a^b\tc')"
+grep -q -F "https://cli.example/fit^aˆb c^0^" "$fit" || e2e_fail "the fitted Tag is missing"
+run 0 --links "$fit" --add https://cli.example/long "$(head -c 122880 /dev/zero | tr '\0' x)"
+tag=$(LC_ALL=C grep -F "https://cli.example/long^" "$fit" | cut -d^ -f2)
+[ "${#tag}" -eq 1024 ] || e2e_fail "a long Tag was kept at ${#tag} bytes"
 
 cat >"$E2E_DIR/bookmarks.html" <<'HTML'
 <!DOCTYPE NETSCAPE-Bookmark-file-1>
@@ -76,6 +84,43 @@ grep -q -F 'One &amp; only</A>' "$E2E_DIR/out.html" || e2e_fail "export escaping
 grep -q -F -- "-settings-" "$E2E_DIR/out.html" && e2e_fail "settings lines were exported"
 run 1 --export "$E2E_DIR/out.html"
 grep -q "already exists" <<<"$out" || e2e_fail "export over a file: $out"
+
+# An export killed in mid-write leaves its temporary file under our own pattern, which the
+# program knows for its own (and removes once it has not changed for a minute). The list is
+# big enough for the export to be caught while it writes; one that was done first is tried
+# again in a fresh folder.
+awk 'BEGIN { for (i = 0; i < 600000; i++)
+    printf "https://big%d.example/some/page?q=%d^Page number %d /Big /Folder #t^0^22.01.01 10:00:00^22.01.01 10:00:00\n", i, i, i }' \
+    >"$E2E_DIR/big.txt"
+caught=
+for attempt in 1 2 3 4 5; do
+    dir=$E2E_DIR/killed$attempt
+    mkdir -p "$dir"
+    env -u DISPLAY -u WAYLAND_DISPLAY "$app" --links "$E2E_DIR/big.txt" --export "$dir/out.html" \
+        >/dev/null 2>&1 &
+    pid=$!
+    for _ in $(seq 3000); do
+        set -- "$dir"/.out.html.*
+        [ -e "$1" ] && [ -s "$1" ] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.01
+    done
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    [ -e "$dir/out.html" ] && continue
+    left=$(ls -A "$dir")
+    [ -n "$left" ] || continue
+    [ "$(printf '%s\n' "$left" | wc -l)" -eq 1 ] || e2e_fail "a killed export left: $left"
+    [[ $left =~ ^\.out\.html\.murrowen-tmp-[0-9]+-[0-9]+$ ]] ||
+        e2e_fail "a killed export left a temporary file of no pattern of ours: $left"
+    # Within the minute it may be an export in flight: the next export leaves it alone.
+    run 0 --links "$E2E_DIR/other-empty.txt" --export "$dir/again.html"
+    [ -e "$dir/$left" ] || e2e_fail "a fresh temporary file was removed"
+    caught=yes
+    break
+done
+[ -n "$caught" ] || e2e_fail "no export was caught in mid-write"
+rm -f "$E2E_DIR/big.txt" "$E2E_DIR/other-empty.txt"
 
 # Another links file, e.g. when the program's folder is read-only.
 run 0 --links "$E2E_DIR/other.txt" --import "$E2E_DIR/out.html"

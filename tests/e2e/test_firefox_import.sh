@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A real browser reads our export: Firefox ESR, in a fresh profile and headless, imports the
 # exported bookmarks.html at start (browser.places.importBookmarksHTML), and sqlite3 reads back
-# what it stored. Skipped (77) when Firefox or sqlite3 is not installed.
+# what it stored: the folder that came in as the toolbar is back in Firefox's toolbar, and a
+# link without a title has its address as its title. Our import of Firefox's database then
+# gives those Tags back. Skipped (77) when Firefox or sqlite3 is not installed.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
@@ -27,11 +29,12 @@ https://example.org/q?a=1&b=<2>^Tom & "Jerry" <live> /Toolbar /Cartoons #fun^0^2
 https://example.org/unicode^Café Ünïcödé 😀^0^22.01.03 10:00:00^22.01.03 10:00:00
 https://example.org/issue^Issue #42 fixed /Work^0^22.01.04 10:00:00^22.01.04 10:00:00
 /tmp/some folder^.dir^0^22.01.05 10:00:00^22.01.05 10:00:00
+https://example.org/bar^On the bar /Bookmarks_Toolbar /Sub^0^22.01.06 10:00:00^22.01.06 10:00:00
 LINES
 
 out=$(env -u DISPLAY "$app" --links "$links" --export "$E2E_DIR/bookmarks.html" 2>&1) ||
     e2e_fail "export: $out"
-[ "$out" = "Exported 5 links to $E2E_DIR/bookmarks.html" ] || e2e_fail "export said: $out"
+[ "$out" = "Exported 6 links to $E2E_DIR/bookmarks.html" ] || e2e_fail "export said: $out"
 
 # A second import into an empty list gives back the same lines.
 out=$(env -u DISPLAY "$app" --links "$E2E_DIR/again.txt" --import "$E2E_DIR/bookmarks.html" 2>&1) ||
@@ -73,7 +76,12 @@ stored() {
          JOIN moz_places p ON e.fk = p.id WHERE p.url LIKE 'https://example.org/q%'
          AND t.parent = (SELECT id FROM moz_bookmarks WHERE guid = 'tags________')" \
         2>/dev/null >"$E2E_DIR/tags.txt" || return 1
-    [ "$(wc -l <"$E2E_DIR/stored.txt")" -ge 5 ]
+    # The folders above the toolbar's link, by guid where Firefox has one of its own.
+    sqlite3 -separator ' ' "$E2E_DIR/copy.sqlite" \
+        "SELECT f.title, g.guid FROM moz_bookmarks e JOIN moz_places p ON e.fk = p.id
+         JOIN moz_bookmarks f ON e.parent = f.id JOIN moz_bookmarks g ON f.parent = g.id
+         WHERE p.url = 'https://example.org/bar'" 2>/dev/null >"$E2E_DIR/bar.txt" || return 1
+    [ "$(wc -l <"$E2E_DIR/stored.txt")" -ge 6 ]
 }
 for _ in $(seq 1200); do
     stored && break
@@ -83,9 +91,10 @@ done
 stored || { cat "$E2E_DIR/firefox.log" >&2; e2e_fail "Firefox did not import the file"; }
 
 cat >"$E2E_DIR/expected.txt" <<'ROWS'
-file:///tmp/some%20folder | 
+file:///tmp/some%20folder | file:///tmp/some%20folder
+https://example.org/bar | On the bar
 https://example.org/issue | Issue #42 fixed
-https://example.org/plain | 
+https://example.org/plain | https://example.org/plain
 https://example.org/q?a=1&b=%3C2%3E | Tom & "Jerry" <live>
 https://example.org/unicode | Café Ünïcödé 😀
 ROWS
@@ -94,4 +103,14 @@ sort "$E2E_DIR/expected.txt" >"$E2E_DIR/expected.sorted"
 diff "$E2E_DIR/expected.sorted" "$E2E_DIR/stored.sorted" >&2 ||
     e2e_fail "Firefox stored other addresses or titles"
 [ "$(cat "$E2E_DIR/tags.txt")" = "fun" ] || e2e_fail "Firefox did not take the tag: $(cat "$E2E_DIR/tags.txt")"
+[ "$(cat "$E2E_DIR/bar.txt")" = "Sub toolbar_____" ] ||
+    e2e_fail "the toolbar's folder is not in Firefox's toolbar: $(cat "$E2E_DIR/bar.txt")"
+
+# Firefox's database read back: the toolbar and the untitled link as they went out.
+out=$(env -u DISPLAY "$app" --links "$E2E_DIR/from-firefox.txt" --import "$E2E_DIR/copy.sqlite" 2>&1) ||
+    e2e_fail "import of Firefox's database: $out"
+grep -q -F "https://example.org/bar^On the bar /Bookmarks_Toolbar /Sub^0^" "$E2E_DIR/from-firefox.txt" ||
+    e2e_fail "the toolbar did not come back: $(cat "$E2E_DIR/from-firefox.txt")"
+grep -q -F "https://example.org/plain^tag1^0^" "$E2E_DIR/from-firefox.txt" ||
+    e2e_fail "the untitled link did not come back: $(cat "$E2E_DIR/from-firefox.txt")"
 echo "PASS: Firefox imports the export"

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
@@ -91,6 +93,32 @@ TEST_F(TransferTest, ANonBookmarkFileOrACancelChangesNothing) {
     EXPECT_FALSE(hasLink("https://x.example/"));
 }
 
+// The save that ends an import fails: the box that reports every failed save says so, and
+// no banner says it again; a second launch that handed the import over still hears why.
+TEST_F(TransferTest, AFailedSaveAfterAnImportIsReportedOnce) {
+    writeFile(path("bookmarks.html"), kBookmarkFile);
+    form->model.linkFilePath = path("missing/links.txt");
+    form->ImageSearch->setAccessibleDescription("");
+    platform.fileAnswers.push_back(path("bookmarks.html"));
+    key(Qt::Key_I, Qt::AltModifier);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_NE(platform.messages[0].find("Could not save"), std::string::npos);
+    EXPECT_EQ(form->ImageSearch->accessibleDescription(), "");
+    EXPECT_TRUE(hasLink("https://new.example/"));  // kept in memory, as after any failed save
+
+    std::vector<std::pair<int, std::string>> replies;
+    writeFile(path("more.html"),
+              "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+              "<DT><A HREF=\"https://more.example/\">More</A>\n</DL><p>\n");
+    form->HandOver({"--import", path("more.html")},
+                   [&](int code, const std::string& m) { replies.emplace_back(code, m); });
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].first, 1);
+    EXPECT_TRUE(replies[0].second.starts_with("links.txt was not written: ")) << replies[0].second;
+    EXPECT_EQ(platform.messages.size(), 2u);
+    EXPECT_EQ(form->ImageSearch->accessibleDescription(), "");
+}
+
 TEST_F(TransferTest, EscStopsAnImportAndNothingChanges) {
     // A runner that holds the work until Esc was pressed, as a long import would.
     struct HeldRunner : JobRunner {
@@ -149,6 +177,25 @@ TEST_F(TransferTest, AltOExportsAndNeverReplacesAFile) {
     writeFile(path("out.html"), "mine");
     key(Qt::Key_O, Qt::AltModifier);
     EXPECT_EQ(readFile(path("out.html")), "mine");
+}
+
+// A temporary file of an export killed earlier goes at the next export into its folder, once
+// the window's clock says it has not changed for a minute.
+TEST_F(TransferTest, AltORemovesWhatAKilledExportLeftOnceStale) {
+    const std::string left = path(".out.html.murrowen-tmp-4242-7");
+    writeFile(left, "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n    <DT><A HREF=");
+    struct stat st {};
+    ASSERT_EQ(::lstat(left.c_str(), &st), 0);
+    platform.clock = QDateTime::fromSecsSinceEpoch(st.st_ctim.tv_sec + 30);
+    platform.saveFileAnswers.push_back(path("first.html"));
+    key(Qt::Key_O, Qt::AltModifier);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path("first.html"))));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(left)));  // maybe an export in flight
+    platform.clock = QDateTime::fromSecsSinceEpoch(st.st_ctim.tv_sec + 61);
+    platform.saveFileAnswers.push_back(path("second.html"));
+    key(Qt::Key_O, Qt::AltModifier);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path("second.html"))));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(left)));
 }
 
 TEST_F(TransferTest, AnExportRunsOffTheWindowAndEscStopsItBeforeTheFileIsMade) {

@@ -12,7 +12,8 @@
 namespace {
 
 // Lines of every shape the export meets, and the exact bytes it wrote for them before its
-// inner loop was rewritten for speed: escapes in the address, title, folder and tag, "_" in
+// inner loop was rewritten for speed (a link without a title has since had its address as its
+// text): escapes in the address, title, folder and tag, "_" in
 // names, guarded titles, folders met again in another order, local paths with odd bytes,
 // dates that are missing, broken or equal, lines with too few or too many fields.
 const std::vector<std::string> kShapes = {
@@ -65,29 +66,29 @@ const char* const kExported = R"(<!DOCTYPE NETSCAPE-Bookmark-file-1>
         <DL><p>
             <DT><A HREF="https://k.example/" ADD_DATE="4102444799" LAST_VISIT="946684800" LAST_MODIFIED="946684800">Café 😀 &amp;amp;</A>
         </DL><p>
-        <DT><A HREF="ftp://l.example/pub" ADD_DATE="1514764800" LAST_VISIT="1514764800" LAST_MODIFIED="1514764800"></A>
+        <DT><A HREF="ftp://l.example/pub" ADD_DATE="1514764800" LAST_VISIT="1514764800" LAST_MODIFIED="1514764800">ftp://l.example/pub</A>
     </DL><p>
     <DT><H3>Dev &amp; tools</H3>
     <DL><p>
         <DT><A HREF="HTTPS://UPPER.example/" ADD_DATE="1688169599" LAST_VISIT="1688169599" LAST_MODIFIED="1688169599">Upper case scheme</A>
     </DL><p>
-    <DT><A HREF="https://b.example/"></A>
+    <DT><A HREF="https://b.example/">https://b.example/</A>
     <DT><A HREF="https://c.example/" ADD_DATE="1609459199" LAST_VISIT="1609459200" LAST_MODIFIED="1609459200">news rust</A>
     <DT><H3>Work</H3>
     <DL><p>
         <DT><A HREF="https://d.example/" ADD_DATE="1560600000" LAST_VISIT="1560600000" LAST_MODIFIED="1560600000">Issue #42</A>
         <DT><H3>Toolbar</H3>
         <DL><p>
-            <DT><A HREF="https://i.example/"></A>
+            <DT><A HREF="https://i.example/">https://i.example/</A>
         </DL><p>
     </DL><p>
     <DT><A HREF="https://e.example/" ADD_DATE="1560600000">-settings-Font-Size</A>
     <DT><A HREF="https://g.example/" TAGS="x">a </A>
-    <DT><A HREF="https://h.example/" ADD_DATE="1640995200" TAGS="only,tags"></A>
-    <DT><A HREF="https://j.example/"></A>
+    <DT><A HREF="https://h.example/" ADD_DATE="1640995200" TAGS="only,tags">https://h.example/</A>
+    <DT><A HREF="https://j.example/">https://j.example/</A>
     <DT><A HREF="Ftp://m.example/">#  #</A>
-    <DT><A HREF="file:///home/u/M%C3%A9%20Docs" ADD_DATE="1641031200" LAST_VISIT="1641031200" LAST_MODIFIED="1641031200"></A>
-    <DT><A HREF="file:///tmp/%FF%FE%20odd%26%3C%3E%22" ADD_DATE="1641031200" LAST_VISIT="1641031200" LAST_MODIFIED="1641031200"></A>
+    <DT><A HREF="file:///home/u/M%C3%A9%20Docs" ADD_DATE="1641031200" LAST_VISIT="1641031200" LAST_MODIFIED="1641031200">file:///home/u/M%C3%A9%20Docs</A>
+    <DT><A HREF="file:///tmp/%FF%FE%20odd%26%3C%3E%22" ADD_DATE="1641031200" LAST_VISIT="1641031200" LAST_MODIFIED="1641031200">file:///tmp/%FF%FE%20odd%26%3C%3E%22</A>
     <DT><H3>Local</H3>
     <DL><p>
         <DT><A HREF="file:///home/u/file.txt" ADD_DATE="1625641627" LAST_VISIT="1628410088" LAST_MODIFIED="1628410088" TAGS="doc">My file</A>
@@ -218,6 +219,7 @@ TEST(BookmarkExport, TextsThatGrowMostAreWrittenWhole) {
     const std::vector<std::string> lines = {
         "https://x.example/" + amps + "^" + quotes + folders + " #" + std::string(200, '>') +
             "^0^^",
+        "https://y.example/" + amps + "^tag1^0^^",  // the address written twice
         "/" + odd + "^.dir^0^^",
     };
     std::string want(kExportHead);
@@ -237,11 +239,13 @@ TEST(BookmarkExport, TextsThatGrowMostAreWrittenWhole) {
         indent.resize(indent.size() - 4);
         want += indent + "</DL><p>\n";
     }
-    want += "    <DT><A HREF=\"file:///" + encodedOdd + "\"></A>\n";
+    want += "    <DT><A HREF=\"https://y.example/" + escapedAmps + "\">https://y.example/" +
+            escapedAmps + "</A>\n";
+    want += "    <DT><A HREF=\"file:///" + encodedOdd + "\">file:///" + encodedOdd + "</A>\n";
     want += kExportTail;
     ExportCounts counts;
     EXPECT_EQ(exportedText(lines, counts), want);
-    EXPECT_EQ(counts.exported, 2);
+    EXPECT_EQ(counts.exported, 3);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "transfer/link_tag.h"
+
 namespace {
 
 struct Parsed {
@@ -167,6 +169,85 @@ TEST(BookmarkHtml, ATenMegabyteTitleIsReadWhole) {
     ASSERT_EQ(p.links.size(), 2u);
     EXPECT_EQ(p.links[0].title.size(), big.size());
     EXPECT_EQ(p.links[1].title, "after");
+}
+
+// Folders nest as the lists open, one level per <DL>, so the reading cannot go round; a nest
+// deeper than a Tag can name hands each link only the folders a Tag has room for.
+TEST(BookmarkHtml, ANestDeeperThanATagCanNameIsHandedOverCut) {
+    std::string html = kHead + "<DL><p>\n";
+    const size_t depth = linktag::kMaxFolderWords + 500;
+    for (size_t i = 0; i < depth; ++i)
+        html += "<DT><H3>f" + std::to_string(i) + "</H3>\n<DL><p>\n<DT><A HREF=\"https://x/" +
+                std::to_string(i) + "\">t</A>\n";
+    const Parsed p = parse(html);
+    ASSERT_EQ(p.links.size(), depth);
+    EXPECT_EQ(p.links[9].folders.size(), 10u);
+    EXPECT_EQ(p.links[9].folders.front(), "f0");
+    EXPECT_EQ(p.links[9].folders.back(), "f9");
+    EXPECT_EQ(p.links.back().folders.size(), linktag::kMaxFolderWords);
+    EXPECT_EQ(p.links.back().folders.front(), "f0");
+    const std::string tag =
+        linktag::composeTag(p.links.back().title, p.links.back().folders, p.links.back().tags);
+    EXPECT_EQ(tag.size(), linktag::kMaxTagBytes);
+    EXPECT_TRUE(tag.starts_with("t /f0 /f1 /f2 "));
+}
+
+// A folder marked as the toolbar, as Firefox and Chromium mark theirs, is named so an export
+// marks it again: its own name when that is one the export knows, else Firefox's. A folder
+// without the mark keeps its name, whatever it is. Either part of a file read in two has it so.
+TEST(BookmarkHtml, TheFolderMarkedAsTheToolbarGetsANameAnExportKnows) {
+    struct Case {
+        const char* heading;
+        const char* folder;
+    };
+    const std::vector<Case> cases = {
+        {"<H3 ADD_DATE=\"1\" LAST_MODIFIED=\"2\" PERSONAL_TOOLBAR_FOLDER=\"true\">"
+         "Lesezeichen-Symbolleiste</H3>",
+         "Bookmarks Toolbar"},
+        {"<H3 ADD_DATE=\"1\" PERSONAL_TOOLBAR_FOLDER=\"true\">Bookmarks bar</H3>", "Bookmarks bar"},
+        {"<h3 personal_toolbar_folder=true>Bookmarks Toolbar</h3>", "Bookmarks Toolbar"},
+        {"<H3 PERSONAL_TOOLBAR_FOLDER=\"true\"></H3>", "Bookmarks Toolbar"},
+        {"<H3>Lesezeichen-Symbolleiste</H3>", "Lesezeichen-Symbolleiste"},
+        {"<H3 UNFILED_BOOKMARKS_FOLDER=\"true\">Weitere Lesezeichen</H3>", "Weitere Lesezeichen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        const Parsed p =
+            parse(kHead + "<DL><p>\n<DT>" + c.heading +
+                  "\n<DL><p>\n<DT><A HREF=\"https://in.example/\">In</A>\n"
+                  "<DT><H3>Sub</H3>\n<DL><p>\n<DT><A HREF=\"https://sub.example/\">S</A>\n"
+                  "</DL><p>\n</DL><p>\n<DT><A HREF=\"https://out.example/\">Out</A>\n"
+                  "</DL><p>\n");
+        ASSERT_EQ(p.links.size(), 3u);
+        EXPECT_EQ(p.links[0].folders, std::vector<std::string>{c.folder});
+        EXPECT_EQ(p.links[1].folders, (std::vector<std::string>{c.folder, "Sub"}));
+        EXPECT_TRUE(p.links[2].folders.empty());
+    }
+    // Read in two parts, the second part's links sit in the marked folder too.
+    std::string big =
+        kHead + "<DL><p>\n<DT><H3 PERSONAL_TOOLBAR_FOLDER=\"true\">Leiste</H3>\n<DL><p>\n";
+    for (int i = 0; i < 40000; ++i)
+        big += "<DT><A HREF=\"https://l" + std::to_string(i) + ".example/\">L</A>\n";
+    big += "</DL><p>\n</DL><p>\n";
+    const size_t at = bookmarkHtmlSplitPoint(big, 1 << 16);
+    ASSERT_NE(at, std::string::npos);
+    std::vector<std::vector<std::string>> first, second;
+    bool secondUsed = false;
+    parseBookmarkHtmlInTwo(
+        big, at,
+        [&](ImportedBookmark& b) {
+            first.push_back(b.folders);
+            return true;
+        },
+        [&](ImportedBookmark& b) {
+            second.push_back(b.folders);
+            return true;
+        },
+        secondUsed);
+    ASSERT_TRUE(secondUsed);
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(first.front(), std::vector<std::string>{"Bookmarks Toolbar"});
+    EXPECT_EQ(second.back(), std::vector<std::string>{"Bookmarks Toolbar"});
 }
 
 TEST(BookmarkHtml, StopsWhenAsked) {

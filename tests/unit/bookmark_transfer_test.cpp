@@ -1,14 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/own_temp_name.h"
+#include "browser/browser_model.h"
+#include "browser/command_line.h"
+#include "child_process.h"
 #include "link_file_lines.h"
 #include "links/fav_record.h"
+#include "links/link_file.h"
 #include "links/link_list.h"
 #include "temp_folder.h"
 #include "text/text.h"
@@ -362,6 +372,52 @@ TEST(BookmarkExport, ARoundTripGivesBackTheSameLines) {
     EXPECT_EQ(again.counts(), (ImportCounts{0, static_cast<int64_t>(lines.size()), 0}));
 }
 
+// The folder that came in as a browser's toolbar (Firefox's, a bookmark file's marked one, or
+// Chromium's bar) goes out marked as the toolbar, as those browsers mark theirs, so they put
+// it back there; any other folder, one of those names deeper down too, is a plain folder. A
+// link without a title has its address as its text, which reads back as no title.
+TEST(BookmarkExport, TheToolbarGoesBackToTheToolbarAndNoLinkIsEmpty) {
+    const std::vector<std::string> lines = {
+        "https://bar.example/^On the bar /Bookmarks_Toolbar /Dev^0^22.01.01 10:00:00^22.01.01 "
+        "10:00:00",
+        "https://chromium.example/^From Chromium /Bookmarks_bar^0^22.01.01 10:00:00^22.01.01 "
+        "10:00:00",
+        "https://old.example/^Older Chrome /BOOKMARKS_BAR^0^22.01.01 10:00:00^22.01.01 10:00:00",
+        "https://deep.example/^Deeper /Work /Bookmarks_Toolbar^0^22.01.01 10:00:00^22.01.01 "
+        "10:00:00",
+        "https://hand.example/^Typed /Toolbar^0^22.01.01 10:00:00^22.01.01 10:00:00",
+        "https://untitled.example/?a=1&b=2^/Bookmarks_Toolbar #t^0^22.01.01 10:00:00^22.01.01 "
+        "10:00:00",
+        "https://plain.example/^tag1^0^22.01.01 10:00:00^22.01.01 10:00:00",
+    };
+    LinkList list;
+    list.assign(lines);
+    ExportCounts counts;
+    const BigString out = exportBookmarkHtml(list, counts);
+    const std::string html(out.data(), out.size());
+    for (const char* marked :
+         {"\n    <DT><H3 PERSONAL_TOOLBAR_FOLDER=\"true\">Bookmarks Toolbar</H3>\n",
+          "\n    <DT><H3 PERSONAL_TOOLBAR_FOLDER=\"true\">Bookmarks bar</H3>\n",
+          "\n    <DT><H3 PERSONAL_TOOLBAR_FOLDER=\"true\">BOOKMARKS BAR</H3>\n",
+          "\n        <DT><H3>Bookmarks Toolbar</H3>\n", "\n    <DT><H3>Toolbar</H3>\n",
+          "<DT><A HREF=\"https://untitled.example/?a=1&amp;b=2\" ADD_DATE=\"",
+          " TAGS=\"t\">https://untitled.example/?a=1&amp;b=2</A>\n",
+          "\">https://plain.example/</A>\n"})
+        EXPECT_NE(html.find(marked), std::string::npos) << marked;
+    EXPECT_EQ(html.find("></A>"), std::string::npos);
+    size_t markedCount = 0;
+    for (size_t at = 0; (at = html.find("PERSONAL_TOOLBAR_FOLDER", at)) != std::string::npos; ++at)
+        ++markedCount;
+    EXPECT_EQ(markedCount, 3u);
+    // Read back, every line comes back as it was.
+    LinkList empty;
+    std::vector<std::string> back = importInto(empty, html);
+    std::vector<std::string> want = lines;
+    std::sort(back.begin(), back.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(back, want);
+}
+
 TEST(BookmarkExport, FromACopyOfTheLinesAsFromTheListAndStopsWhenAsked) {
     LinkList list;
     std::vector<std::string> lines = {"#1E2227^-settings-Color-Main",
@@ -488,6 +544,73 @@ TEST(BookmarkExport, ToAFileInPiecesLeavesNothingBehindOnFailure) {
     EXPECT_EQ(exportBookmarkFile(dir.path() + "/small/out.html", list, full),
               std::strerror(ENOSPC));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() + "/small"));
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// An export killed in mid-write (as a kill -9 would) leaves its temporary file under a name of
+// our own pattern. Once it has not changed for a minute, the next export into that folder
+// removes it, from the command line as from the window (the clock comes from the model's
+// hook); a file that is not provably ours, a link or a folder by our naming, stays.
+TEST(BookmarkExport, WhatAKilledExportLeftIsRemovedByTheNextOnceStale) {
+    LinkList list;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 30000; ++i)  // about 3 MB of HTML
+        lines.push_back("https://x" + std::to_string(i) + ".example/^Page " + std::to_string(i) +
+                        "^0^22.01.01 10:00:00^22.01.01 10:00:00");
+    list.assign(lines);
+    TempFolder dir;
+    const std::string out = dir.path() + "/out.html";
+    const std::string result = inChild(
+        [&] {
+            // Past 1 MB the kernel kills the writer.
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit lim{1 << 20, 1 << 20};
+            ::setrlimit(RLIMIT_FSIZE, &lim);
+            ExportCounts counts;
+            exportBookmarkFile(out, list, counts);
+            return std::string("the export was not killed");
+        },
+        {});
+    ASSERT_TRUE(result.starts_with("the child died")) << result;
+    const std::vector<std::string> left = namesIn(dir.path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(isOwnTempName(left[0])) << left[0];
+    EXPECT_TRUE(left[0].starts_with(".out.html.murrowen-tmp-")) << left[0];
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir.path() + "/" + left[0]).c_str(), &st), 0);
+    const int64_t changed = st.st_ctim.tv_sec;
+
+    // Beside it: names that are not ours, and things by our naming that are no plain file.
+    const std::vector<std::string> others = {".out.html.saving-Ab12Cd",
+                                             ".out.html.murrowen-tmp-1-x",
+                                             "out.html.murrowen-tmp-1-2", ".notes.txt"};
+    for (const std::string& n : others) writeBytes(dir.path() + "/" + n, "the user's");
+    ASSERT_EQ(::mkdir((dir.path() + "/.d.murrowen-tmp-1-2").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink(".notes.txt", (dir.path() + "/.l.murrowen-tmp-1-2").c_str()), 0);
+    const std::vector<std::string> kept = namesIn(dir.path());
+
+    // Within the minute it may still be an export in flight.
+    EXPECT_EQ(removeStaleOwnTemps(dir.path(), changed + kStaleTempSeconds), 0);
+    EXPECT_EQ(namesIn(dir.path()), kept);
+
+    BrowserModel model;
+    model.hooks.now = [&] { return QDateTime::fromSecsSinceEpoch(changed + 120); };
+    const CommandResult r =
+        runCommand(parseCommandLine({"--export", dir.path() + "/second.html"}), model);
+    EXPECT_EQ(r.exitCode, 0) << r.message;
+    std::vector<std::string> want = kept;
+    want.erase(std::find(want.begin(), want.end(), left[0]));
+    want.push_back("second.html");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(namesIn(dir.path()), want);
+    for (const std::string& n : others) EXPECT_EQ(readBytes(dir.path() + "/" + n), "the user's");
 }
 
 }  // namespace

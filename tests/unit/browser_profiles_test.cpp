@@ -53,6 +53,20 @@ TEST(ChromiumBookmarks, ReadsFoldersTitlesAndDates) {
     EXPECT_EQ(b[2].added, 0);
 }
 
+// The bar by a name of another language goes by the one an export marks as the toolbar;
+// other roots keep theirs.
+TEST(ChromiumBookmarks, TheBarGoesByANameAnExportKnows) {
+    const std::string json = R"({"roots": {
+        "bookmark_bar": {"type": "folder", "name": "Lesezeichenleiste", "children": [
+          {"type": "url", "name": "Bar", "url": "https://bar.example/"}]},
+        "other": {"type": "folder", "name": "Weitere Lesezeichen", "children": [
+          {"type": "url", "name": "Other", "url": "https://other.example/"}]}}})";
+    const std::vector<ImportedBookmark> b = readAllChromium(json);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(b[0].folders, std::vector<std::string>{"Bookmarks bar"});
+    EXPECT_EQ(b[1].folders, std::vector<std::string>{"Weitere Lesezeichen"});
+}
+
 TEST(ChromiumBookmarks, RefusesOtherJson) {
     for (const char* s : {"{}", "[1,2]", "{\"roots\": 5}", "{not json", ""}) {
         bool ok = true;
@@ -61,9 +75,32 @@ TEST(ChromiumBookmarks, RefusesOtherJson) {
     }
 }
 
+// A JSON file is a tree: the walk cannot go round. Nested past what the JSON reader takes, the
+// file is refused; as deep as it takes, every link is read with its whole path.
+TEST(ChromiumBookmarks, DeepNestsEndOrAreRefused) {
+    auto nested = [](int depth) {
+        std::string open, close;
+        for (int i = 0; i < depth; ++i) {
+            open += R"({"type":"folder","name":"f","children":[{"type":"url","name":"t",)"
+                    R"("url":"https://x/"},)";
+            close += "]}";
+        }
+        return R"({"roots":{"bookmark_bar":)" + open +
+               R"({"type":"folder","name":"end","children":[]})" + close + "}}";
+    };
+    bool ok = false;
+    const std::vector<ImportedBookmark> read = readAllChromium(nested(300), &ok);
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(read.size(), 300u);
+    EXPECT_EQ(read.back().folders.size(), 300u);
+    ok = true;
+    EXPECT_TRUE(readAllChromium(nested(5000), &ok).empty());
+    EXPECT_FALSE(ok);
+}
+
 // A small places.sqlite as Firefox lays it out: the roots by their fixed guids, a folder in
 // the toolbar, a tag folder, and a smart bookmark.
-void makePlaces(const std::string& path) {
+void makePlaces(const std::string& path, const std::vector<const char*>& more = {}) {
     ensureGuiApplication();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fixture");
@@ -103,6 +140,7 @@ void makePlaces(const std::string& path) {
                 "INSERT INTO moz_bookmarks VALUES (31, 1, 100, 30, 0, NULL, 0, 0, 'tagentry0001')",
             })
             ASSERT_TRUE(q.exec(sql)) << sql;
+        for (const char* sql : more) ASSERT_TRUE(q.exec(sql)) << sql;
         db.close();
     }
     QSqlDatabase::removeDatabase("fixture");
@@ -140,6 +178,31 @@ TEST(FirefoxPlaces, ReadsBookmarksFoldersAndTagsFromACopy) {
     // Nothing was written beside the browser's file.
     EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files),
               QStringList{"places.sqlite"});
+}
+
+// A damaged database whose folders are each other's parents: the path up ends where a folder
+// comes round again, instead of repeating the circle up to the Tag's limit.
+TEST(FirefoxPlaces, FoldersInACircleEndThePathWhereTheyRepeat) {
+    TempFolder dir;
+    const std::string places = dir.path() + "/places.sqlite";
+    makePlaces(places,
+               {"INSERT INTO moz_places VALUES (110, 'https://circle.example/', 'x', NULL)",
+                "INSERT INTO moz_places VALUES (111, 'https://self.example/', 'x', NULL)",
+                "INSERT INTO moz_bookmarks VALUES (40, 2, NULL, 41, 0, 'B', 0, 0, 'folderguid40')",
+                "INSERT INTO moz_bookmarks VALUES (41, 2, NULL, 40, 0, 'A', 0, 0, 'folderguid41')",
+                "INSERT INTO moz_bookmarks VALUES (42, 2, NULL, 42, 0, 'S', 0, 0, 'folderguid42')",
+                "INSERT INTO moz_bookmarks VALUES (43, 1, 110, 40, 0, 'Round', 0, 0, "
+                "'bookmark0043')",
+                "INSERT INTO moz_bookmarks VALUES (44, 1, 111, 42, 0, 'Self', 0, 0, "
+                "'bookmark0044')"});
+    ImportCollector c("22.05.27 12:00:00");
+    ASSERT_EQ(collectBookmarksFrom(places, c).status, CollectResult::Done);
+    std::vector<std::string> tags;
+    for (const std::string& line : c.lines())
+        if (line.starts_with("https://circle.example/") || line.starts_with("https://self."))
+            tags.push_back(line.substr(0, line.find("^0^")));
+    EXPECT_EQ(tags, (std::vector<std::string>{"https://circle.example/^Round /A /B",
+                                              "https://self.example/^Self /S"}));
 }
 
 TEST(FirefoxPlaces, ThroughTheImportAndOnAFileThatIsNone) {

@@ -77,7 +77,9 @@ TEST(CommandLine, AddRefusesWhatALineCannotHoldAndChangesNothing) {
     const std::vector<Case> cases = {
         {{"--add", "ftp:/broken"}, 1, "Not a web address: ftp:/broken"},
         {{"--add", "https://x/\nhttps://y/"}, 1, "Not a web address: https://x/\nhttps://y/"},
-        {{"--add", "https://x/", "a^b"}, 1, "A path or tag cannot contain ^"},
+        {{"--add", "https://x/", "\t.dir\n"},
+         1,
+         "That tag would make it a settings, folder or note line: .dir"},
         {{"--add", "https://x/", "-settings-Font-Size"},
          1,
          "That tag would make it a settings, folder or note line: -settings-Font-Size"},
@@ -101,6 +103,51 @@ TEST(CommandLine, AddRefusesWhatALineCannotHoldAndChangesNothing) {
     EXPECT_EQ(added.exitCode, 0);
     EXPECT_TRUE(f.fileHas("https://new.example/^tag1^0^" + std::string(ModelFixture::kNow) + "^" +
                           ModelFixture::kNow));
+}
+
+// A script's Tag is made fit as an imported one is: nothing it holds is refused, nothing
+// absurdly long is kept, and no cut splits a character.
+TEST(CommandLine, AddMakesATagFitAsAnImportDoes) {
+    ModelFixture f({"https://a.example/^news^0^22.01.01 10:00:00^22.01.01 10:00:00"});
+    std::string accents;
+    for (int i = 0; i < 3000; ++i) accents += "\xC3\xA9";
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string given, stored;
+    };
+    const std::vector<Case> cases = {
+        {"a 120 KB Tag keeps its first 1,024 bytes", std::string(120 << 10, 'x'),
+         std::string(1024, 'x')},
+        {"the title is cut, its folders and tags stay", std::string(2000, 'x') + " /Work #rust",
+         std::string(1024, 'x') + " /Work #rust"},
+        {"a cut ends before a character it would split", "x" + accents,
+         "x" + repeat("\xC3\xA9", 511)},
+        {"the whole Tag is cut at 4,096 bytes", "t /" + accents, "t /" + repeat("\xC3\xA9", 2046)},
+        {"the caret becomes its look-alike", "2^10 /a^b",
+         "2\xCB\x86"
+         "10 /a\xCB\x86"
+         "b"},
+        {"control characters become single spaces",
+         "a\tb\r\nc\x01\x7F d\xC2\x85"
+         "e",
+         "a b c d e"},
+        {"nothing left gives the captured Tag", " \t\x01 ", "tag1"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string url = "https://fit" + std::to_string(n++) + ".example/";
+        const CommandResult r = runCommand(parseCommandLine({"--add", url, c.given}), f.m);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.message, "Added " + url);
+        EXPECT_TRUE(f.fileHas(url + "^" + c.stored + "^0^" + ModelFixture::kNow + "^" +
+                              ModelFixture::kNow));
+    }
 }
 
 TEST(CommandLine, AbsolutePathsStayAndRelativeOnesGainTheWorkingFolder) {
