@@ -108,9 +108,9 @@ public:
     // links/field_text.h): it calls hooks.notice and returns false without changing anything.
     static bool isWebAddress(std::string_view text);
     std::string now() const;
-    // Path and Tag come from one-line editor boxes: only the first line is used. With
-    // -settings-Keep-Settings-Keys, setTag refuses to change the key of a settings or
-    // translation line (hooks.notice says so).
+    // Path and Tag come from one-line editor boxes: only the first line is used. setTag
+    // refuses to change the key of a settings or translation line (hooks.notice says so): such
+    // a line turned into a bookmark loses the setting.
     bool setPath(int i, const std::string& path);
     bool setTag(int i, const std::string& tag);
     // Undo of an edit: the line after back to the line before. False, changing nothing, when

@@ -65,8 +65,7 @@ bool BrowserModel::setTypedField(int i, const std::string& typed, std::string Fa
     const std::string_view value = fieldtext::firstLine(typed);
     if (refuseUnstorable(value)) return false;
     FavRecord r = links.readLink(i);
-    if (field == &FavRecord::tag && settings.keepSettingsKeysOn() &&
-        isSettingsOrTranslation(r.tag) && !sameKey(r.tag, value)) {
+    if (field == &FavRecord::tag && isSettingsOrTranslation(r.tag) && !sameKey(r.tag, value)) {
         hooks.notice(msg("settings-key-kept", "The key of a settings or translation line stays"));
         return false;
     }

@@ -109,7 +109,6 @@ Settings readSettings(const LinkList& links, const QStringList& installedFamilie
     s.naturalOrderSetting = links.valueOf(keys::kNaturalOrder);
     s.liveFoldersSetting = links.valueOf(keys::kLiveFolders);
     s.ctrlWheelZoomSetting = links.valueOf(keys::kCtrlWheelZoom);
-    s.keepSettingsKeysSetting = links.valueOf(keys::kKeepSettingsKeys);
     s.altEEditsSettingsSetting = links.valueOf(keys::kAltEEditsSettings);
     s.numberPromptDetailsSetting = links.valueOf(keys::kNumberPromptDetails);
     s.imageExtensionsSetting = links.valueOf(keys::kImageExtensions);

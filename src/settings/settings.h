@@ -40,7 +40,6 @@ struct Settings {
     std::string ctrlWheelZoomSetting;
     // The link editor cannot change the key of a settings or translation line; off unless
     // links.txt says "yes".
-    std::string keepSettingsKeysSetting;
     // Alt+E on a settings row opens the row's own editor, and the link editor opens on the
     // value of any other settings or translation line, Tab going between its boxes; off
     // unless links.txt says "yes".
@@ -61,7 +60,6 @@ struct Settings {
     bool naturalOrderOn() const { return naturalOrderSetting == "yes"; }
     bool liveFoldersOn() const { return liveFoldersSetting == "yes"; }
     bool ctrlWheelZoomOn() const { return ctrlWheelZoomSetting == "yes"; }
-    bool keepSettingsKeysOn() const { return keepSettingsKeysSetting == "yes"; }
     bool altEEditsSettingsOn() const { return altEEditsSettingsSetting == "yes"; }
     bool numberPromptDetailsOn() const { return numberPromptDetailsSetting == "yes"; }
 };
@@ -88,7 +86,6 @@ inline constexpr const char* kDeleteToTrash = "-settings-Delete-To-Trash";
 inline constexpr const char* kNaturalOrder = "-settings-Natural-Order";
 inline constexpr const char* kLiveFolders = "-settings-Live-Folders";
 inline constexpr const char* kCtrlWheelZoom = "-settings-Ctrl-Wheel-Zoom";
-inline constexpr const char* kKeepSettingsKeys = "-settings-Keep-Settings-Keys";
 inline constexpr const char* kAltEEditsSettings = "-settings-Alt-E-Edits-Settings";
 inline constexpr const char* kNumberPromptDetails = "-settings-Number-Prompt-Details";
 inline constexpr const char* kImageExtensions = "-settings-Image-Extensions";

@@ -290,23 +290,27 @@ TEST_F(DeliveredSettingsTest, TheLinkEditorCannotTurnASettingIntoABookmark) {
     EXPECT_FALSE(form->PanelInfo->isVisible());
 }
 
-// Without the line the link editor takes any Tag, as before; Alt+U takes the change back.
-TEST_F(DeliveredSettingsTest, WithoutKeptKeysTheTagOfASettingsLineChanges) {
-    startDelivered({"-settings-Keep-Settings-Keys"});
+// A links.txt without the switch lines of the keyboard editing still keeps its settings: the
+// link editor opens on the Tag as before but refuses the new key, and a value typed there
+// instead is one undo step.
+TEST_F(DeliveredSettingsTest, WithoutTheSwitchLinesTheKeyOfASettingStays) {
+    startDelivered({"-settings-Alt-E-Edits-Settings", "-settings-Number-Prompt-Details"});
     const int settings = settingsCount();
     key(Qt::Key_F6);
     selectTag("-settings-Font-Size");
     form->ShowLinkEditor(0, form->PanelInfo->MemoTag);
     form->PanelInfo->MemoTag->setText("18");
     QTest::keyClick(form->PanelInfo->MemoTag, Qt::Key_Return);
-    EXPECT_EQ(settingsCount(), settings - 1);
-    EXPECT_GE(form->model.links.findByTag("18"), 0);
+    EXPECT_EQ(settingsCount(), settings);
+    EXPECT_LT(form->model.links.findByTag("18"), 0);
+    EXPECT_EQ(notice(), "The key of a settings or translation line stays");
 
-    // Alt+U brings the setting back.
+    form->PanelInfo->MemoPath->setText("3");
+    QTest::keyClick(form->PanelInfo->MemoPath, Qt::Key_Return);
+    EXPECT_EQ(valueOf("-settings-Font-Size"), "3");
     key(Qt::Key_U, kAlt);
     EXPECT_EQ(settingsCount(), settings);
     EXPECT_EQ(valueOf("-settings-Font-Size"), "-1");
-    EXPECT_LT(form->model.links.findByTag("18"), 0);
 }
 
 // The number prompt names the setting, shows its value and range and starts from the value;

@@ -184,29 +184,26 @@ TEST(LinkOperations, DeleteSelected) {
     }
 }
 
-// With -settings-Keep-Settings-Keys a Tag edit cannot turn a settings or translation line
-// into another line: its key may change case only. Without the line any Tag goes, as before.
+// A Tag edit cannot turn a settings or translation line into another line: its key may change
+// case only.
 TEST(LinkOperations, SetTagKeepsTheKeyOfSettingsAndTranslationLines) {
     const struct {
         const char* line;
         const char* tag;
-        bool keepOn;
         bool changed;
     } cases[] = {
-        {"-1^-settings-Font-Size^^^", "18", true, false},
-        {"-1^-settings-Font-Size^^^", "", true, false},
-        {"-1^-settings-Font-Size^^^", "-settings-Size-Row", true, false},
-        {"-1^-settings-Font-Size^^^", "-SETTINGS-FONT-SIZE", true, true},
-        {"-1^-settings-Font-Size^^^", "-settings-Font-Size\nsecond line", true, true},
-        {"Folders^-translation-folders^^^", "Ordner", true, false},
-        {"v^-mine^1^^", "mine", true, true},
-        {"http://v.example^news^1^^", "-settings-Font-Size", true, true},
-        {"-1^-settings-Font-Size^^^", "18", false, true},
+        {"-1^-settings-Font-Size^^^", "18", false},
+        {"-1^-settings-Font-Size^^^", "", false},
+        {"-1^-settings-Font-Size^^^", "-settings-Size-Row", false},
+        {"-1^-settings-Font-Size^^^", "-SETTINGS-FONT-SIZE", true},
+        {"-1^-settings-Font-Size^^^", "-settings-Font-Size\nsecond line", true},
+        {"Folders^-translation-folders^^^", "Ordner", false},
+        {"v^-mine^1^^", "mine", true},
+        {"http://v.example^news^1^^", "-settings-Font-Size", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.line) + " -> " + c.tag + (c.keepOn ? "" : " (off)"));
+        SCOPED_TRACE(std::string(c.line) + " -> " + c.tag);
         std::vector<std::string> lines{"keep^k^0^^", c.line};
-        if (c.keepOn) lines.push_back("yes^-settings-Keep-Settings-Keys^^^");
         ModelFixture f(lines);
         f.m.settings = readSettings(f.m.links, {});
         std::vector<std::pair<std::string, std::string>> edits;

@@ -95,7 +95,9 @@ TEST(SettingsEditor, NumberAnswerSaysWhatItWrites) {
         SCOPED_TRACE(c.typed.value_or("(cancelled)"));
         const NumberAnswer a = readNumberAnswer(c.typed, c.min, c.max);
         EXPECT_EQ(a.outcome, c.outcome);
-        if (a.outcome == O::Taken || a.outcome == O::Clamped) EXPECT_EQ(a.value, c.value);
+        if (a.outcome == O::Taken || a.outcome == O::Clamped) {
+            EXPECT_EQ(a.value, c.value);
+        }
     }
 }
 

@@ -282,7 +282,6 @@ TEST(ReadSettings, SettingsEditingSwitchesAreOnInTheDeliveredFileOnly) {
         const char* key;
         bool (Settings::*on)() const;
     } switches[] = {
-        {keys::kKeepSettingsKeys, &Settings::keepSettingsKeysOn},
         {keys::kAltEEditsSettings, &Settings::altEEditsSettingsOn},
         {keys::kNumberPromptDetails, &Settings::numberPromptDetailsOn},
     };
