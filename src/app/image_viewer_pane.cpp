@@ -130,10 +130,19 @@ void ImageViewerPane::showArrivedImage() {
     shown_ = std::move(shown);
     paintShown();
     if (r->decode.animated) startAnimation(*r);
-    // A picture this machine cannot hold says so, as does one of a kind no installed plugin
-    // reads; a broken one shows the background.
-    if (r->decode.status == DecodeStatus::TooLarge || r->decode.status == DecodeStatus::NoReader)
-        notice(r->decode.reason);
+    // What keeps a picture from showing is said over the background: a file that cannot be
+    // opened (a named pipe, a folder, no permission) or that went meanwhile, one this machine
+    // cannot hold, one of a kind no installed plugin reads. A broken one shows the background.
+    switch (r->decode.status) {
+        case DecodeStatus::Missing:
+        case DecodeStatus::Unreadable:
+        case DecodeStatus::TooLarge:
+        case DecodeStatus::NoReader:
+            notice(r->decode.reason);
+            break;
+        default:
+            break;
+    }
     if (!afterNotice_.empty()) {
         notice(afterNotice_);
         afterNotice_.clear();
