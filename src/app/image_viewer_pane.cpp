@@ -91,7 +91,8 @@ void ImageViewerPane::ShowImage(const std::string& path, int width, int height) 
     noticeShown_.clear();
     ImageViewer->image().fill(QColor::fromRgb(env_.settings.colorMain));
     ImageViewer->update();
-    const ViewJob job{path, QSize(width, height), env_.settings.colorMain, turnsOf(path)};
+    const ViewJob job{path, QSize(width, height), env_.settings.colorMain, turnsOf(path),
+                      imageFit()};
     wanted_ = job;
     preloader_->request(job);
     slowDecode_->start();
@@ -113,6 +114,7 @@ void ImageViewerPane::showArrivedImage() {
     Shown shown;
     shown.path = r->job.path;
     shown.turns = r->job.turns;
+    shown.fit = r->job.fit;
     shown.drawn = r->drawn;
     if (r->decode.ok()) shown.picture = r->decode.shown;
     if (index >= 0 && r->decode.ok()) {
@@ -156,7 +158,8 @@ void ImageViewerPane::showArrivedImage() {
     if (const std::optional<int> next = peekImage(list, direction_); next && *next != index) {
         std::string nextPath(folder_.files.entry(*next).path);
         const int turns = turnsOf(nextPath);
-        preloader_->request(ViewJob{std::move(nextPath), r->job.surface, r->job.background, turns});
+        preloader_->request(
+            ViewJob{std::move(nextPath), r->job.surface, r->job.background, turns, r->job.fit});
     }
 }
 

@@ -179,7 +179,7 @@ QSize jpegDecodeSize(QSize full, QSize fit) {
 }
 
 DecodeResult ImageDecoder::decode(const std::string& path, QSize surface, QImage& image,
-                                  const std::atomic<bool>* cancel, QRect clip) {
+                                  const std::atomic<bool>* cancel, QRect clip, ImageFit fitRule) {
     // A named pipe, a device or a socket with an image's name is refused before any read,
     // so a silent writer cannot hold the decoder.
     int fd = -1;
@@ -225,9 +225,9 @@ DecodeResult ImageDecoder::decode(const std::string& path, QSize surface, QImage
             if (clip.isEmpty()) return failed(DecodeStatus::Unclipped, {});
             reader.setClipRect(clip);
         } else if (!surface.isEmpty() && reader.format() == "jpeg") {
-            const QSize fit =
-                fitImage(r.shown.width(), r.shown.height(), surface.width(), surface.height())
-                    .size();
+            const QSize fit = fitImage(r.shown.width(), r.shown.height(), surface.width(),
+                                       surface.height(), fitRule)
+                                  .size();
             const QSize ask = jpegDecodeSize(raw, turned ? fit.transposed() : fit);
             if (ask != raw) reader.setScaledSize(ask);
         }
@@ -256,17 +256,20 @@ DecodeResult ImageDecoder::decodeFull(const std::string& path, QImage& image,
 }
 
 DecodeResult ImageDecoder::decodeFit(const std::string& path, QSize surface, QRgb background,
-                                     QImage& out, const std::atomic<bool>* cancel, int turns) {
+                                     QImage& out, const std::atomic<bool>* cancel, int turns,
+                                     ImageFit fitRule) {
     // A quarter turn fits the other side: the decoder is asked for the turned fit.
     const bool across = turns % 2 != 0;
-    DecodeResult r = decode(path, across ? surface.transposed() : surface, buffer_, cancel);
+    DecodeResult r =
+        decode(path, across ? surface.transposed() : surface, buffer_, cancel, {}, fitRule);
     if (!r.ok()) return r;
     if (turns % 4 != 0) {
         buffer_ = turnImage(buffer_, turns);
         r.shown = turnedSize(r.shown, turns);
     }
     const QSize fit =
-        fitImage(r.shown.width(), r.shown.height(), surface.width(), surface.height()).size();
+        fitImage(r.shown.width(), r.shown.height(), surface.width(), surface.height(), fitRule)
+            .size();
     if (fit.isEmpty()) {
         out = QImage();
         return r;
