@@ -111,7 +111,8 @@ bool readableAsNamed(QImageReader& reader, QIODevice& device, std::string_view p
     reader.setDevice(&device);  // drops the handler the sniff chose
     reader.setFormat(named);
     reader.setDecideFormatFromContent(false);
-    if (reader.canRead() || !sniffed) return reader.canRead();
+    const bool asNamed = reader.canRead();
+    if (asNamed || !sniffed) return asNamed;
     // Not that kind after all: back to what the content said.
     if (!device.seek(0)) return false;
     reader.setDevice(&device);
