@@ -14,6 +14,7 @@
 #include "temp_folder.h"
 #include "text/extension_match.h"
 #include "viewers/image_decoder.h"
+#include "viewers/image_export.h"
 #include "viewers/image_viewer.h"
 
 namespace {
@@ -115,8 +116,8 @@ TEST(ImageDecoder, AKindWithoutAReaderIsToldApartFromABrokenFile) {
     EXPECT_TRUE(decoder.decode(png, {}, image, nullptr).ok());
 }
 
-// Every kind the delivered table lists opens as a picture, each from a real file of its kind:
-// written by Qt where it can write one, made byte by byte where it cannot.
+// Every kind the delivered table lists opens as a picture and exports, each from a real file
+// of its kind: written by Qt where it can write one, made byte by byte where it cannot.
 TEST(ImageDecoder, EveryKindOfTheDeliveredTableShows) {
     const Settings s = readSettings(deliveredLinks(), {});
     const std::vector<std::string> table = imageExtensionsFrom(s.imageExtensionsSetting);
@@ -125,6 +126,7 @@ TEST(ImageDecoder, EveryKindOfTheDeliveredTableShows) {
     constexpr std::array<QRgb, 4> gifTable = {qRgb(220, 0, 0), qRgb(0, 0, 220), 0, 0};
     TempFolder dir;
     ImageDecoder decoder;
+    ImageExporter exporter;
     for (const std::string& entry : table) {
         std::string kind = QString::fromStdString(entry).toLower().toStdString();
         if (kind.starts_with('.')) kind.erase(0, 1);
@@ -150,6 +152,10 @@ TEST(ImageDecoder, EveryKindOfTheDeliveredTableShows) {
         if (halves) {
             EXPECT_TRUE(qBlue(right) > 150 && qRed(right) < 80) << entry;
         }
+        // The export reads it the same way.
+        const ExportResult copy = exporter.scaleToPng(path, 50);
+        ASSERT_EQ(copy.status, ExportResult::Status::Written) << entry << ": " << copy.reason;
+        EXPECT_EQ(QImage(QString::fromStdString(copy.output)).size(), QSize(8, 4)) << entry;
     }
 }
 
