@@ -91,7 +91,8 @@ void ImageViewerPane::ShowImage(const std::string& path, int width, int height) 
     noticeShown_.clear();
     ImageViewer->image().fill(QColor::fromRgb(env_.settings.colorMain));
     ImageViewer->update();
-    const ViewJob job{path, QSize(width, height), env_.settings.colorMain, turnsOf(path)};
+    const ViewJob job{path, QSize(width, height), env_.settings.colorMain, turnsOf(path),
+                      imageFit()};
     wanted_ = job;
     preloader_->request(job);
     slowDecode_->start();
@@ -113,6 +114,7 @@ void ImageViewerPane::showArrivedImage() {
     Shown shown;
     shown.path = r->job.path;
     shown.turns = r->job.turns;
+    shown.fit = r->job.fit;
     shown.drawn = r->drawn;
     if (r->decode.ok()) shown.picture = r->decode.shown;
     if (index >= 0 && r->decode.ok()) {
@@ -130,10 +132,19 @@ void ImageViewerPane::showArrivedImage() {
     shown_ = std::move(shown);
     paintShown();
     if (r->decode.animated) startAnimation(*r);
-    // A picture this machine cannot hold says so, as does one of a kind no installed plugin
-    // reads; a broken one shows the background.
-    if (r->decode.status == DecodeStatus::TooLarge || r->decode.status == DecodeStatus::NoReader)
-        notice(r->decode.reason);
+    // What keeps a picture from showing is said over the background: a file that cannot be
+    // opened (a named pipe, a folder, no permission) or that went meanwhile, one this machine
+    // cannot hold, one of a kind no installed plugin reads. A broken one shows the background.
+    switch (r->decode.status) {
+        case DecodeStatus::Missing:
+        case DecodeStatus::Unreadable:
+        case DecodeStatus::TooLarge:
+        case DecodeStatus::NoReader:
+            notice(r->decode.reason);
+            break;
+        default:
+            break;
+    }
     if (!afterNotice_.empty()) {
         notice(afterNotice_);
         afterNotice_.clear();
@@ -147,7 +158,8 @@ void ImageViewerPane::showArrivedImage() {
     if (const std::optional<int> next = peekImage(list, direction_); next && *next != index) {
         std::string nextPath(folder_.files.entry(*next).path);
         const int turns = turnsOf(nextPath);
-        preloader_->request(ViewJob{std::move(nextPath), r->job.surface, r->job.background, turns});
+        preloader_->request(
+            ViewJob{std::move(nextPath), r->job.surface, r->job.background, turns, r->job.fit});
     }
 }
 

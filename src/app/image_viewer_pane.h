@@ -120,8 +120,11 @@ private:
         QRect drawn;
         std::string caption;
         int turns = 0;
+        ImageFit fit = ImageFit::Always;  // as the fitted view drew it
     };
 
+    // Small pictures 1:1 when links.txt switches it on, else every picture fitted.
+    ImageFit imageFit() const;
     void stepImages(int direction);
     void paintShown();
     void requestZoomPixels();

@@ -14,6 +14,10 @@ constexpr int kPanParts = 8;
 
 bool ImageViewerPane::ctrlWheelZoomOn() const { return env_.settings.ctrlWheelZoomOn(); }
 
+ImageFit ImageViewerPane::imageFit() const {
+    return env_.settings.smallImagesUnscaledOn() ? ImageFit::ShrinkOnly : ImageFit::Always;
+}
+
 int ImageViewerPane::turnsOf(const std::string& path) const {
     const auto it = turns_.find(path);
     return it == turns_.end() ? 0 : it->second;
@@ -22,7 +26,7 @@ int ImageViewerPane::turnsOf(const std::string& path) const {
 double ImageViewerPane::zoomScale() const {
     if (zoom_) return zoom_->scale;
     if (!shown_ || shown_->picture.isEmpty()) return 1.0;
-    return fitScale(shown_->picture, ImageViewer->image().size());
+    return fitScale(shown_->picture, ImageViewer->image().size(), shown_->fit);
 }
 
 void ImageViewerPane::dropShown() {
@@ -114,16 +118,25 @@ void ImageViewerPane::toggleZoom(QPointF at) {
         animationTick();
         return;
     }
-    const ZoomView fit = fittedView(shown_->picture, ImageViewer->image().size());
-    zoom_ = zoomAround(fit, 1.0, at);
+    const QSize surface = ImageViewer->image().size();
+    const ZoomView fit = fittedView(shown_->picture, surface, shown_->fit);
+    double to = 1.0;
+    // A small picture shown 1:1 already goes to the size that fills the surface instead, so
+    // Z still switches between the two sizes worth seeing.
+    if (shown_->fit == ImageFit::ShrinkOnly && std::abs(fit.scale - 1.0) < 1e-9) {
+        to = fitScale(shown_->picture, surface, ImageFit::Always);
+        if (std::abs(to - 1.0) < 1e-9) return;  // the surface's very size: one view only
+    }
+    zoom_ = zoomAround(fit, to, at);
     requestZoomPixels();
     paintShown();
 }
 
 void ImageViewerPane::zoomBy(int direction, QPointF at) {
     if (!shown_ || shown_->picture.isEmpty()) return;
-    const ZoomView from = zoom_ ? *zoom_ : fittedView(shown_->picture, ImageViewer->image().size());
-    const double fit = fitScale(shown_->picture, ImageViewer->image().size());
+    const QSize surface = ImageViewer->image().size();
+    const ZoomView from = zoom_ ? *zoom_ : fittedView(shown_->picture, surface, shown_->fit);
+    const double fit = fitScale(shown_->picture, surface, shown_->fit);
     const double to = zoomStep(from.scale, direction, fit);
     if (std::abs(to - fit) < 1e-9) {
         // Back at the fitted size is the fitted view itself, caption and all.

@@ -111,6 +111,7 @@ Settings readSettings(const LinkList& links, const QStringList& installedFamilie
     s.ctrlWheelZoomSetting = links.valueOf(keys::kCtrlWheelZoom);
     s.altEEditsSettingsSetting = links.valueOf(keys::kAltEEditsSettings);
     s.numberPromptDetailsSetting = links.valueOf(keys::kNumberPromptDetails);
+    s.smallImagesUnscaledSetting = links.valueOf(keys::kSmallImagesUnscaled);
     s.imageExtensionsSetting = links.valueOf(keys::kImageExtensions);
     s.sizeTop = number(keys::kSizeTop, 42);
     s.fontName = resolveFontName(s.fontName, installedFamilies);

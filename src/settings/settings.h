@@ -38,8 +38,6 @@ struct Settings {
     // Ctrl with the wheel zooms the image viewer, and Ctrl alone closes it on release; off
     // (Ctrl closes at once) unless links.txt says "yes".
     std::string ctrlWheelZoomSetting;
-    // The link editor cannot change the key of a settings or translation line; off unless
-    // links.txt says "yes".
     // Alt+E on a settings row opens the row's own editor, and the link editor opens on the
     // value of any other settings or translation line, Tab going between its boxes; off
     // unless links.txt says "yes".
@@ -47,6 +45,9 @@ struct Settings {
     // The settings' number prompt names the setting, shows its value and range, starts from
     // that value and says when it clamped; off unless links.txt says "yes".
     std::string numberPromptDetailsSetting;
+    // Pictures smaller than the image viewer are shown 1:1, only larger ones fitted; off
+    // (every picture fitted, small ones enlarged) unless links.txt says "yes".
+    std::string smallImagesUnscaledSetting;
     // The extensions the image viewer opens (text/extension_match.h); the built-in table
     // when links.txt has no such line.
     std::string imageExtensionsSetting;
@@ -62,6 +63,7 @@ struct Settings {
     bool ctrlWheelZoomOn() const { return ctrlWheelZoomSetting == "yes"; }
     bool altEEditsSettingsOn() const { return altEEditsSettingsSetting == "yes"; }
     bool numberPromptDetailsOn() const { return numberPromptDetailsSetting == "yes"; }
+    bool smallImagesUnscaledOn() const { return smallImagesUnscaledSetting == "yes"; }
 };
 
 namespace keys {
@@ -88,6 +90,7 @@ inline constexpr const char* kLiveFolders = "-settings-Live-Folders";
 inline constexpr const char* kCtrlWheelZoom = "-settings-Ctrl-Wheel-Zoom";
 inline constexpr const char* kAltEEditsSettings = "-settings-Alt-E-Edits-Settings";
 inline constexpr const char* kNumberPromptDetails = "-settings-Number-Prompt-Details";
+inline constexpr const char* kSmallImagesUnscaled = "-settings-Small-Images-Unscaled";
 inline constexpr const char* kImageExtensions = "-settings-Image-Extensions";
 inline constexpr const char* kSizeTop = "-settings-Size-Top";
 inline constexpr const char* kRedirect1 = "-settings-Redirect1";

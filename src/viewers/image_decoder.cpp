@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <optional>
 
 #include "base/message.h"
 #include "base/path_parts.h"
@@ -83,6 +84,54 @@ std::string cannotReadImage(const QString& why) {
     return msg("cannot-read-image", "Cannot read image: {reason}", {{"reason", why.toStdString()}});
 }
 
+// The reader's format for a file's extension; empty when no installed reader has that name.
+QByteArray formatByName(std::string_view path) {
+    std::string_view ext = pathparts::extensionOf(path);
+    if (!hasImageReader(ext)) return {};
+    ext.remove_prefix(1);
+    return QByteArray(ext.data(), qsizetype(ext.size())).toLower();
+}
+
+// One kind under its two names.
+QByteArray kindOf(QByteArray format) {
+    if (format == "jpg") return "jpeg";
+    if (format == "tif") return "tiff";
+    return format;
+}
+
+// Qt's readers pick a handler by the content first, and a few kinds are told apart by a weak
+// sniff: a typical TGA ("00 00 02 00 ...") passes for an icon, which the icon reader then
+// fails to read. So when the extension names another kind whose reader takes the content
+// too, the name decides; a picture under a wrong name still goes by its content.
+bool readableAsNamed(QImageReader& reader, QIODevice& device, std::string_view path) {
+    const bool sniffed = reader.canRead();
+    const QByteArray named = formatByName(path);
+    if (named.isEmpty() || (sniffed && kindOf(reader.format()) == kindOf(named))) return sniffed;
+    if (!device.seek(0)) return sniffed;
+    reader.setDevice(&device);  // drops the handler the sniff chose
+    reader.setFormat(named);
+    reader.setDecideFormatFromContent(false);
+    const bool asNamed = reader.canRead();
+    if (asNamed || !sniffed) return asNamed;
+    // Not that kind after all: back to what the content said.
+    if (!device.seek(0)) return false;
+    reader.setDevice(&device);
+    reader.setFormat(QByteArray());
+    reader.setDecideFormatFromContent(true);
+    return reader.canRead();
+}
+
+// A GIF's canvas, from its header. Qt's reader sizes a GIF by its first frame, though every
+// frame it decodes is the whole canvas: a 1x1 frame on a 3000x3000 canvas reads as 1x1.
+std::optional<QSize> gifCanvas(int fd) {
+    unsigned char head[10];
+    if (::pread(fd, head, sizeof head, 0) != ssize_t(sizeof head)) return std::nullopt;
+    if (std::memcmp(head, "GIF8", 4) != 0) return std::nullopt;
+    const int w = head[6] | (head[7] << 8), h = head[8] | (head[9] << 8);
+    if (w == 0 || h == 0) return std::nullopt;
+    return QSize(w, h);
+}
+
 }  // namespace
 
 bool hasImageReader(std::string_view extension) {
@@ -131,7 +180,7 @@ QSize jpegDecodeSize(QSize full, QSize fit) {
 }
 
 DecodeResult ImageDecoder::decode(const std::string& path, QSize surface, QImage& image,
-                                  const std::atomic<bool>* cancel, QRect clip) {
+                                  const std::atomic<bool>* cancel, QRect clip, ImageFit fitRule) {
     // A named pipe, a device or a socket with an image's name is refused before any read,
     // so a silent writer cannot hold the decoder.
     int fd = -1;
@@ -146,7 +195,7 @@ DecodeResult ImageDecoder::decode(const std::string& path, QSize surface, QImage
     device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     QImageReader reader(&device);
     reader.setAutoTransform(true);
-    if (!reader.canRead()) {
+    if (!readableAsNamed(reader, device, path)) {
         // Said apart from a broken file: the user can install a reader for the kind.
         const std::string_view ext = pathparts::extensionOf(path);
         if (!ext.empty() && !hasImageReader(ext))
@@ -158,7 +207,9 @@ DecodeResult ImageDecoder::decode(const std::string& path, QSize surface, QImage
     }
 
     // The header's size, checked before a single pixel is allocated.
-    const QSize raw = reader.size();
+    QSize raw = reader.size();
+    if (reader.format() == "gif")
+        if (const std::optional<QSize> canvas = gifCanvas(fd)) raw = *canvas;
     const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
     DecodeResult r;
     if (raw.isValid()) {
@@ -175,9 +226,9 @@ DecodeResult ImageDecoder::decode(const std::string& path, QSize surface, QImage
             if (clip.isEmpty()) return failed(DecodeStatus::Unclipped, {});
             reader.setClipRect(clip);
         } else if (!surface.isEmpty() && reader.format() == "jpeg") {
-            const QSize fit =
-                fitImage(r.shown.width(), r.shown.height(), surface.width(), surface.height())
-                    .size();
+            const QSize fit = fitImage(r.shown.width(), r.shown.height(), surface.width(),
+                                       surface.height(), fitRule)
+                                  .size();
             const QSize ask = jpegDecodeSize(raw, turned ? fit.transposed() : fit);
             if (ask != raw) reader.setScaledSize(ask);
         }
@@ -190,7 +241,8 @@ DecodeResult ImageDecoder::decode(const std::string& path, QSize surface, QImage
         return failed(DecodeStatus::TooLarge, tooLarge(raw));
     }
     if (cancel && cancel->load()) return failed(DecodeStatus::Cancelled, {});
-    if (!raw.isValid()) r.shown = image.size();
+    // A GIF decodes to its canvas, whatever its header and frames say.
+    if (!raw.isValid() || reader.format() == "gif") r.shown = image.size();
     // Asked after the first frame: a GIF counts its frames by a pass over the file.
     r.animated = reader.supportsAnimation() && reader.imageCount() > 1;
     r.status = DecodeStatus::Ok;
@@ -205,17 +257,20 @@ DecodeResult ImageDecoder::decodeFull(const std::string& path, QImage& image,
 }
 
 DecodeResult ImageDecoder::decodeFit(const std::string& path, QSize surface, QRgb background,
-                                     QImage& out, const std::atomic<bool>* cancel, int turns) {
+                                     QImage& out, const std::atomic<bool>* cancel, int turns,
+                                     ImageFit fitRule) {
     // A quarter turn fits the other side: the decoder is asked for the turned fit.
     const bool across = turns % 2 != 0;
-    DecodeResult r = decode(path, across ? surface.transposed() : surface, buffer_, cancel);
+    DecodeResult r =
+        decode(path, across ? surface.transposed() : surface, buffer_, cancel, {}, fitRule);
     if (!r.ok()) return r;
     if (turns % 4 != 0) {
         buffer_ = turnImage(buffer_, turns);
         r.shown = turnedSize(r.shown, turns);
     }
     const QSize fit =
-        fitImage(r.shown.width(), r.shown.height(), surface.width(), surface.height()).size();
+        fitImage(r.shown.width(), r.shown.height(), surface.width(), surface.height(), fitRule)
+            .size();
     if (fit.isEmpty()) {
         out = QImage();
         return r;
@@ -248,11 +303,13 @@ FrameReader::FrameReader(const std::string& path, const std::atomic<bool>* cance
         return;
     }
     open_ = std::make_unique<Open>(fd, cancel);
-    const QSize raw = open_->reader.size();
-    if (!open_->reader.canRead()) {
+    if (!readableAsNamed(open_->reader, open_->device, path)) {
         failure_ = cannotReadImage(open_->reader.errorString());
         open_.reset();
-    } else if (raw.isValid() && !fitsImageBudget(raw.width(), raw.height())) {
+    } else if (const QSize raw = open_->reader.format() == "gif"
+                                     ? gifCanvas(fd).value_or(open_->reader.size())
+                                     : open_->reader.size();
+               raw.isValid() && !fitsImageBudget(raw.width(), raw.height())) {
         failure_ = tooLarge(raw);
         open_.reset();
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "viewers/image_viewer.h"
 #include "viewers/resample.h"
 
 // Reading image files for the viewer and the export. The file is opened by its bytes (no
@@ -64,13 +65,15 @@ public:
     // background, turned by turns quarter turns clockwise first. out's pixels are reused
     // when the size repeats.
     DecodeResult decodeFit(const std::string& path, QSize surface, QRgb background, QImage& out,
-                           const std::atomic<bool>* cancel = nullptr, int turns = 0);
+                           const std::atomic<bool>* cancel = nullptr, int turns = 0,
+                           ImageFit fit = ImageFit::Always);
 
-    // Decode only, at most at the given size when it is a JPEG (empty: whole). With a clip,
-    // only that rectangle of the full-size picture: a JPEG without a camera turn reads just
-    // the rows it needs; any other file answers Unclipped and reads nothing.
-    DecodeResult decode(const std::string& path, QSize fitRequest, QImage& image,
-                        const std::atomic<bool>* cancel, QRect clip = {});
+    // Decode only, a JPEG at most at the size it takes fitted into surface (empty: whole).
+    // With a clip, only that rectangle of the full-size picture: a JPEG without a camera turn
+    // reads just the rows it needs; any other file answers Unclipped and reads nothing.
+    DecodeResult decode(const std::string& path, QSize surface, QImage& image,
+                        const std::atomic<bool>* cancel, QRect clip = {},
+                        ImageFit fit = ImageFit::Always);
 
 private:
     QImage buffer_;  // decode target, kept warm between pictures

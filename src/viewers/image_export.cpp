@@ -11,14 +11,15 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <optional>
 #include <random>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "base/message.h"
 #include "base/path_parts.h"
+#include "base/two_parts.h"
 #include "explorer/own_temp_files.h"
 #include "viewers/image_turn.h"
 #include "viewers/jpeg_rows.h"
@@ -59,6 +60,19 @@ std::vector<std::string_view> commaParts(std::string_view text) {
 
 std::string cannotWrite(const std::string& why) {
     return msg("export-cannot-write", "Cannot write: {reason}", {{"reason", why}});
+}
+
+// What a throw caught on the way means to the user; called inside a catch block.
+std::string thrownReason() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return msg("export-too-large", "Image too large");
+    } catch (const std::exception& e) {
+        return cannotWrite(e.what());
+    } catch (...) {
+        return cannotWrite("?");
+    }
 }
 
 bool writeAll(int fd, const char* data, size_t size) {
@@ -121,7 +135,12 @@ std::string writeReplacing(const std::string& target,
         if (fd < 0 && errno != EEXIST) return cannotWrite(std::strerror(errno));
     }
     if (fd < 0) return msg("export-no-temp-name", "Cannot write: no free temporary name");
-    std::string error = write(fd);
+    std::string error;
+    try {
+        error = write(fd);
+    } catch (...) {
+        error = thrownReason();  // the descriptor is closed and the fresh file goes all the same
+    }
     if (error.empty() && ::fdatasync(fd) != 0) error = cannotWrite(std::strerror(errno));
     if (::close(fd) != 0 && error.empty()) error = cannotWrite(std::strerror(errno));
     if (error.empty() && ::rename(temp.c_str(), target.c_str()) != 0)
@@ -132,6 +151,18 @@ std::string writeReplacing(const std::string& target,
 
 ExportResult ImageExporter::scaleTo(ExportFormat format, const std::string& path, int percent,
                                     int quality, const std::atomic<bool>* cancel, int turns) {
+    try {
+        return scaleOrThrow(format, path, percent, quality, cancel, turns);
+    } catch (...) {
+        ExportResult result;
+        result.output = exportName(path, format);
+        result.reason = thrownReason();
+        return result;
+    }
+}
+
+ExportResult ImageExporter::scaleOrThrow(ExportFormat format, const std::string& path, int percent,
+                                         int quality, const std::atomic<bool>* cancel, int turns) {
     ExportResult result;
     result.output = exportName(path, format);
     auto cancelled = [&] { return cancel && cancel->load(); };
@@ -170,7 +201,7 @@ ExportResult ImageExporter::scaleTo(ExportFormat format, const std::string& path
             {{"width", std::to_string(size.width())}, {"height", std::to_string(size.height())}});
         return result;
     }
-    if (!resampler_.resample(source_, size, scaled_, cancel)) {
+    if (!scale(source_, size, scaled_, cancel, nullptr)) {
         result.status =
             cancelled() ? ExportResult::Status::Cancelled : ExportResult::Status::Failed;
         if (!cancelled()) result.reason = msg("export-too-large", "Image too large");
@@ -195,15 +226,21 @@ ImageExporter::Streamed ImageExporter::streamScaled(const std::string& path, int
     const qsizetype stride = source_.bytesPerLine();
     ArrivingRows rows;
     JpegRows::Result decoded = JpegRows::Result::NotTaken;
-    std::optional<std::thread> decoder;
-    try {
-        decoder.emplace([&] { decoded = jpeg.decode(top, stride, rows, cancel); });
-    } catch (const std::system_error&) {
-        return Streamed::NotTaken;
-    }
-    // The scaling follows the decode down the picture, each band waiting for its rows.
-    const bool scaled = resampler_.resample(source_, size, scaled_, cancel, &rows);
-    decoder->join();
+    bool scaled = false;
+    // The scaling follows the decode down the picture on another thread, each band waiting
+    // for its rows (after it, without a thread to be had). A throw from either part goes on
+    // only once both have ended; a decode that ends early stops the rows, so the scaling
+    // never waits for rows that will not come.
+    runTwoParts(
+        [&] {
+            try {
+                decoded = jpeg.decode(top, stride, rows, cancel);
+            } catch (...) {
+                rows.stop();
+                throw;
+            }
+        },
+        [&] { scaled = scale(source_, size, scaled_, cancel, &rows); });
     if (decoded == JpegRows::Result::Cancelled || (cancel && cancel->load()))
         return Streamed::Cancelled;
     return decoded == JpegRows::Result::Decoded && scaled ? Streamed::Scaled : Streamed::NotTaken;

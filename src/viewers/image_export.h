@@ -52,8 +52,15 @@ struct ExportResult {
 // Keeps the decode and resampling buffers between exports.
 class ImageExporter {
 public:
+    ImageExporter() = default;
+    virtual ~ImageExporter() = default;
+    ImageExporter(const ImageExporter&) = delete;
+    ImageExporter& operator=(const ImageExporter&) = delete;
+
     // quality is the JPEG encoder's; a PNG copy ignores it. turns: quarter turns clockwise
-    // the viewer gave the picture, written into the copy.
+    // the viewer gave the picture, written into the copy. Never throws: what fails on the way
+    // (memory above all, in the decoders, the resampler or the encoders) is a Failed result
+    // with its reason, and any thread it started has ended.
     ExportResult scaleTo(ExportFormat format, const std::string& path, int percent, int quality,
                          const std::atomic<bool>* cancel = nullptr, int turns = 0);
     ExportResult scaleToJpeg(const std::string& path, int percent, int quality,
@@ -65,7 +72,17 @@ public:
         return scaleTo(ExportFormat::Png, path, percent, 0, cancel);
     }
 
+protected:
+    // Scales source into out at size; with rows, source is still being decoded from the top.
+    // False when cancelled. A test's exporter throws from here.
+    virtual bool scale(const QImage& source, QSize size, QImage& out,
+                       const std::atomic<bool>* cancel, ArrivingRows* rows) {
+        return resampler_.resample(source, size, out, cancel, rows);
+    }
+
 private:
+    ExportResult scaleOrThrow(ExportFormat format, const std::string& path, int percent,
+                              int quality, const std::atomic<bool>* cancel, int turns);
     enum class Streamed { Scaled, NotTaken, Cancelled };
     // A plain JPEG decoded and scaled at once, into scaled_; NotTaken leaves the file to the
     // usual decoder.

@@ -94,10 +94,11 @@ void ImagePreloader::State::loop() {
 
         result.decode =
             decoder.decodeFit(result.job.path, result.job.surface, result.job.background,
-                              result.picture, &cancel, result.job.turns);
+                              result.picture, &cancel, result.job.turns, result.job.fit);
         if (result.decode.ok() && !result.picture.isNull()) {
-            const QRect fit = fitImage(result.decode.shown.width(), result.decode.shown.height(),
-                                       result.job.surface.width(), result.job.surface.height());
+            const QRect fit =
+                fitImage(result.decode.shown.width(), result.decode.shown.height(),
+                         result.job.surface.width(), result.job.surface.height(), result.job.fit);
             result.drawn = fit;
         } else {
             if (!result.picture.isNull()) {

@@ -21,6 +21,7 @@ struct ViewJob {
     QSize surface;
     QRgb background = 0;
     int turns = 0;  // quarter turns clockwise the user gave the view
+    ImageFit fit = ImageFit::Always;
     bool operator==(const ViewJob&) const = default;
 };
 

@@ -7,9 +7,12 @@
 #include "text/extension_match.h"
 #include "text/text.h"
 
-QRect fitImage(int64_t iw, int64_t ih, int width, int height) {
+QRect fitImage(int64_t iw, int64_t ih, int width, int height, ImageFit fit) {
     if (iw <= 0 || ih <= 0 || width <= 0 || height <= 0) return {};
     const int64_t W = width, H = height;
+    if (fit == ImageFit::ShrinkOnly && iw <= W && ih <= H)
+        return QRect(static_cast<int>((W - iw) / 2), static_cast<int>((H - ih) / 2),
+                     static_cast<int>(iw), static_cast<int>(ih));
     const int64_t wFull = iw * H / ih;
     const int64_t hFull = ih * W / iw;
     int64_t dw = wFull, dh = H;

@@ -14,10 +14,15 @@
 // lands on, what a click means and what the caption says. The window only forwards events
 // and paints what these return.
 
+// How a picture meets the surface: always scaled to fit it, or only shrunk when it is larger,
+// a smaller one drawn 1:1 as image viewers do (nsxiv, feh).
+enum class ImageFit { Always, ShrinkOnly };
+
 // The drawn rectangle of an iw x ih picture fitted into a width x height surface: scaled to
-// the full height unless that is too wide, then to the full width; centred. 64-bit, so a
-// 100-megapixel photo in a 4K window does not overflow. Empty for an empty picture.
-QRect fitImage(int64_t iw, int64_t ih, int width, int height);
+// the full height unless that is too wide, then to the full width; centred. With ShrinkOnly,
+// a picture that fits on both sides keeps its size, centred. 64-bit, so a 100-megapixel
+// photo in a 4K window does not overflow. Empty for an empty picture.
+QRect fitImage(int64_t iw, int64_t ih, int width, int height, ImageFit fit = ImageFit::Always);
 
 // True when a path names an image by its extension (from the last "." of the file name, dot
 // included). A folder named holiday.png counts: the name decides, not the kind.

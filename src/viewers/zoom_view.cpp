@@ -21,14 +21,15 @@ constexpr std::array<double, 19> kLadder = {
 
 }  // namespace
 
-double fitScale(QSize picture, QSize surface) {
+double fitScale(QSize picture, QSize surface, ImageFit fit) {
     if (picture.isEmpty() || surface.isEmpty()) return 1.0;
-    return std::min(double(surface.width()) / picture.width(),
-                    double(surface.height()) / picture.height());
+    const double s = std::min(double(surface.width()) / picture.width(),
+                              double(surface.height()) / picture.height());
+    return fit == ImageFit::ShrinkOnly ? std::min(s, 1.0) : s;
 }
 
-ZoomView fittedView(QSize picture, QSize surface) {
-    ZoomView v{picture, surface, fitScale(picture, surface),
+ZoomView fittedView(QSize picture, QSize surface, ImageFit fit) {
+    ZoomView v{picture, surface, fitScale(picture, surface, fit),
                QPointF(picture.width() / 2.0, picture.height() / 2.0)};
     return v;
 }

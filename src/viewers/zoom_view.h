@@ -5,6 +5,8 @@
 #include <QRectF>
 #include <QSize>
 
+#include "viewers/image_viewer.h"
+
 // Where a zoomed picture lies on the viewer's surface, apart from any widget. The view is one
 // scale (surface pixels per picture pixel) and the picture point at the surface's centre;
 // zooming around the pointer keeps the picture pixel under it where it was. A picture
@@ -19,9 +21,9 @@ struct ZoomView {
 };
 
 // The scale the fitted view draws at, the same size fitImage gives.
-double fitScale(QSize picture, QSize surface);
+double fitScale(QSize picture, QSize surface, ImageFit fit = ImageFit::Always);
 
-ZoomView fittedView(QSize picture, QSize surface);
+ZoomView fittedView(QSize picture, QSize surface, ImageFit fit = ImageFit::Always);
 
 // The picture point under a surface point, and back.
 QPointF pictureAt(const ZoomView& v, QPointF surfacePoint);

@@ -18,10 +18,10 @@ protected:
     std::string root;
 
     // a.txt, anim.gif (red 100 ms, green 200 ms, blue 300 ms, for ever), still.png, z.txt
-    void startOnAnimation() {
+    void startOnAnimation(const QByteArray& gif = animatedGif(8, 6, kTable,
+                                                              {{0, 10}, {1, 20}, {2, 30}})) {
         root = text::str(dir.path()) + "/pics";
         ASSERT_TRUE(QDir().mkpath(text::qs(root)));
-        const QByteArray gif = animatedGif(8, 6, kTable, {{0, 10}, {1, 20}, {2, 30}});
         std::ofstream(root + "/anim.gif", std::ios::binary) << gif.toStdString();
         ASSERT_TRUE(
             QImageWriter(text::qs(root + "/still.png"), "png").write(coordinatePicture(300, 200)));
@@ -81,6 +81,14 @@ TEST_F(ImageAnimationTest, FirstFrameAtOnceThenEachFrameAfterItsDelay) {
     later(300);
     expectColour(0, "and round again");
     EXPECT_NE(viewer().shownCaption().find("anim.gif"), std::string::npos);
+}
+
+// Tiny frames on a large canvas: the caption tells the canvas, as every frame covers it.
+TEST_F(ImageAnimationTest, TheCaptionTellsTheCanvasOfTinyFrames) {
+    startOnAnimation(animatedGif(3000, 3000, kTable, {{0, 10}, {1, 20}}, 0, QSize(1, 1)));
+    EXPECT_TRUE(viewer().animating());
+    const std::string caption = viewer().shownCaption();
+    EXPECT_NE(caption.find("    /    3000x3000    /    "), std::string::npos) << caption;
 }
 
 TEST_F(ImageAnimationTest, SpacePausesAndPeriodStepsOneFrame) {

@@ -1,7 +1,10 @@
 // The image viewer and the export in the window, on a real temporary folder of pictures,
 // with the scripted platform answering the prompts.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QImageWriter>
+#include <cstdio>
 #include <fstream>
 
 #include "base/path_parts.h"
@@ -96,6 +99,34 @@ TEST_F(ImageViewerTest, CtrlOpensFullWorkAreaAndEscRestores) {
     EXPECT_EQ(form->geometry(), normal);
     key(Qt::Key_Escape);
     EXPECT_TRUE(form->PanelFiles->isHidden());
+}
+
+// What has a picture's name but cannot be opened says why over the background, at once: a
+// named pipe nobody writes to is never waited on.
+TEST_F(ImageViewerTest, WhatCannotBeOpenedSaysWhy) {
+    ASSERT_EQ(::mkfifo((root + "/p.jpg").c_str(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(text::qs(root + "/holiday.png")));
+    std::ofstream(root + "/gone.png") << "soon gone";
+    form->PanelFiles->ReloadFolder();
+    std::remove((root + "/gone.png").c_str());
+    const struct {
+        const char* name;
+        const char* notice;
+    } cases[] = {
+        {"p.jpg", "Cannot open image: Not a regular file"},
+        {"holiday.png", "Cannot open image: Is a directory"},
+        {"gone.png", "No such file"},
+        {"c.png", ""},
+    };
+    for (const auto& c : cases) {
+        select(c.name);
+        key(Qt::Key_Control);
+        ASSERT_TRUE(viewerShown()) << c.name;
+        finishImageWork();
+        EXPECT_EQ(form->PanelImageViewer->noticeShown(), c.notice) << c.name;
+        EXPECT_EQ(form->PanelImageViewer->shownCaption().empty(), *c.notice != '\0') << c.name;
+        key(Qt::Key_Control);
+    }
 }
 
 TEST_F(ImageViewerTest, CtrlOnOtherFilesOpensTheTextViewerOrNothing) {

@@ -152,4 +152,66 @@ TEST_F(ImageZoomTest, WithoutTheSwitchCtrlClosesAtOnceAndTheWheelSteps) {
     EXPECT_FALSE(viewer().isOpen());
 }
 
+// With the line, a picture smaller than the viewer shows 1:1 in the middle, and Z fills the
+// viewer with it instead; a larger one is fitted as before. The export writes the file's own
+// size whatever the viewer shows.
+TEST_F(ImageZoomTest, SmallPicturesShowOneToOneWhenSwitchedOn) {
+    startWith({"yes^-settings-Small-Images-Unscaled^^^"});
+    EXPECT_DOUBLE_EQ(viewer().zoomScale(), 1050.0 / 2000) << "big.png fitted";
+    key(Qt::Key_Down);
+    settle();
+    ASSERT_EQ(selectedName(), "small.png");
+    EXPECT_FALSE(viewer().zoomed());
+    EXPECT_DOUBLE_EQ(viewer().zoomScale(), 1.0);
+    // 300 x 200 in 1920 x 1050: from (810, 425), every pixel its own.
+    const QPoint corner(810, 425);
+    for (QPoint p : {QPoint(0, 0), QPoint(299, 199), QPoint(150, 100), QPoint(7, 190)})
+        EXPECT_EQ(pictureUnder(corner + p), p);
+    EXPECT_EQ(surface().pixel(corner - QPoint(1, 0)), form->model.settings.colorMain);
+    EXPECT_EQ(surface().pixel(corner + QPoint(300, 199)), form->model.settings.colorMain);
+    const std::string fitted = viewer().shownCaption();
+    EXPECT_NE(fitted.find("small.png    /    300x200"), std::string::npos) << fitted;
+
+    pointAt(QPoint(960, 525));
+    key(Qt::Key_Z);
+    settle();
+    EXPECT_TRUE(viewer().zoomed());
+    EXPECT_EQ(viewer().shownCaption(), fitted + "   /    525% ");
+    // 1050 / 200 = 5.25: 1575 x 1050 from the left 172.5, as the fitted view once drew it.
+    const QPoint top = pictureUnder(QPoint(960, 2)), left = pictureUnder(QPoint(176, 525));
+    EXPECT_EQ(top.x(), 150);
+    EXPECT_LE(top.y(), 1);
+    EXPECT_LE(left.x(), 1);
+    EXPECT_EQ(surface().pixel(170, 525), form->model.settings.colorMain);
+    key(Qt::Key_Z);
+    EXPECT_FALSE(viewer().zoomed());
+    EXPECT_EQ(viewer().shownCaption(), fitted);
+    EXPECT_EQ(pictureUnder(corner), QPoint(0, 0));
+    // Minus from 1:1 goes down the ladder; plus from below comes back to the fitted view.
+    key(Qt::Key_Minus);
+    EXPECT_EQ(viewer().shownCaption(), fitted + "   /    67% ");
+    key(Qt::Key_Plus);
+    EXPECT_FALSE(viewer().zoomed());
+
+    platform.inputAnswers = {std::string("100")};
+    key(Qt::Key_K, Qt::AltModifier);
+    form->PanelFiles->finishExport();
+    EXPECT_EQ(QImage(text::qs(root + "/small-p1.png")).size(), QSize(300, 200));
+}
+
+// Without the line every picture is fitted: a small one fills the viewer's height.
+TEST_F(ImageZoomTest, WithoutTheLineSmallPicturesAreEnlarged) {
+    startWith();
+    key(Qt::Key_Down);
+    settle();
+    ASSERT_EQ(selectedName(), "small.png");
+    EXPECT_DOUBLE_EQ(viewer().zoomScale(), 5.25);
+    const QPoint top = pictureUnder(QPoint(960, 2));
+    EXPECT_EQ(top.x(), 150);
+    EXPECT_LE(top.y(), 1);
+    pointAt(QPoint(960, 525));
+    key(Qt::Key_Z);
+    EXPECT_EQ(viewer().shownCaption().substr(viewer().shownCaption().size() - 7), "  100% ");
+}
+
 }  // namespace

@@ -140,6 +140,39 @@ TEST(ImageDecoder, TellsAnimationsFromStillPictures) {
     }
 }
 
+// Frames smaller than the canvas: the picture is the canvas, in the size told and the fit.
+TEST(ImageDecoder, AGifIsAsLargeAsItsCanvasNotItsFrames) {
+    TempFolder dir;
+    const struct {
+        QSize canvas, frame;
+        int frames;
+        QSize fitted;  // into 300 x 300
+    } cases[] = {
+        {{3000, 3000}, {1, 1}, 2, {300, 300}},
+        {{3000, 1000}, {1, 1}, 2, {300, 100}},
+        {{600, 200}, {5, 3}, 1, {300, 100}},
+        {{40, 30}, {40, 30}, 2, {300, 225}},
+    };
+    ImageDecoder decoder;
+    for (const auto& c : cases) {
+        const std::string path = dir.path() + "/c.gif";
+        std::vector<GifFrame> frames(size_t(c.frames), GifFrame{1, 10});
+        writeFile(path, animatedGif(c.canvas.width(), c.canvas.height(), kTable, frames, 0, c.frame)
+                            .toStdString());
+        QImage image;
+        const DecodeResult r = decoder.decode(path, {}, image, nullptr);
+        ASSERT_TRUE(r.ok()) << r.reason;
+        EXPECT_EQ(r.shown, c.canvas) << c.canvas.width();
+        EXPECT_EQ(image.size(), c.canvas);
+        QImage fitted;
+        const DecodeResult f =
+            decoder.decodeFit(path, QSize(300, 300), qRgb(0, 0, 0), fitted, nullptr);
+        ASSERT_TRUE(f.ok()) << f.reason;
+        EXPECT_EQ(f.shown, c.canvas);
+        EXPECT_EQ(fitted.size(), c.fitted) << c.canvas.width() << "x" << c.canvas.height();
+    }
+}
+
 std::vector<AnimationFrame> drain(AnimationLoader& loader, int most) {
     std::vector<AnimationFrame> out;
     while (int(out.size()) < most) {

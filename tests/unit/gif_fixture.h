@@ -4,6 +4,7 @@
 // frame is one colour of a four-colour table, shown for its delay.
 #include <QByteArray>
 #include <QColor>
+#include <QSize>
 #include <array>
 #include <optional>
 #include <vector>
@@ -48,10 +49,13 @@ inline QByteArray pixelCodes(int pixels, int colour) {
 
 }  // namespace gif_detail
 
-// loops: the NETSCAPE repeat count (0 for ever); none leaves the block out.
+// loops: the NETSCAPE repeat count (0 for ever); none leaves the block out. frame: the size
+// of every frame, at the canvas's top left; none fills the canvas.
 inline QByteArray animatedGif(int width, int height, const std::array<QRgb, 4>& table,
-                              const std::vector<GifFrame>& frames, std::optional<int> loops = 0) {
+                              const std::vector<GifFrame>& frames, std::optional<int> loops = 0,
+                              std::optional<QSize> frame = std::nullopt) {
     using namespace gif_detail;
+    const int frameW = frame ? frame->width() : width, frameH = frame ? frame->height() : height;
     QByteArray out("GIF89a");
     put16(out, width);
     put16(out, height);
@@ -76,11 +80,11 @@ inline QByteArray animatedGif(int width, int height, const std::array<QRgb, 4>& 
         out.append(char(0x2c));
         put16(out, 0);
         put16(out, 0);
-        put16(out, width);
-        put16(out, height);
+        put16(out, frameW);
+        put16(out, frameH);
         out.append(char(0));
         out.append(char(2));  // the smallest LZW code size
-        const QByteArray codes = pixelCodes(width * height, f.colour);
+        const QByteArray codes = pixelCodes(frameW * frameH, f.colour);
         for (qsizetype at = 0; at < codes.size(); at += 255) {
             const QByteArray block = codes.mid(at, 255);
             out.append(char(block.size()));

@@ -6,7 +6,12 @@
 
 #include <QDir>
 #include <QImageReader>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <utility>
 
+#include "child_process.h"
 #include "explorer/own_temp_files.h"
 #include "image_fixture.h"
 #include "viewers/png_writer.h"
@@ -260,6 +265,71 @@ TEST_F(ExportTest, FailuresSayWhyAndLeaveNothingBehind) {
     applyImageBudgetFromMemory();
     EXPECT_EQ(huge.reason, "Image too large: 16 x 16");
     EXPECT_EQ(files(), (QStringList{"broken.jpg", "cat-j1.jpg", "cat.png"}));
+}
+
+// An exporter whose scaling throws: half way down a JPEG that is still being decoded on
+// another thread, or at once over a source decoded whole.
+struct ThrowingExporter : ImageExporter {
+    std::function<void()> fault;
+    bool streamed = false;
+
+protected:
+    bool scale(const QImage& source, QSize size, QImage& out, const std::atomic<bool>* cancel,
+               ArrivingRows* rows) override {
+        if (rows) {
+            streamed = true;
+            rows->waitFor(source.height() / 2);
+        }
+        fault();
+        return ImageExporter::scale(source, size, out, cancel, rows);
+    }
+};
+
+// A throw on the way is a failure with its reason: the decoder's thread has ended (a thread
+// still joinable there would end the whole program), and nothing is left in the folder.
+TEST_F(ExportTest, AThrowWhileScalingIsAFailureWithItsReason) {
+    writeFile(path("a.jpg"), encode(halves(600, 400), "jpeg", 90));
+    writeFile(path("b.png"), encode(halves(60, 40), "png"));
+    const struct {
+        const char* source;
+        ExportFormat format;
+        std::function<void()> fault;
+        bool streamed;
+        const char* reason;
+    } cases[] = {
+        {"a.jpg", ExportFormat::Jpeg, [] { throw std::bad_alloc(); }, true, "Image too large"},
+        {"a.jpg", ExportFormat::Png, [] { throw std::runtime_error("no room"); }, true,
+         "Cannot write: no room"},
+        {"b.png", ExportFormat::Jpeg, [] { throw std::bad_alloc(); }, false, "Image too large"},
+    };
+    for (const auto& c : cases) {
+        // In a child: on a throw that escapes, the program ends, and the test run with it.
+        const std::string failed = inChild(
+            [&]() -> std::string {
+                ThrowingExporter e;
+                e.fault = c.fault;
+                const ExportResult r = e.scaleTo(c.format, path(c.source), 100, 92);
+                std::string out;
+                if (r.status != ExportResult::Status::Failed) out += "not failed; ";
+                if (r.reason != c.reason) out += "reason: " + r.reason + "; ";
+                if (e.streamed != c.streamed) out += "streamed: " + std::to_string(e.streamed);
+                return out;
+            },
+            {.guardSeconds = 30});
+        EXPECT_EQ(failed, "") << c.source << " " << c.reason;
+    }
+    EXPECT_EQ(files(), (QStringList{"a.jpg", "b.png"}));
+
+    // The exporter keeps working after a throw.
+    ThrowingExporter e;
+    bool once = true;
+    e.fault = [&] {
+        if (std::exchange(once, false)) throw std::bad_alloc();
+    };
+    EXPECT_EQ(e.scaleToJpeg(path("a.jpg"), 50, 90).status, ExportResult::Status::Failed);
+    const ExportResult r = e.scaleToJpeg(path("a.jpg"), 50, 90);
+    ASSERT_EQ(r.status, ExportResult::Status::Written) << r.reason;
+    EXPECT_EQ(QImage(QString::fromStdString(r.output)).size(), QSize(300, 200));
 }
 
 TEST_F(ExportTest, AFailedWriteKeepsTheOlderCopy) {

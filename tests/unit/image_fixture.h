@@ -72,6 +72,28 @@ inline std::string pngClaiming(uint32_t w, uint32_t h) {
     return out;
 }
 
+// An uncompressed 24-bit TGA, rows from the bottom as most writers store them, with the
+// footer of version 2 that Qt's reader asks for. Qt reads TGA but cannot write it.
+inline std::string tgaFile(const QImage& image) {
+    const int w = image.width(), h = image.height();
+    std::string out("\0\0\x02\0\0\0\0\0\0\0\0\0", 12);
+    for (int v : {w, h}) {
+        out.push_back(char(v & 0xff));
+        out.push_back(char(v >> 8));
+    }
+    out += std::string("\x18\0", 2);  // 24 bits, origin at the bottom left
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = image.pixel(x, y);
+            out.push_back(char(qBlue(p)));
+            out.push_back(char(qGreen(p)));
+            out.push_back(char(qRed(p)));
+        }
+    out += std::string(8, '\0');  // no extension area, no developer directory
+    out += std::string("TRUEVISION-XFILE.\0", 18);
+    return out;
+}
+
 // The facts of a PNG file that the export promises.
 struct PngFacts {
     int width = 0, height = 0, depth = 0, colourType = -1, zlibLevelClass = -1;

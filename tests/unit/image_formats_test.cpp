@@ -4,14 +4,17 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <algorithm>
 
+#include "gif_fixture.h"
 #include "image_fixture.h"
 #include "links/link_list.h"
 #include "settings/settings.h"
 #include "temp_folder.h"
 #include "text/extension_match.h"
 #include "viewers/image_decoder.h"
+#include "viewers/image_export.h"
 #include "viewers/image_viewer.h"
 
 namespace {
@@ -111,6 +114,79 @@ TEST(ImageDecoder, AKindWithoutAReaderIsToldApartFromABrokenFile) {
     writeFile(png, imagefix::encode(imagefix::halves(8, 6), "png"));
     QImage image;
     EXPECT_TRUE(decoder.decode(png, {}, image, nullptr).ok());
+}
+
+// Every kind the delivered table lists opens as a picture and exports, each from a real file
+// of its kind: written by Qt where it can write one, made byte by byte where it cannot.
+TEST(ImageDecoder, EveryKindOfTheDeliveredTableShows) {
+    const Settings s = readSettings(deliveredLinks(), {});
+    const std::vector<std::string> table = imageExtensionsFrom(s.imageExtensionsSetting);
+    ASSERT_FALSE(table.empty());
+    const QImage picture = imagefix::halves(16, 8);
+    constexpr std::array<QRgb, 4> gifTable = {qRgb(220, 0, 0), qRgb(0, 0, 220), 0, 0};
+    TempFolder dir;
+    ImageDecoder decoder;
+    ImageExporter exporter;
+    for (const std::string& entry : table) {
+        std::string kind = QString::fromStdString(entry).toLower().toStdString();
+        if (kind.starts_with('.')) kind.erase(0, 1);
+        const std::string path = dir.path() + "/a." + kind;
+        bool halves = true;
+        if (kind == "tga") {
+            writeFile(path, imagefix::tgaFile(picture));
+        } else if (kind == "gif") {
+            writeFile(path, animatedGif(16, 8, gifTable, {{0, 10}}).toStdString());
+            halves = false;  // one colour
+        } else {
+            ASSERT_TRUE(QImageWriter::supportedImageFormats().contains(QByteArray(kind.c_str())))
+                << entry << ": no writer here, and no hand-made file either";
+            writeFile(path, imagefix::encode(picture, kind.c_str(), 100));
+        }
+        QImage image;
+        const DecodeResult r = decoder.decode(path, {}, image, nullptr);
+        ASSERT_TRUE(r.ok()) << entry << ": " << r.reason;
+        EXPECT_EQ(r.shown, QSize(16, 8)) << entry;
+        ASSERT_EQ(image.size(), QSize(16, 8)) << entry;
+        const QRgb left = image.pixel(2, 4), right = image.pixel(13, 4);
+        EXPECT_TRUE(qRed(left) > 150 && qBlue(left) < 80) << entry;
+        if (halves) {
+            EXPECT_TRUE(qBlue(right) > 150 && qRed(right) < 80) << entry;
+        }
+        // The export reads it the same way.
+        const ExportResult copy = exporter.scaleToPng(path, 50);
+        ASSERT_EQ(copy.status, ExportResult::Status::Written) << entry << ": " << copy.reason;
+        EXPECT_EQ(QImage(QString::fromStdString(copy.output)).size(), QSize(8, 4)) << entry;
+    }
+}
+
+// A TGA is read by its name when its content looks like another kind; a picture of one kind
+// under another kind's name still goes by its content.
+TEST(ImageDecoder, TheNameDecidesOnlyWhatTheContentLeavesOpen) {
+    TempFolder dir;
+    const QImage picture = imagefix::halves(12, 10);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool ok;
+    } cases[] = {
+        {"t.tga", imagefix::tgaFile(picture), true},
+        {"t.TGA", imagefix::tgaFile(picture), true},
+        {"png-named.jpg", imagefix::encode(picture, "png"), true},
+        {"jpeg-named.tga", imagefix::encode(picture, "jpeg", 95), true},
+        {"t.png", imagefix::tgaFile(picture), false},  // only its own name reads a TGA
+        {"noise.tga", "these bytes are no picture", false},
+    };
+    ImageDecoder decoder;
+    for (const auto& c : cases) {
+        const std::string path = dir.path() + "/" + c.name;
+        writeFile(path, c.bytes);
+        QImage image;
+        const DecodeResult r = decoder.decode(path, {}, image, nullptr);
+        EXPECT_EQ(r.ok(), c.ok) << c.name << ": " << r.reason;
+        if (c.ok) {
+            EXPECT_EQ(image.size(), QSize(12, 10)) << c.name;
+        }
+    }
 }
 
 // WebP comes with the image-format plugins the project installs, animated ones included.

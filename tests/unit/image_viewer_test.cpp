@@ -32,6 +32,33 @@ TEST(ImageFit, ScalesToFitAndCentres) {
         EXPECT_EQ(fitImage(c.iw, c.ih, c.w, c.h), c.drawn) << c.iw << "x" << c.ih;
 }
 
+// Shrinking only: what fits on both sides stays 1:1, centred; what is larger on either side
+// is fitted as always.
+TEST(ImageFit, ShrinkOnlyLeavesSmallPicturesAtTheirSize) {
+    struct Case {
+        int64_t iw, ih;
+        int w, h;
+        QRect drawn;
+    };
+    const Case cases[] = {
+        {200, 200, 1600, 900, QRect(700, 350, 200, 200)},
+        {100, 50, 1600, 900, QRect(750, 425, 100, 50)},
+        {301, 201, 1600, 900, QRect(649, 349, 301, 201)},  // odd sides: halves truncate
+        {1600, 900, 1600, 900, QRect(0, 0, 1600, 900)},    // the surface's very size
+        {1601, 900, 1600, 900, QRect(0, 0, 1600, 899)},    // one pixel too wide: fitted
+        {800, 1000, 1600, 900, QRect(440, 0, 720, 900)},   // too tall only
+        {4000, 3000, 1600, 900, QRect(200, 0, 1200, 900)},
+        {0, 100, 1600, 900, QRect()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fitImage(c.iw, c.ih, c.w, c.h, ImageFit::ShrinkOnly), c.drawn)
+            << c.iw << "x" << c.ih;
+        const QRect always = fitImage(c.iw, c.ih, c.w, c.h, ImageFit::Always);
+        if (c.iw > c.w || c.ih > c.h) EXPECT_EQ(always, c.drawn) << c.iw << "x" << c.ih;
+    }
+    EXPECT_EQ(fitImage(200, 200, 1600, 900), QRect(350, 0, 900, 900)) << "enlarged by default";
+}
+
 TEST(ImageFit, ImageNamesFollowTheExtensionTable) {
     struct Case {
         const char* path;

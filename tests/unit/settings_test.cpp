@@ -258,6 +258,19 @@ TEST(ReadSettings, DeleteToTrashIsOnInTheDeliveredFileOnly) {
     EXPECT_FALSE(readSettings(listOf({"no^-settings-Delete-To-Trash"}), kFonts).deleteToTrashOn());
 }
 
+// The delivered file shows small pictures 1:1; a file without the line enlarges them.
+TEST(ReadSettings, SmallImagesUnscaledAreOnInTheDeliveredFileOnly) {
+    QFile f(SOURCE_DIR "/dist/links.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    std::vector<std::string> lines;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (!l.isEmpty()) lines.push_back(l.toStdString());
+    EXPECT_TRUE(readSettings(listOf(lines), kFonts).smallImagesUnscaledOn());
+    EXPECT_FALSE(readSettings(listOf({}), kFonts).smallImagesUnscaledOn());
+    EXPECT_FALSE(readSettings(listOf({"no^-settings-Small-Images-Unscaled"}), kFonts)
+                     .smallImagesUnscaledOn());
+}
+
 // The delivered file keeps the listed folder current; a file without the line does not.
 TEST(ReadSettings, LiveFoldersAreOnInTheDeliveredFileOnly) {
     QFile f(SOURCE_DIR "/dist/links.txt");

@@ -18,16 +18,21 @@ void expectNear(QPointF a, QPointF b, const char* what) {
 }
 
 TEST(ZoomView, FittedViewDrawsWhereTheFitDoes) {
-    for (QSize picture : {QSize(4000, 3000), QSize(100, 50), QSize(1000, 4000)}) {
-        const ZoomView v = fittedView(picture, kSurface);
-        const QRect fit = fitImage(picture.width(), picture.height(), 1600, 900);
-        const QRect drawn = pictureOnSurface(v);
-        // The fit truncates, the view rounds: at most a pixel apart on each edge.
-        EXPECT_NEAR(drawn.left(), fit.left(), 1) << picture.width();
-        EXPECT_NEAR(drawn.top(), fit.top(), 1);
-        EXPECT_NEAR(drawn.width(), fit.width(), 1);
-        EXPECT_NEAR(drawn.height(), fit.height(), 1);
-    }
+    for (ImageFit rule : {ImageFit::Always, ImageFit::ShrinkOnly})
+        for (QSize picture :
+             {QSize(4000, 3000), QSize(100, 50), QSize(1000, 4000), QSize(301, 201)}) {
+            const ZoomView v = fittedView(picture, kSurface, rule);
+            const QRect fit = fitImage(picture.width(), picture.height(), 1600, 900, rule);
+            const QRect drawn = pictureOnSurface(v);
+            // The fit truncates, the view rounds: at most a pixel apart on each edge.
+            EXPECT_NEAR(drawn.left(), fit.left(), 1) << picture.width();
+            EXPECT_NEAR(drawn.top(), fit.top(), 1);
+            EXPECT_NEAR(drawn.width(), fit.width(), 1);
+            EXPECT_NEAR(drawn.height(), fit.height(), 1);
+        }
+    EXPECT_DOUBLE_EQ(fitScale(QSize(100, 50), kSurface, ImageFit::ShrinkOnly), 1.0);
+    EXPECT_DOUBLE_EQ(fitScale(QSize(100, 50), kSurface), 16.0);
+    EXPECT_DOUBLE_EQ(fitScale(QSize(3200, 900), kSurface, ImageFit::ShrinkOnly), 0.5);
 }
 
 TEST(ZoomView, ThePixelUnderThePointerStaysUnderIt) {
