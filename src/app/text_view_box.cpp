@@ -587,15 +587,24 @@ void TextViewBox::setFollowing(bool on) {
 void TextViewBox::checkFile() {
     const bool searched = search_ != nullptr;
     const TextView::Change change = view_.checkFile();
-    if (change == TextView::Change::None) return;
-    if (change != TextView::Change::Grew) {
-        // The old search read the old file: search the new one for the same.
-        notice_ = change == TextView::Change::Truncated ? truncatedNotice() : replacedNotice();
-        clearSearch();
-        if (searched) search(query_);
-    } else if (search_) {
-        // The new lines are searched too, by the search under way or after it.
-        search_->extend(view_.progress().total);
+    switch (change) {
+        case TextView::Change::None:
+            return;
+        case TextView::Change::Grew:
+            // The new lines are searched too, by the search under way or after it.
+            if (search_) search_->extend(view_.progress().total);
+            break;
+        case TextView::Change::Removed:
+            // The text shown is still the file's, and so are the search's matches.
+            notice_ = removedNotice();
+            break;
+        case TextView::Change::Truncated:
+        case TextView::Change::Replaced:
+            // The old search read the old file: search the new one for the same.
+            notice_ = change == TextView::Change::Truncated ? truncatedNotice() : replacedNotice();
+            clearSearch();
+            if (searched) search(query_);
+            break;
     }
     poll_->start();
     changed();

@@ -59,6 +59,10 @@ public:
     static QString replacedNotice() {
         return QString::fromStdString(msg("file-replaced", "The file was replaced: opened again"));
     }
+    static QString removedNotice() {
+        return QString::fromStdString(
+            msg("file-removed", "The file was removed: shown as it was until a new one comes"));
+    }
     // How often a followed file is looked at.
     static constexpr int kFollowMs = 200;
 

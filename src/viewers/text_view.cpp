@@ -27,16 +27,22 @@ QString controlName(char16_t u) {
 
 }  // namespace
 
-TextView::TextView() { setFont(QFont()); }
+TextView::TextView(LineIndexSizes sizes) : sizes_(sizes) { setFont(QFont()); }
 
 TextView::~TextView() { close(); }
 
 void TextView::open(const std::string& path, uint64_t firstBytes) {
+    openSource(path, std::make_shared<TextSource>(path), firstBytes);
+}
+
+void TextView::openSource(const std::string& path, std::shared_ptr<TextSource> source,
+                          uint64_t firstBytes) {
     close();
     path_ = path;
-    source_ = std::make_shared<TextSource>(path);
+    source_ = std::move(source);
     error_ = source_->error();
-    index_ = std::make_unique<LineIndex>(source_);
+    index_ =
+        std::make_unique<LineIndex>(source_, sizes_.blockBytes, sizes_.readBytes, sizes_.splitFrom);
     index_->scanFirst(firstBytes);
     progress_ = index_->progress();
 }
@@ -52,6 +58,7 @@ void TextView::close() {
     progress_ = {};
     top_ = {};
     followEnd_ = false;
+    removed_ = false;
     anchor_ = caret_ = 0;
     error_.clear();
     path_.clear();
@@ -260,18 +267,29 @@ bool TextView::atEnd() {
 }
 
 TextView::Change TextView::checkFile() {
-    if (!source_ || !source_->ok()) return Change::None;
-    const bool sameFile = source_->isFile(path_);
+    if (!source_) return Change::None;
+    const TextSource::Named named = source_->named(path_);
+    if (!source_->ok()) {
+        // Nothing could be read under the name: a file that can be takes its place.
+        if (named == TextSource::Named::Nothing) return Change::None;
+        auto fresh = std::make_shared<TextSource>(path_);
+        if (!fresh->ok()) return Change::None;
+        reopen(std::move(fresh));
+        return Change::Replaced;
+    }
+    if (named == TextSource::Named::Nothing) {
+        // Removed, perhaps to be written anew: what it held stays shown until then.
+        if (removed_) return Change::None;
+        removed_ = true;
+        return Change::Removed;
+    }
+    const bool sameFile = named == TextSource::Named::ThisFile;
     const uint64_t now = source_->currentSize();
-    if (!sameFile || now < progress_.total) {
+    // An index that ended short of the size at the open met a file cut while it read.
+    const bool cut = progress_.complete && progress_.scanned < progress_.total;
+    if (!sameFile || now < progress_.total || cut) {
         // Rotated or truncated: what the index holds no longer describes the file.
-        const bool wasAtEnd = atEnd() || followEnd_;
-        const std::string path = path_;
-        const auto marker = marker_;
-        open(path);
-        marker_ = marker;
-        startIndexing();
-        if (wasAtEnd) toEnd();
+        reopen(std::make_shared<TextSource>(path_));
         return sameFile ? Change::Truncated : Change::Replaced;
     }
     const bool wasAtEnd = atEnd();
@@ -284,6 +302,16 @@ TextView::Change TextView::checkFile() {
         return Change::Grew;
     }
     return Change::None;
+}
+
+void TextView::reopen(std::shared_ptr<TextSource> source) {
+    const bool wasAtEnd = atEnd() || followEnd_;
+    const std::string path = path_;
+    const auto marker = marker_;
+    openSource(path, std::move(source), LineIndex::kFirstBytes);
+    marker_ = marker;
+    startIndexing();
+    if (wasAtEnd) toEnd();
 }
 
 void TextView::trimCache() {

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 
@@ -254,6 +255,34 @@ TEST_F(SearchKeysTest, FollowShowsAppendedLinesAndSaysWhenTheFileIsReplaced) {
     EXPECT_EQ(box->view().blockText(0), "fresh");
     key(Qt::Key_F, Qt::ShiftModifier);
     EXPECT_FALSE(box->following());
+}
+
+// A followed log removed and written anew, as some programs rotate theirs: the old text
+// stays while the name names nothing, then the new file shows at its end, and G works.
+TEST_F(SearchKeysTest, FollowShowsTheFileWrittenAnewAfterItWasRemoved) {
+    write(numbered(300));
+    show();
+    key(Qt::Key_F, Qt::ShiftModifier);
+    ASSERT_TRUE(box->following());
+    const size_t before = box->view().blockCount();
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    box->checkFile();  // what the follow timer runs
+    EXPECT_EQ(box->notice(), TextViewBox::removedNotice());
+    EXPECT_EQ(box->view().blockCount(), before);
+    EXPECT_TRUE(box->view().atEnd());
+
+    write(numbered(50) + "the new last line\n");
+    box->checkFile();
+    box->waitForIndex();
+    EXPECT_EQ(box->notice(), TextViewBox::replacedNotice());
+    ASSERT_EQ(box->view().blockCount(), 51u);
+    EXPECT_EQ(box->view().blockText(50), "the new last line");
+    EXPECT_TRUE(box->view().atEnd());
+    EXPECT_TRUE(box->following());
+    key(Qt::Key_G);
+    key(Qt::Key_G, Qt::ShiftModifier);
+    EXPECT_TRUE(box->view().atEnd());
+    EXPECT_EQ(box->view().topLine(), box->view().lineNumberOf(box->view().lastTopBlock()));
 }
 
 // In the window, with the delivered setting that gives the focused viewer its keys.
