@@ -119,6 +119,12 @@ private:
     // Takes up a step that waited for the search or the index to get there.
     void retryStep();
     int textHeight() const;
+    // The text's own height: above the strip when the strip shows.
+    int viewHeight() const;
+    // Whether the status strip shows: the search, the index's progress, follow, the list.
+    bool stripShown() const;
+    // Lays out again when the strip came or went since the last layout.
+    void syncStrip();
     void poll();
     void layoutView();
     void syncBar();
@@ -135,6 +141,7 @@ private:
     int wheelRest_ = 0;  // wheel delta short of a whole step
     uint64_t barScale_ = 1;
     bool syncing_ = false;
+    bool stripLaidOut_ = false;  // the text was laid out above the strip
 
     QLabel* label_;
     QLineEdit* input_;

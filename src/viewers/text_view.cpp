@@ -103,10 +103,13 @@ const TextView::Pictures& TextView::pictures() const {
 void TextView::setSize(int width, int height) {
     width = std::max(1, width);
     height = std::max(1, height);
+    // At the end it stays there: the last row at the bottom, whatever the new height.
+    const bool wasAtEnd = (width != width_ || height != height_) && atEnd();
     if (width != width_) cache_.clear();
     width_ = width;
     height_ = height;
     clampTop();
+    if (wasAtEnd) top_ = endPos();
 }
 
 int TextView::pageRows() const { return std::max(1, height_ / rowHeight_); }

@@ -56,6 +56,7 @@ public:
     void waitForIndex();
 
     void setFont(const QFont& font);
+    // A view at the end stays at the end.
     void setSize(int width, int height);
     int rowHeight() const { return rowHeight_; }
     // Whole rows that fit; a page step.
