@@ -269,3 +269,17 @@ TEST(ReadSettings, LiveFoldersAreOnInTheDeliveredFileOnly) {
     EXPECT_FALSE(readSettings(listOf({}), kFonts).liveFoldersOn());
     EXPECT_FALSE(readSettings(listOf({"no^-settings-Live-Folders"}), kFonts).liveFoldersOn());
 }
+
+// The delivered file gives the text viewer the focus when it opens; a file without the line
+// leaves the focus where it was.
+TEST(ReadSettings, TheTextViewerTakesTheFocusInTheDeliveredFileOnly) {
+    QFile f(SOURCE_DIR "/dist/links.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    std::vector<std::string> lines;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (!l.isEmpty()) lines.push_back(l.toStdString());
+    EXPECT_TRUE(readSettings(listOf(lines), kFonts).textViewerFocusOn());
+    EXPECT_FALSE(readSettings(listOf({}), kFonts).textViewerFocusOn());
+    EXPECT_FALSE(
+        readSettings(listOf({"no^-settings-Text-Viewer-Focus"}), kFonts).textViewerFocusOn());
+}
