@@ -17,6 +17,13 @@ TextViewerPane::TextViewerPane(QWidget* parent, PaneEnv& env)
     hoverBold(PanelTextClose, env.font);
     connect(PanelTextClose, &Panel::mouseDown, this, &TextViewerPane::PanelTextCloseMouseDown);
     connect(MemoTextViewer, &TextViewBox::closeRequested, this, &TextViewerPane::closeRequested);
+    MemoTextViewer->installEventFilter(this);
+}
+
+bool TextViewerPane::eventFilter(QObject* watched, QEvent* e) {
+    // Ctrl held over a click or the wheel was not Ctrl alone.
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::Wheel) ctrlAlone_ = false;
+    return Panel::eventFilter(watched, e);
 }
 
 void TextViewerPane::applyTheme(int windowWidth, int windowHeight) {

@@ -47,6 +47,9 @@ signals:
     // The close button, or Esc in the text with nothing of its own left to undo.
     void closeRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     PaneEnv& env_;
     QPointer<QWidget> focusBefore_;  // where the focus was when the text took it

@@ -280,14 +280,17 @@ TextView::Change TextView::checkFile() {
         reopen(std::move(fresh));
         return Change::Replaced;
     }
+    const uint64_t now = source_->currentSize();
     if (named == TextSource::Named::Nothing) {
-        // Removed, perhaps to be written anew: what it held stays shown until then.
-        if (removed_) return Change::None;
-        removed_ = true;
-        return Change::Removed;
+        // Removed, perhaps to be written anew: what it held stays shown until then, and what
+        // a writer that still has it open adds shows too.
+        if (!removed_) {
+            removed_ = true;
+            return Change::Removed;
+        }
+        return takeUpGrowth(now) ? Change::Grew : Change::None;
     }
     const bool sameFile = named == TextSource::Named::ThisFile;
-    const uint64_t now = source_->currentSize();
     // An index that ended short of the size at the open met a file cut while it read.
     const bool cut = progress_.complete && progress_.scanned < progress_.total;
     if (!sameFile || now < progress_.total || cut) {
@@ -295,6 +298,10 @@ TextView::Change TextView::checkFile() {
         reopen(std::make_shared<TextSource>(path_));
         return sameFile ? Change::Truncated : Change::Replaced;
     }
+    return takeUpGrowth(now) ? Change::Grew : Change::None;
+}
+
+bool TextView::takeUpGrowth(uint64_t now) {
     const bool wasAtEnd = atEnd();
     if (now > progress_.total && progress_.complete && index_->extend(now)) {
         // The last block was laid out up to the old end.
@@ -302,9 +309,9 @@ TextView::Change TextView::checkFile() {
         progress_ = index_->progress();
         index_->startWorker();
         if (wasAtEnd) toEnd();
-        return Change::Grew;
+        return true;
     }
-    return Change::None;
+    return false;
 }
 
 void TextView::reopen(std::shared_ptr<TextSource> source) {

@@ -150,6 +150,8 @@ private:
                     uint64_t firstBytes);
     // Opens the file under the name again, keeping the marks and, when it was there, the end.
     void reopen(std::shared_ptr<TextSource> source);
+    // Indexes what was appended up to size now, once the index is complete.
+    bool takeUpGrowth(uint64_t now);
     int rows(size_t i) { return std::max(1, block(i).layout.lineCount()); }
     Pos endPos();
     void clampTop();

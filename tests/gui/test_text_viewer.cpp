@@ -296,6 +296,11 @@ TEST_F(TextViewerFocusTest, CtrlWithAKeyCopiesAndCtrlAloneCloses) {
     type(Qt::Key_Escape);
     EXPECT_FALSE(text()->listShown());
     EXPECT_FALSE(form->PanelTextViewer->isHidden());
+    // Held over a click, it was not Ctrl alone either.
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Control);
+    QTest::mouseClick(text(), Qt::LeftButton, Qt::ControlModifier, {2, 2});
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_FALSE(form->PanelTextViewer->isHidden());
     // Pressed alone, Ctrl closes on its release.
     QTest::keyPress(QApplication::focusWidget(), Qt::Key_Control);
     EXPECT_FALSE(form->PanelTextViewer->isHidden());

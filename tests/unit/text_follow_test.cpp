@@ -244,11 +244,19 @@ TEST_F(FollowView, ARemovedFileStaysShownUntilItIsWrittenAnew) {
         view.open(path);
         view.waitForIndex();
         view.toEnd();
-        const std::vector<QString> before = shownBlocks(view);
-        ASSERT_EQ(std::remove(path.c_str()), 0);
-        EXPECT_EQ(toString(settle(view)), toString({Change::Removed}));
-        EXPECT_EQ(shownBlocks(view), before);
-        EXPECT_EQ(toString(settle(view)), "");  // said once
+        std::vector<QString> before = shownBlocks(view);
+        {
+            std::ofstream writer(path, std::ios::binary | std::ios::app);
+            ASSERT_EQ(std::remove(path.c_str()), 0);
+            EXPECT_EQ(toString(settle(view)), toString({Change::Removed}));
+            EXPECT_EQ(shownBlocks(view), before);
+            EXPECT_EQ(toString(settle(view)), "");  // said once
+            // A writer that has it open still adds to it.
+            writer << "still written\n" << std::flush;
+            EXPECT_EQ(toString(settle(view)), toString({Change::Grew}));
+            before.push_back("still written");
+            EXPECT_EQ(shownBlocks(view), before);
+        }
         write("written\nanew\n");
         EXPECT_EQ(toString(settle(view)), toString({Change::Replaced}));
         EXPECT_EQ(shownBlocks(view), (std::vector<QString>{"written", "anew"}));
