@@ -15,7 +15,8 @@ using text::qs;
 TextViewBox::TextViewBox(QWidget* parent, const QString& name, Platform& platform)
     : QWidget(parent), platform_(platform) {
     setObjectName(name);
-    setFocusPolicy(Qt::ClickFocus);  // opening the viewer leaves the focus where it was
+    // A click gives it the focus; opening gives it only where the settings say so (the pane).
+    setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::IBeamCursor);
     bar_ = new QScrollBar(Qt::Vertical, this);
     bar_->hide();

@@ -22,11 +22,11 @@
 // rows on screen (TextView decides which) and turns keys, wheel and mouse into TextView
 // calls; the scroll bar is estimated while the worker indexes and exact once it is done.
 //
-// Clicked into, it has keys of its own: / or Ctrl+F search (a box along the bottom; Ctrl+I
-// there switches any case, Ctrl+R regular expressions), n, Enter and F3 the next match, N,
-// Shift+Enter and Shift+F3 the one before, l the list of matching lines, g and G the start
-// and end, : or Ctrl+G a line number, F follows a growing file, Esc stops a search, leaves
-// the list, clears the marks, and then closes the viewer.
+// With the focus (clicked into, or given on open), it has keys of its own: / or Ctrl+F search (a
+// box along the bottom; Ctrl+I there switches any case, Ctrl+R regular expressions), n, Enter and
+// F3 the next match, N, Shift+Enter and Shift+F3 the one before, l the list of matching lines, g
+// and G the start and end, : or Ctrl+G a line number, F follows a growing file, Esc stops a search,
+// leaves the list, clears the marks, and then closes the viewer.
 class TextViewBox : public QWidget {
     Q_OBJECT
 public:
