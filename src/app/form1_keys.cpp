@@ -29,6 +29,7 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
     // While a file job runs, Esc stops it and closes nothing.
     if (key == Qt::Key_Escape && PanelFiles->cancelFileJob()) return;
     if (key == Qt::Key_Escape && transfer->cancel()) return;
+    if (TextViewerPane* text = PanelTextViewer.ifBuilt()) text->keyPressed(key);
     if (imageViewerKey(key, mods)) return;
     const KeyCommand k = dispatchKey(key, mods.testFlag(Qt::AltModifier), panelState());
     ExplorerPane& files = *PanelFiles;
@@ -218,6 +219,9 @@ bool TForm1::imageViewerKey(int key, Qt::KeyboardModifiers mods) {
 void TForm1::FormKeyUp(int key, Qt::KeyboardModifiers) {
     if (key == Qt::Key_Control && PanelImageViewer->ctrlReleasedAlone() &&
         PanelImageViewer->isOpen())
+        CloseTopPopup();
+    TextViewerPane* text = PanelTextViewer.ifBuilt();
+    if (key == Qt::Key_Control && text && text->ctrlReleasedAlone() && text->isOpen())
         CloseTopPopup();
 }
 

@@ -8,11 +8,15 @@
 #include <climits>
 
 #include "app/device_pixels.h"
+#include "text/text.h"
+
+using text::qs;
 
 TextViewBox::TextViewBox(QWidget* parent, const QString& name, Platform& platform)
     : QWidget(parent), platform_(platform) {
     setObjectName(name);
-    setFocusPolicy(Qt::ClickFocus);  // opening the viewer leaves the focus where it was
+    // A click gives it the focus; opening gives it only where the settings say so (the pane).
+    setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::IBeamCursor);
     bar_ = new QScrollBar(Qt::Vertical, this);
     bar_->hide();
@@ -44,6 +48,21 @@ bool TextViewBox::focusWithin() const {
 
 int TextViewBox::textHeight() const {
     return std::max(1, height() - (prompt_ == Prompt::None ? 0 : input_->height()));
+}
+
+int TextViewBox::viewHeight() const {
+    return std::max(1, textHeight() - (stripLaidOut_ ? view_.rowHeight() : 0));
+}
+
+bool TextViewBox::stripShown() const {
+    const LineIndex::Progress progress = view_.progress();
+    const bool indexing = view_.isOpen() && !progress.complete &&
+                          opened_.elapsed() >= kProgressAfterMs && progress.total > 0;
+    return indexing || !searchStatus().isEmpty() || following_ || listShown_;
+}
+
+void TextViewBox::syncStrip() {
+    if (stripShown() != stripLaidOut_) layoutView();
 }
 
 void TextViewBox::openFile(const std::string& path) {
@@ -86,6 +105,7 @@ void TextViewBox::poll() {
     const bool searching =
         search_ && !search_->progress().complete && !search_->progress().cancelled;
     if (view_.progress().complete && !searching && !pending_) poll_->stop();
+    syncStrip();
     if (more) syncBar();
     if (pending_) retryStep();
     // Repaint for the progress line too, which shows after a moment.
@@ -99,13 +119,16 @@ void TextViewBox::layoutView() {
         label_->setGeometry(0, height() - boxHeight, labelWidth, boxHeight);
         input_->setGeometry(labelWidth, height() - boxHeight, width() - labelWidth, boxHeight);
     }
-    const int h = textHeight();
+    // The status strip takes the bottom row: the text ends above it, so its last line is not
+    // drawn under the strip.
+    stripLaidOut_ = stripShown();
+    const int h = viewHeight();
     // The bar takes room only when the text does not fit: first try without it.
     view_.setSize(width(), h);
     const bool needed = view_.isOpen() && view_.scrollRange() > 0;
     const int barWidth = needed ? bar_->sizeHint().width() : 0;
     if (needed) view_.setSize(width() - barWidth, h);
-    bar_->setGeometry(width() - barWidth, 0, barWidth, h);
+    bar_->setGeometry(width() - barWidth, 0, barWidth, textHeight());
     bar_->setVisible(needed);
     syncBar();
 }
@@ -127,6 +150,7 @@ void TextViewBox::syncBar() {
 }
 
 void TextViewBox::changed() {
+    syncStrip();
     syncBar();
     update();
 }
@@ -147,6 +171,7 @@ void TextViewBox::copySelection() {
 }
 
 void TextViewBox::paintEvent(QPaintEvent*) {
+    syncStrip();  // the indexing progress comes after a while
     QPainter p(this);
     const QColor bg = QColor::fromRgb(background_);
     const QColor fg = QColor::fromRgb(text_);
@@ -165,7 +190,7 @@ void TextViewBox::paintEvent(QPaintEvent*) {
     const bool indexing = view_.isOpen() && !progress.complete &&
                           opened_.elapsed() >= kProgressAfterMs && progress.total > 0;
     const QString status = searchStatus();
-    if (indexing || !status.isEmpty() || following_ || listShown_) {
+    if (stripLaidOut_) {
         // A strip along the bottom: what the search found on the left, how far the index or
         // the search got on the right, with a line growing under it.
         const QRect strip(0, textHeight() - rowHeight, textWidth, rowHeight);
@@ -184,10 +209,12 @@ void TextViewBox::paintEvent(QPaintEvent*) {
             right = QStringLiteral("%1 %").arg(percent);
             p.fillRect(QRect(0, textHeight() - 2, textWidth * percent / 100, 2), fg);
         }
-        if (following_) right = QStringLiteral("Follow  ") + right;
+        if (following_) right = qs(msg("text-follow", "Follow")) + QStringLiteral("  ") + right;
         p.drawText(strip, Qt::AlignRight | Qt::AlignVCenter, right);
         p.drawText(strip.adjusted(rowHeight / 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   listShown_ ? QStringLiteral("Matching lines: ") + status : status);
+                   listShown_ ? qs(msg("text-search-list", "Matching lines: {status}",
+                                       {{"status", status.toStdString()}}))
+                              : status);
     }
     if (!notice_.isEmpty()) {
         const QRect box = p.fontMetrics().boundingRect(notice_).adjusted(-rowHeight, -rowHeight / 2,
@@ -452,6 +479,7 @@ void TextViewBox::clearSearch() {
     view_.setMarks(nullptr);
     listShown_ = false;
     list_.reset();
+    syncStrip();
 }
 
 void TextViewBox::search(const SearchQuery& query) {
@@ -470,6 +498,7 @@ void TextViewBox::search(const SearchQuery& query) {
     searchStarted_.start();
     view_.setMarks(matcher);
     poll_->start();
+    syncStrip();
     update();
 }
 
@@ -483,12 +512,27 @@ QString TextViewBox::searchStatus() const {
     if (!search_) return QString();
     const TextSearch::Progress p = search_->progress();
     QString s;
-    if (p.complete)
-        s = QStringLiteral("%1 matches on %2 lines").arg(p.matches).arg(p.lines);
+    const std::string matches = std::to_string(p.matches);
+    const std::string lines = std::to_string(p.lines);
+    // One form for one and another for the rest: a match is always on a line.
+    if (p.complete && p.matches == 1)
+        s = qs(msg("text-search-count-one", "1 match on 1 line"));
+    else if (p.complete && p.lines == 1)
+        s = qs(msg("text-search-count-one-line", "{matches} matches on 1 line",
+                   {{"matches", matches}}));
+    else if (p.complete)
+        s = qs(msg("text-search-count", "{matches} matches on {lines} lines",
+                   {{"matches", matches}, {"lines", lines}}));
+    else if (p.cancelled && p.matches == 1)
+        s = qs(msg("text-search-stopped-one", "Stopped: 1 match so far"));
     else if (p.cancelled)
-        s = QStringLiteral("Stopped: %1 matches so far").arg(p.matches);
+        s = qs(msg("text-search-stopped", "Stopped: {matches} matches so far",
+                   {{"matches", matches}}));
+    else if (p.matches == 1)
+        s = qs(msg("text-search-running-one", "Searching: 1 match so far"));
     else
-        s = QStringLiteral("Searching: %1 matches so far").arg(p.matches);
+        s = qs(msg("text-search-running", "Searching: {matches} matches so far",
+                   {{"matches", matches}}));
     if (!stepStatus_.isEmpty()) s += QStringLiteral("  ·  ") + stepStatus_;
     return s;
 }
@@ -508,7 +552,7 @@ void TextViewBox::step(bool forward) {
     uint64_t from = 0;
     const uint64_t selFrom = std::min(view_.anchor(), view_.caret());
     const uint64_t top = view_.blockCount() ? view_.offsetAt({0, 0}) : 0;
-    const uint64_t bottom = view_.blockCount() ? view_.offsetAt({width(), textHeight()}) : 0;
+    const uint64_t bottom = view_.blockCount() ? view_.offsetAt({width(), viewHeight() - 1}) : 0;
     if (view_.anchor() != view_.caret() && selFrom >= top && selFrom <= bottom)
         from = forward ? selFrom + 1 : selFrom;
     else
@@ -519,6 +563,7 @@ void TextViewBox::step(bool forward) {
 
 void TextViewBox::retryStep() {
     if (!pending_ || !search_) return;
+    syncStrip();  // what is on screen depends on it
     const Pending want = *pending_;
     const TextSearch::Progress before = search_->progress();
     const std::optional<MatchFound> m =
@@ -537,8 +582,8 @@ void TextViewBox::retryStep() {
         !before.complete && !before.cancelled && (want.forward || before.scanned < want.from);
     if (mayCome) return;
     pending_.reset();
-    stepStatus_ =
-        want.forward ? QStringLiteral("No match below") : QStringLiteral("No match above");
+    stepStatus_ = qs(want.forward ? msg("text-search-none-below", "No match below")
+                                  : msg("text-search-none-above", "No match above"));
     update();
 }
 
@@ -581,21 +626,31 @@ void TextViewBox::setFollowing(bool on) {
     } else {
         follow_->stop();
     }
+    syncStrip();
     update();
 }
 
 void TextViewBox::checkFile() {
     const bool searched = search_ != nullptr;
     const TextView::Change change = view_.checkFile();
-    if (change == TextView::Change::None) return;
-    if (change != TextView::Change::Grew) {
-        // The old search read the old file: search the new one for the same.
-        notice_ = change == TextView::Change::Truncated ? truncatedNotice() : replacedNotice();
-        clearSearch();
-        if (searched) search(query_);
-    } else if (search_) {
-        // The new lines are searched too, by the search under way or after it.
-        search_->extend(view_.progress().total);
+    switch (change) {
+        case TextView::Change::None:
+            return;
+        case TextView::Change::Grew:
+            // The new lines are searched too, by the search under way or after it.
+            if (search_) search_->extend(view_.progress().total);
+            break;
+        case TextView::Change::Removed:
+            // The text shown is still the file's, and so are the search's matches.
+            notice_ = removedNotice();
+            break;
+        case TextView::Change::Truncated:
+        case TextView::Change::Replaced:
+            // The old search read the old file: search the new one for the same.
+            notice_ = change == TextView::Change::Truncated ? truncatedNotice() : replacedNotice();
+            clearSearch();
+            if (searched) search(query_);
+            break;
     }
     poll_->start();
     changed();

@@ -22,11 +22,11 @@
 // rows on screen (TextView decides which) and turns keys, wheel and mouse into TextView
 // calls; the scroll bar is estimated while the worker indexes and exact once it is done.
 //
-// Clicked into, it has keys of its own: / or Ctrl+F search (a box along the bottom; Ctrl+I
-// there switches any case, Ctrl+R regular expressions), n, Enter and F3 the next match, N,
-// Shift+Enter and Shift+F3 the one before, l the list of matching lines, g and G the start
-// and end, : or Ctrl+G a line number, F follows a growing file, Esc stops a search, leaves
-// the list, clears the marks, and then closes the viewer.
+// With the focus (clicked into, or given on open), it has keys of its own: / or Ctrl+F search (a
+// box along the bottom; Ctrl+I there switches any case, Ctrl+R regular expressions), n, Enter and
+// F3 the next match, N, Shift+Enter and Shift+F3 the one before, l the list of matching lines, g
+// and G the start and end, : or Ctrl+G a line number, F follows a growing file, Esc stops a search,
+// leaves the list, clears the marks, and then closes the viewer.
 class TextViewBox : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +58,10 @@ public:
     }
     static QString replacedNotice() {
         return QString::fromStdString(msg("file-replaced", "The file was replaced: opened again"));
+    }
+    static QString removedNotice() {
+        return QString::fromStdString(
+            msg("file-removed", "The file was removed: shown as it was until a new one comes"));
     }
     // How often a followed file is looked at.
     static constexpr int kFollowMs = 200;
@@ -115,6 +119,12 @@ private:
     // Takes up a step that waited for the search or the index to get there.
     void retryStep();
     int textHeight() const;
+    // The text's own height: above the strip when the strip shows.
+    int viewHeight() const;
+    // Whether the status strip shows: the search, the index's progress, follow, the list.
+    bool stripShown() const;
+    // Lays out again when the strip came or went since the last layout.
+    void syncStrip();
     void poll();
     void layoutView();
     void syncBar();
@@ -131,6 +141,7 @@ private:
     int wheelRest_ = 0;  // wheel delta short of a whole step
     uint64_t barScale_ = 1;
     bool syncing_ = false;
+    bool stripLaidOut_ = false;  // the text was laid out above the strip
 
     QLabel* label_;
     QLineEdit* input_;

@@ -1,6 +1,8 @@
 // The text viewer pane: a file from the explorer over the whole window, read-only.
 #include "app/text_viewer_pane.h"
 
+#include <QApplication>
+
 #include "text/text.h"
 
 TextViewerPane::TextViewerPane(QWidget* parent, PaneEnv& env)
@@ -15,6 +17,13 @@ TextViewerPane::TextViewerPane(QWidget* parent, PaneEnv& env)
     hoverBold(PanelTextClose, env.font);
     connect(PanelTextClose, &Panel::mouseDown, this, &TextViewerPane::PanelTextCloseMouseDown);
     connect(MemoTextViewer, &TextViewBox::closeRequested, this, &TextViewerPane::closeRequested);
+    MemoTextViewer->installEventFilter(this);
+}
+
+bool TextViewerPane::eventFilter(QObject* watched, QEvent* e) {
+    // Ctrl held over a click or the wheel was not Ctrl alone.
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::Wheel) ctrlAlone_ = false;
+    return Panel::eventFilter(watched, e);
 }
 
 void TextViewerPane::applyTheme(int windowWidth, int windowHeight) {
@@ -41,11 +50,26 @@ void TextViewerPane::OpenTextViewer(const std::string& path) {
     if (note.empty() && view.source() && view.source()->encoding() != TextEncoding::Utf8)
         note = encodingName(view.source()->encoding());
     PanelTextViewerTop->setCaption(text::qs(note.empty() ? path : path + "  (" + note + ")"));
+    if (env_.settings.textViewerFocusOn() && !MemoTextViewer->focusWithin()) {
+        // The viewer's keys work at once, not only after a click into the text.
+        focusBefore_ = QApplication::focusWidget();
+        MemoTextViewer->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TextViewerPane::CloseTextViewer() {
+    const bool hadFocus = MemoTextViewer->focusWithin();
     MemoTextViewer->closeFile();
     hide();
+    ctrlAlone_ = false;
+    if (hadFocus && focusBefore_ && focusBefore_->isVisible())
+        focusBefore_->setFocus(Qt::OtherFocusReason);
+    focusBefore_.clear();
+}
+
+void TextViewerPane::keyPressed(int key) {
+    ctrlAlone_ =
+        key == Qt::Key_Control && isOpen() && textFocused() && env_.settings.textViewerFocusOn();
 }
 
 void TextViewerPane::PanelTextCloseMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {

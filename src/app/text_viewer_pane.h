@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <string>
 
 #include "app/pane.h"
@@ -19,10 +20,12 @@ public:
     TextViewBox* MemoTextViewer;
 
     void applyTheme(int windowWidth, int windowHeight);
-    // Shows path read-only, the title strip naming it and why it cannot be read; the focus
-    // stays where it was.
+    // Shows path read-only, the title strip naming it and why it cannot be read. The text
+    // takes the focus, however the viewer was opened, when the settings say so; otherwise
+    // the focus stays where it was.
     void OpenTextViewer(const std::string& path);
-    // Empties the viewer, freeing the file and its index, and hides it.
+    // Empties the viewer, freeing the file and its index, and hides it; the focus it took
+    // goes back where it came from.
     void CloseTextViewer();
     bool isOpen() const { return !isHidden(); }
     // The text area or its search box has the focus: the viewer's own keys apply.
@@ -30,10 +33,25 @@ public:
 
     void PanelTextCloseMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
 
+    // With the focus in the text, Ctrl begins its Ctrl+C and Ctrl+A: Ctrl alone closes the
+    // viewer when it is released with no other key between, where the settings give the
+    // text the focus on open. Every key press of the window is told here.
+    void keyPressed(int key);
+    bool ctrlReleasedAlone() {
+        const bool alone = ctrlAlone_;
+        ctrlAlone_ = false;
+        return alone;
+    }
+
 signals:
     // The close button, or Esc in the text with nothing of its own left to undo.
     void closeRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     PaneEnv& env_;
+    QPointer<QWidget> focusBefore_;  // where the focus was when the text took it
+    bool ctrlAlone_ = false;
 };

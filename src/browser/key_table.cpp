@@ -88,7 +88,8 @@ KeyCommand dispatchKey(int key, bool alt, const PanelState& s) {
             return cmd(Command::ResizeToggle);
         case Qt::Key_Control:
             // Clicked into, the text is the user's to select and copy: Ctrl is left to its
-            // Ctrl+C, Ctrl+A and Ctrl+End there, and Esc or the close button close it.
+            // Ctrl+C, Ctrl+A and Ctrl+End there, and Esc or the close button close it (and
+            // Ctrl alone on release, where the text takes the focus on open).
             if (s.textViewer && s.textViewerFocused && !s.imageViewer) return kNothing;
             if (s.imageViewer || s.textViewer) return cmd(Command::CloseTopPopup);
             if (editing || !s.files) return kNothing;

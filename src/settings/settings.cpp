@@ -104,6 +104,7 @@ Settings readSettings(const LinkList& links, const QStringList& installedFamilie
     s.hotCornerSetting = links.valueOf(keys::kHotCorner);
     s.notifySetting = links.valueOf(keys::kNotifications);
     s.textViewerKeysSetting = links.valueOf(keys::kTextViewerKeys);
+    s.textViewerFocusSetting = links.valueOf(keys::kTextViewerFocus);
     s.importExportSetting = links.valueOf(keys::kImportExport);
     s.deleteToTrashSetting = links.valueOf(keys::kDeleteToTrash);
     s.naturalOrderSetting = links.valueOf(keys::kNaturalOrder);

@@ -26,6 +26,9 @@ struct Settings {
     std::string hotCornerSetting;
     std::string notifySetting;
     std::string textViewerKeysSetting;
+    // The text viewer takes the keyboard focus when it opens (and Ctrl alone closes it on
+    // release); off (the focus stays where it was) unless links.txt says "yes".
+    std::string textViewerFocusSetting;
     // Alt+I, Alt+O and drops onto the window; off unless links.txt says "yes".
     std::string importExportSetting;
     // The explorer's delete moves to the desktop trash; off unless links.txt says "yes".
@@ -56,6 +59,7 @@ struct Settings {
     bool hotCornerOn() const { return hotCornerSetting == "yes"; }
     bool notifyOn() const { return notifySetting == "yes"; }
     bool textViewerKeysOn() const { return textViewerKeysSetting == "yes"; }
+    bool textViewerFocusOn() const { return textViewerFocusSetting == "yes"; }
     bool importExportOn() const { return importExportSetting == "yes"; }
     bool deleteToTrashOn() const { return deleteToTrashSetting == "yes"; }
     bool naturalOrderOn() const { return naturalOrderSetting == "yes"; }
@@ -83,6 +87,7 @@ inline constexpr const char* kFontName = "-settings-Font-Name";
 inline constexpr const char* kHotCorner = "-settings-Enable-Hot-Corner";
 inline constexpr const char* kNotifications = "-settings-Enable-Notifications";
 inline constexpr const char* kTextViewerKeys = "-settings-Enable-Text-Viewer-Keys";
+inline constexpr const char* kTextViewerFocus = "-settings-Text-Viewer-Focus";
 inline constexpr const char* kImportExport = "-settings-Enable-Import-Export";
 inline constexpr const char* kDeleteToTrash = "-settings-Delete-To-Trash";
 inline constexpr const char* kNaturalOrder = "-settings-Natural-Order";

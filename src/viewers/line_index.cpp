@@ -94,6 +94,7 @@ LineIndex::LineIndex(std::shared_ptr<const TextSource> source, size_t blockBytes
                      SecondHalf half)
     : LineIndex(std::move(source), blockBytes, readBytes, 0) {
     pos_ = base_ = lineFrom_ = firstBytes_ = half.from;
+    total_ = end_ = half.to;
 }
 
 LineIndex::~LineIndex() {
@@ -146,14 +147,27 @@ bool LineIndex::extend(uint64_t newTotal) {
         worker_.join();
     }
     if (newTotal <= total_ || pos_ < total_ || cancelled()) return false;
-    // The scan ended at the old end; a line ended there leaves the next to start there.
-    if (count_ == 0 || lineFrom_ == pos_) push(pos_);
+    // The scan ended at the old end; a line ended there leaves the next to start there,
+    // unless it ended in a CR whose LF may be what was appended.
+    if (count_ == 0)
+        push(pos_);
+    else if (lineFrom_ == pos_ && endsInCr())
+        pendingCr_ = true;
+    else if (lineFrom_ == pos_)
+        push(pos_);
     total_ = end_ = newTotal;
     std::lock_guard lock(mutex_);
     published_.total = newTotal;
     published_.complete = false;
     published_.count = count_;
     return true;
+}
+
+bool LineIndex::endsInCr() const {
+    if (pos_ < unit_ || pos_ % unit_ != 0) return false;
+    char last[2] = {};
+    if (source_->read(pos_ - unit_, unit_, last) != unit_) return false;
+    return unit_ == 2 ? unitAt(last, encoding_) == '\r' : last[0] == '\r';
 }
 
 void LineIndex::cancel() { cancel_ = true; }
@@ -349,13 +363,22 @@ void LineIndex::append(LineIndex& other) {
         std::lock_guard lock(mutex_);
         for (const size_t b : other.continued_) continued_.push_back(count_ + b);
     }
+    // Chunks are sized by the file's size when each index began: other's may be larger.
     for (size_t k = 0; k < other.chunkCount_; ++k) {
-        const size_t inChunk = std::min(other.count_ - (k << chunkBits_), other.chunkMask_ + 1);
+        const size_t inChunk =
+            std::min(other.count_ - (k << other.chunkBits_), other.chunkMask_ + 1);
         for (size_t j = 0; j < inChunk; ++j) push(other.chunks_[k][j]);
         BigAllocator<uint64_t>().deallocate(other.chunks_[k], other.chunkMask_ + 1);
     }
     other.chunkCount_ = 0;
     other.count_ = 0;
+    // The window other read last and the line it was in: a file that grows is scanned on from
+    // there, and a window keeps the bytes before it for a look back.
+    buf_.swap(other.buf_);
+    base_ = other.base_;
+    pos_ = other.pos_;
+    lineFrom_ = other.lineFrom_;
+    pendingCr_ = other.pendingCr_;
 }
 
 void LineIndex::startWorker() {
@@ -366,7 +389,7 @@ void LineIndex::startWorker() {
         const uint64_t half = halfway();
         if (half < total_) {
             second_ = std::unique_ptr<LineIndex>(
-                new LineIndex(source_, blockBytes_, readBytes_, SecondHalf{half}));
+                new LineIndex(source_, blockBytes_, readBytes_, SecondHalf{half, total_}));
             second_->parentCancel_ = &cancel_;
             second_->startWorker();
             end_ = half;
@@ -381,10 +404,7 @@ void LineIndex::startWorker() {
             second_->wait();
             // A file that shrank before the half ends in the first half.
             halves = !cancelled() && pos_ == end_ && second_->progress().complete;
-            if (halves) {
-                append(*second_);
-                pos_ = second_->pos_;
-            }
+            if (halves) append(*second_);
             end_ = total_;
             second_.reset();
         }

@@ -100,16 +100,22 @@ private:
         return unitAt(buf_.data() + kTail + (offset - base_), encoding_);
     }
     void publish(bool complete);
-    // The second half's index: it starts at a line start and pushes nothing there.
+    // The second half's index: it starts at a line start and pushes nothing there, and it
+    // ends where the first half's file ends now, which is past the size at the open once the
+    // file has grown.
     struct SecondHalf {
         uint64_t from;
+        uint64_t to;
     };
     LineIndex(std::shared_ptr<const TextSource> source, size_t blockBytes, size_t readBytes,
               SecondHalf half);
     // The first line start at or after the middle of what is left, or the end of the file.
     uint64_t halfway() const;
-    // Moves the starts of other after this index's own, freeing other's chunks as it goes.
+    // Moves the starts of other after this index's own, freeing other's chunks as it goes,
+    // and takes over where other's scan stopped, so a later extend() goes on from there.
     void append(LineIndex& other);
+    // Whether the text read so far ends in a CR: the first half of a CR LF, perhaps.
+    bool endsInCr() const;
 
     std::shared_ptr<const TextSource> source_;
     const TextEncoding encoding_;
@@ -149,4 +155,12 @@ private:
     bool cancelled() const { return cancel_ || (parentCancel_ && *parentCancel_); }
     std::thread worker_;
     std::unique_ptr<LineIndex> second_;  // the other half, while it is being scanned
+};
+
+// The sizes an index works with: what the viewer uses, or small ones in tests, so that a few
+// kilobytes cross every edge a log of gigabytes does.
+struct LineIndexSizes {
+    size_t blockBytes = LineIndex::kBlockBytes;
+    size_t readBytes = LineIndex::kReadBytes;
+    uint64_t splitFrom = LineIndex::kSplitFrom;
 };

@@ -40,11 +40,12 @@ uint64_t TextSource::currentSize() const {
     return static_cast<uint64_t>(st.st_size);
 }
 
-bool TextSource::isFile(const std::string& path) const {
+TextSource::Named TextSource::named(const std::string& path) const {
     struct stat st {};
-    if (fd_ < 0 || ::stat(path.c_str(), &st) != 0) return false;
-    return static_cast<uint64_t>(st.st_dev) == device_ &&
-           static_cast<uint64_t>(st.st_ino) == inode_;
+    if (::stat(path.c_str(), &st) != 0) return Named::Nothing;
+    const bool same = fd_ >= 0 && static_cast<uint64_t>(st.st_dev) == device_ &&
+                      static_cast<uint64_t>(st.st_ino) == inode_;
+    return same ? Named::ThisFile : Named::AnotherFile;
 }
 
 TextSource::~TextSource() {

@@ -27,10 +27,11 @@ public:
     TextEncoding encoding() const { return encoding_; }
     uint64_t textStart() const { return bom_; }
 
-    // The file's size now, and whether it is the file a path names now (the same device and
-    // inode): a log that is rotated gets a new file under the old name.
+    // The file's size now, and what a path names now: this file (the same device and inode),
+    // another (a log that is rotated gets a new file under the old name), or nothing.
     uint64_t currentSize() const;
-    bool isFile(const std::string& path) const;
+    enum class Named { ThisFile, AnotherFile, Nothing };
+    Named named(const std::string& path) const;
 
     // Reads up to n bytes at offset into out and returns how many were read: fewer past the
     // current end of the file or on a read error, never more than n. Safe from any thread.

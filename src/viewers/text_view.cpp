@@ -27,16 +27,22 @@ QString controlName(char16_t u) {
 
 }  // namespace
 
-TextView::TextView() { setFont(QFont()); }
+TextView::TextView(LineIndexSizes sizes) : sizes_(sizes) { setFont(QFont()); }
 
 TextView::~TextView() { close(); }
 
 void TextView::open(const std::string& path, uint64_t firstBytes) {
+    openSource(path, std::make_shared<TextSource>(path), firstBytes);
+}
+
+void TextView::openSource(const std::string& path, std::shared_ptr<TextSource> source,
+                          uint64_t firstBytes) {
     close();
     path_ = path;
-    source_ = std::make_shared<TextSource>(path);
+    source_ = std::move(source);
     error_ = source_->error();
-    index_ = std::make_unique<LineIndex>(source_);
+    index_ =
+        std::make_unique<LineIndex>(source_, sizes_.blockBytes, sizes_.readBytes, sizes_.splitFrom);
     index_->scanFirst(firstBytes);
     progress_ = index_->progress();
 }
@@ -52,6 +58,7 @@ void TextView::close() {
     progress_ = {};
     top_ = {};
     followEnd_ = false;
+    removed_ = false;
     anchor_ = caret_ = 0;
     error_.clear();
     path_.clear();
@@ -96,10 +103,13 @@ const TextView::Pictures& TextView::pictures() const {
 void TextView::setSize(int width, int height) {
     width = std::max(1, width);
     height = std::max(1, height);
+    // At the end it stays there: the last row at the bottom, whatever the new height.
+    const bool wasAtEnd = (width != width_ || height != height_) && atEnd();
     if (width != width_) cache_.clear();
     width_ = width;
     height_ = height;
     clampTop();
+    if (wasAtEnd) top_ = endPos();
 }
 
 int TextView::pageRows() const { return std::max(1, height_ / rowHeight_); }
@@ -260,20 +270,38 @@ bool TextView::atEnd() {
 }
 
 TextView::Change TextView::checkFile() {
-    if (!source_ || !source_->ok()) return Change::None;
-    const bool sameFile = source_->isFile(path_);
+    if (!source_) return Change::None;
+    const TextSource::Named named = source_->named(path_);
+    if (!source_->ok()) {
+        // Nothing could be read under the name: a file that can be takes its place.
+        if (named == TextSource::Named::Nothing) return Change::None;
+        auto fresh = std::make_shared<TextSource>(path_);
+        if (!fresh->ok()) return Change::None;
+        reopen(std::move(fresh));
+        return Change::Replaced;
+    }
     const uint64_t now = source_->currentSize();
-    if (!sameFile || now < progress_.total) {
+    if (named == TextSource::Named::Nothing) {
+        // Removed, perhaps to be written anew: what it held stays shown until then, and what
+        // a writer that still has it open adds shows too.
+        if (!removed_) {
+            removed_ = true;
+            return Change::Removed;
+        }
+        return takeUpGrowth(now) ? Change::Grew : Change::None;
+    }
+    const bool sameFile = named == TextSource::Named::ThisFile;
+    // An index that ended short of the size at the open met a file cut while it read.
+    const bool cut = progress_.complete && progress_.scanned < progress_.total;
+    if (!sameFile || now < progress_.total || cut) {
         // Rotated or truncated: what the index holds no longer describes the file.
-        const bool wasAtEnd = atEnd() || followEnd_;
-        const std::string path = path_;
-        const auto marker = marker_;
-        open(path);
-        marker_ = marker;
-        startIndexing();
-        if (wasAtEnd) toEnd();
+        reopen(std::make_shared<TextSource>(path_));
         return sameFile ? Change::Truncated : Change::Replaced;
     }
+    return takeUpGrowth(now) ? Change::Grew : Change::None;
+}
+
+bool TextView::takeUpGrowth(uint64_t now) {
     const bool wasAtEnd = atEnd();
     if (now > progress_.total && progress_.complete && index_->extend(now)) {
         // The last block was laid out up to the old end.
@@ -281,9 +309,19 @@ TextView::Change TextView::checkFile() {
         progress_ = index_->progress();
         index_->startWorker();
         if (wasAtEnd) toEnd();
-        return Change::Grew;
+        return true;
     }
-    return Change::None;
+    return false;
+}
+
+void TextView::reopen(std::shared_ptr<TextSource> source) {
+    const bool wasAtEnd = atEnd() || followEnd_;
+    const std::string path = path_;
+    const auto marker = marker_;
+    openSource(path, std::move(source), LineIndex::kFirstBytes);
+    marker_ = marker;
+    startIndexing();
+    if (wasAtEnd) toEnd();
 }
 
 void TextView::trimCache() {

@@ -39,7 +39,7 @@ public:
     enum class Copy { Copied, Empty, TooLarge };
     static constexpr uint64_t kMaxCopyBytes = uint64_t{64} << 20;
 
-    TextView();
+    explicit TextView(LineIndexSizes sizes = {});
     ~TextView();
 
     // Shows path from its start; a file that cannot be read shows nothing and error() says
@@ -56,6 +56,7 @@ public:
     void waitForIndex();
 
     void setFont(const QFont& font);
+    // A view at the end stays at the end.
     void setSize(int width, int height);
     int rowHeight() const { return rowHeight_; }
     // Whole rows that fit; a page step.
@@ -113,8 +114,10 @@ public:
 
     // What became of the file under its name since it was opened or last looked at. A file
     // that grew is taken up (its new lines are indexed on the worker); one truncated or
-    // replaced is opened again by name, at the end when the view was there.
-    enum class Change { None, Grew, Truncated, Replaced };
+    // replaced is opened again by name, at the end when the view was there. A file removed
+    // stays shown as it was (it is still open) until a file comes under its name, and one
+    // that could not be read is opened once one can be.
+    enum class Change { None, Grew, Truncated, Replaced, Removed };
     Change checkFile();
 
     // The byte offset under a point of the view (the end of the text below the last row).
@@ -143,6 +146,12 @@ private:
     };
     std::vector<MatchFound> findMarks(size_t i, const std::string& bytes, uint64_t start);
     Block& block(size_t i);
+    void openSource(const std::string& path, std::shared_ptr<TextSource> source,
+                    uint64_t firstBytes);
+    // Opens the file under the name again, keeping the marks and, when it was there, the end.
+    void reopen(std::shared_ptr<TextSource> source);
+    // Indexes what was appended up to size now, once the index is complete.
+    bool takeUpGrowth(uint64_t now);
     int rows(size_t i) { return std::max(1, block(i).layout.lineCount()); }
     Pos endPos();
     void clampTop();
@@ -150,9 +159,11 @@ private:
     void drawPictures(QPainter& p, const Block& bl, int y, uint64_t selFrom, uint64_t selTo,
                       const TextViewLook& look);
 
+    const LineIndexSizes sizes_;
     std::string path_;
     std::string error_;
     std::shared_ptr<TextSource> source_;
+    bool removed_ = false;  // the name names nothing now; the file is still shown
     std::unique_ptr<LineIndex> index_;
     LineIndex::Progress progress_;
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The text viewer with real keys: Ctrl on a .json file in the explorer shows its text over the
-# window; clicked into, Ctrl+A and Ctrl+C put that text on the real clipboard.
+# window with the keyboard focus in it, so Ctrl+A and Ctrl+C put that text on the real
+# clipboard without a click, and / searches it.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
@@ -25,12 +26,18 @@ e2e_type "viewer-notes"
 e2e_key Right
 e2e_wait_for 5 bookmarked "$base" || e2e_fail "the explorer did not open the folder"
 
-# Ctrl opens the viewer over the window; the click goes into its text, then select all and
-# copy. The program takes keys and clicks in the order they are sent.
+# Ctrl opens the viewer over the window, its text taking the keys: select all and copy. The
+# program takes keys in the order they are sent.
 e2e_key ctrl
-eval "$(xdotool getwindowgeometry --shell "$E2E_WIN")"
-xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
 e2e_key ctrl+a ctrl+c
 copied() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$content" ]; }
 e2e_wait_for 5 copied || e2e_fail "the viewer did not show data.json: clipboard holds '$(xclip -selection clipboard -o 2>&1)'"
+
+# Its own keys too: / opens the search box for the typed text, Enter selects the first
+# match, and Ctrl+C copies it.
+e2e_key slash
+e2e_type "shows"
+e2e_key Return ctrl+c
+found() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "shows" ]; }
+e2e_wait_for 5 found || e2e_fail "/ did not search the text: clipboard holds '$(xclip -selection clipboard -o 2>&1)'"
 echo "PASS: text viewer"

@@ -6,7 +6,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "app/platform_fake.h"
@@ -133,7 +135,7 @@ TEST_F(SearchKeysTest, CtrlFAnyCaseAndRegularExpressionsAndTheirErrors) {
     type(")");
     key(Qt::Key_Return);
     box->waitForSearch();
-    EXPECT_EQ(box->searchStatus(), "1 matches on 1 lines");
+    EXPECT_EQ(box->searchStatus(), "1 match on 1 line");
     EXPECT_EQ(selected(), "alpha 42");
 }
 
@@ -162,6 +164,88 @@ TEST_F(SearchKeysTest, MatchesOnScreenAreMarked) {
     key(Qt::Key_Escape);  // clears the search and its marks
     EXPECT_TRUE(markedRows().empty());
     EXPECT_TRUE(box->searchStatus().isEmpty());
+}
+
+TEST_F(SearchKeysTest, TheCountSaysOneMatchAndOneLineInTheSingular) {
+    struct Case {
+        const char* text;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"one hit\n", "1 match on 1 line"},
+        {"hit and hit\n", "2 matches on 1 line"},
+        {"hit\nno\nhit, hit\n", "3 matches on 2 lines"},
+        {"none here\n", "0 matches on 0 lines"},
+    };
+    for (const Case& c : cases) {
+        write(c.text);
+        show();
+        box->search({"hit"});
+        box->waitForSearch();
+        EXPECT_EQ(box->searchStatus(), c.status) << c.text;
+    }
+}
+
+// The status strip takes the bottom row: the file's last line shows whole above it, at the
+// end, while followed and when a step lands on it.
+TEST_F(SearchKeysTest, TheLastLineShowsAboveTheStatusStrip) {
+    std::string text;
+    for (int i = 1; i < 300; ++i) text += (i == 296 ? "hit " : "line ") + std::to_string(i) + "\n";
+    text += "the last hit\n";
+    const QColor mark = TextViewLook{}.mark;
+    // The rows of the box that show the mark colour, as runs: top and height.
+    auto markBands = [&] {
+        const QImage shot = box->grab().toImage();
+        std::vector<std::pair<int, int>> bands;
+        bool inBand = false;
+        for (int y = 0; y < shot.height(); ++y) {
+            bool marked = false;
+            for (int x = 0; x < shot.width() && !marked; ++x)
+                marked = shot.pixelColor(x, y) == mark;
+            if (marked && !inBand) bands.push_back({y, 0});
+            if (marked) ++bands.back().second;
+            inBand = marked;
+        }
+        return bands;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        bool lastMarked;  // a step selects it instead
+    };
+    const Case cases[] = {
+        {"at the end", [&] { key(Qt::Key_G, Qt::ShiftModifier); }, true},
+        {"followed", [&] { key(Qt::Key_F, Qt::ShiftModifier); }, true},
+        {"stepped to",
+         [&] {
+             key(Qt::Key_N);
+             key(Qt::Key_N);
+             ASSERT_EQ(selected(), "hit");
+             ASSERT_EQ(selectionStart(), text.size() - 4);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(text);
+        show();
+        box->search({"hit"});
+        box->waitForSearch();
+        c.act();
+        ASSERT_FALSE(box->searchStatus().isEmpty());  // the strip shows
+        const int h = box->view().rowHeight();
+        const int stripTop = box->height() - h;
+        EXPECT_LE(box->view().pageRows() * h, stripTop);
+        const size_t last = box->view().blockCount() - 1;
+        EXPECT_GE(last, box->view().top().block);
+        EXPECT_LT(last - box->view().top().block, static_cast<size_t>(box->view().pageRows()));
+        const auto bands = markBands();
+        ASSERT_EQ(bands.size(), c.lastMarked ? 2u : 1u);
+        if (!c.lastMarked) continue;
+        // As tall as the mark of a line in the middle, and clear of the strip.
+        EXPECT_EQ(bands[1].second, bands[0].second);
+        EXPECT_LE(bands[1].first + bands[1].second, stripTop);
+    }
 }
 
 TEST_F(SearchKeysTest, EscOneLayerAtATime) {
@@ -254,6 +338,34 @@ TEST_F(SearchKeysTest, FollowShowsAppendedLinesAndSaysWhenTheFileIsReplaced) {
     EXPECT_EQ(box->view().blockText(0), "fresh");
     key(Qt::Key_F, Qt::ShiftModifier);
     EXPECT_FALSE(box->following());
+}
+
+// A followed log removed and written anew, as some programs rotate theirs: the old text
+// stays while the name names nothing, then the new file shows at its end, and G works.
+TEST_F(SearchKeysTest, FollowShowsTheFileWrittenAnewAfterItWasRemoved) {
+    write(numbered(300));
+    show();
+    key(Qt::Key_F, Qt::ShiftModifier);
+    ASSERT_TRUE(box->following());
+    const size_t before = box->view().blockCount();
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    box->checkFile();  // what the follow timer runs
+    EXPECT_EQ(box->notice(), TextViewBox::removedNotice());
+    EXPECT_EQ(box->view().blockCount(), before);
+    EXPECT_TRUE(box->view().atEnd());
+
+    write(numbered(50) + "the new last line\n");
+    box->checkFile();
+    box->waitForIndex();
+    EXPECT_EQ(box->notice(), TextViewBox::replacedNotice());
+    ASSERT_EQ(box->view().blockCount(), 51u);
+    EXPECT_EQ(box->view().blockText(50), "the new last line");
+    EXPECT_TRUE(box->view().atEnd());
+    EXPECT_TRUE(box->following());
+    key(Qt::Key_G);
+    key(Qt::Key_G, Qt::ShiftModifier);
+    EXPECT_TRUE(box->view().atEnd());
+    EXPECT_EQ(box->view().topLine(), box->view().lineNumberOf(box->view().lastTopBlock()));
 }
 
 // In the window, with the delivered setting that gives the focused viewer its keys.

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <QDir>
+#include <functional>
 
 #include "base/path_parts.h"
 #include "browser_fixture.h"
@@ -156,6 +157,8 @@ class TextViewerExplorerTest : public BrowserTest {
 protected:
     std::string root;
 
+    virtual std::vector<std::string> settingLines() const { return {}; }
+
     void SetUp() override {
         root = text::str(dir.path()) + "/files";
         ASSERT_TRUE(QDir().mkpath(text::qs(root)));
@@ -166,6 +169,7 @@ protected:
         }
         std::vector<std::string> lines = sampleLinks();
         lines.push_back(root + "^.dir^0^22.04.03 10:00:00^");
+        for (const std::string& l : settingLines()) lines.push_back(l);
         writeLinks(lines);
         start();
         selectPath(root);
@@ -221,6 +225,89 @@ TEST_F(TextViewerExplorerTest, UpAndDownMoveTheExplorerBehindWhileTheTextStays) 
     key(Qt::Key_Escape);
     EXPECT_TRUE(form->PanelTextViewer->isHidden());
     EXPECT_FALSE(form->PanelFiles->isHidden());  // one layer per press
+}
+
+// With the delivered settings the text takes the focus when the viewer opens: its own keys
+// work at once, Ctrl+A and Ctrl+C copy, Ctrl alone closes it, and the focus goes back.
+class TextViewerFocusTest : public TextViewerExplorerTest {
+protected:
+    std::vector<std::string> settingLines() const override {
+        return {"yes^-settings-Enable-Text-Viewer-Keys", "yes^-settings-Text-Viewer-Focus"};
+    }
+    TextViewBox* text() { return form->PanelTextViewer->MemoTextViewer; }
+    // A real key event to whatever has the focus, press and release, as the user types it.
+    void type(int k, Qt::KeyboardModifiers m = {}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), m);
+    }
+};
+
+TEST_F(TextViewerFocusTest, OpenedByCtrlTheViewerHasItsKeysAtOnce) {
+    struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers mods;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"/ searches",
+         Qt::Key_Slash,
+         {},
+         [&] { return text()->prompt() == TextViewBox::Prompt::Search; }},
+        {": goes to a line", Qt::Key_Colon, Qt::ShiftModifier,
+         [&] { return text()->prompt() == TextViewBox::Prompt::Line; }},
+        {"n asks what to find",
+         Qt::Key_N,
+         {},
+         [&] { return text()->prompt() == TextViewBox::Prompt::Search; }},
+        {"F follows", Qt::Key_F, Qt::ShiftModifier, [&] { return text()->following(); }},
+    };
+    for (const Case& c : cases) {
+        select("g.log");
+        QWidget* before = QApplication::focusWidget();
+        ASSERT_NE(before, nullptr);
+        type(Qt::Key_Control);
+        ASSERT_FALSE(form->PanelTextViewer->isHidden()) << c.name;
+        EXPECT_TRUE(text()->hasFocus()) << c.name;
+        type(c.key, c.mods);
+        EXPECT_TRUE(c.done()) << c.name;
+        form->CloseTopPopup();
+        EXPECT_TRUE(form->PanelTextViewer->isHidden()) << c.name;
+        EXPECT_EQ(QApplication::focusWidget(), before) << c.name;
+    }
+}
+
+TEST_F(TextViewerFocusTest, CtrlWithAKeyCopiesAndCtrlAloneCloses) {
+    select("g.log");
+    QWidget* before = QApplication::focusWidget();
+    type(Qt::Key_Control);
+    ASSERT_TRUE(text()->hasFocus());
+    // Ctrl held over A and C, as a keyboard sends them.
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Control);
+    type(Qt::Key_A, Qt::ControlModifier);
+    type(Qt::Key_C, Qt::ControlModifier);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_FALSE(form->PanelTextViewer->isHidden());
+    EXPECT_EQ(platform.clipboard, "text of g.log\n");
+    // l lists the lines of the search, Esc leaves the list.
+    text()->search({"text"});
+    text()->waitForSearch();
+    type(Qt::Key_L);
+    EXPECT_TRUE(text()->listShown());
+    type(Qt::Key_Escape);
+    EXPECT_FALSE(text()->listShown());
+    EXPECT_FALSE(form->PanelTextViewer->isHidden());
+    // Held over a click, it was not Ctrl alone either.
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Control);
+    QTest::mouseClick(text(), Qt::LeftButton, Qt::ControlModifier, {2, 2});
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_FALSE(form->PanelTextViewer->isHidden());
+    // Pressed alone, Ctrl closes on its release.
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Control);
+    EXPECT_FALSE(form->PanelTextViewer->isHidden());
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_TRUE(form->PanelTextViewer->isHidden());
+    EXPECT_FALSE(form->PanelFiles->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), before);
 }
 
 }  // namespace

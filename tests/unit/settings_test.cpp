@@ -297,6 +297,7 @@ TEST(ReadSettings, SettingsEditingSwitchesAreOnInTheDeliveredFileOnly) {
     } switches[] = {
         {keys::kAltEEditsSettings, &Settings::altEEditsSettingsOn},
         {keys::kNumberPromptDetails, &Settings::numberPromptDetailsOn},
+        {keys::kTextViewerFocus, &Settings::textViewerFocusOn},
     };
     const Settings delivered = readSettings(listOf(lines), kFonts);
     const Settings none = readSettings(listOf({}), kFonts);
