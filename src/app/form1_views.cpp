@@ -40,6 +40,12 @@ void TForm1::showSettingsView() {
     changeLinks([&] { model.showSettingsView(); });
 }
 
+// The display texts, which the list leaves out while it hides the program's own lines.
+void TForm1::showTranslationView() {
+    PanelFiles->hide();
+    changeLinks([&] { model.showTranslationView(); });
+}
+
 void TForm1::PanelF6MouseDown(Qt::MouseButton b, Qt::KeyboardModifiers, QPoint) {
     if (b == Qt::LeftButton)
         model.selectRow(0);
