@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "links/field_text.h"
 #include "links/link_file.h"
 #include "links/message_translations.h"
 #include "text/text.h"
@@ -130,6 +131,18 @@ bool BrowserModel::ownLinesHidden() const { return hiddenBy(links.ownLines()); }
 int BrowserModel::listedTotal() const {
     const std::vector<OwnLine> own = links.ownLines();
     return hiddenBy(own) ? links.size() - static_cast<int>(own.size()) : links.size();
+}
+
+std::string BrowserModel::leftOutNotice(std::string_view tag) const {
+    const std::optional<OwnKind> kind =
+        LinkList::ownKindOfTag(text::toUpper(fieldtext::firstLine(tag)));
+    if (!kind || !ownLinesHidden()) return {};
+    if (*kind == OwnKind::Settings) {
+        if (scope_ == Scope::Settings) return {};
+        return msg("left-out-settings", "A settings line now: F6 lists it");
+    }
+    if (scope_ == Scope::Translations) return {};
+    return msg("left-out-translation", "A translation line now: Alt+V lists it");
 }
 
 void BrowserModel::searchLinks(std::string_view textIn) {

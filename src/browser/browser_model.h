@@ -105,6 +105,9 @@ public:
     // The number of lines the unfiltered list shows: every line, or the links only. The count
     // bar compares the rows with it.
     int listedTotal() const;
+    // After a line was given this Tag: where it went, when the list on show leaves it out
+    // now ("" when it still shows).
+    std::string leftOutNotice(std::string_view tag) const;
 
     // The fixed views: sort, then search for a marker text.
     void showFolderView();       // path order, ".dir", the downloads folder first

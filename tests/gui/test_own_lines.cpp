@@ -117,4 +117,26 @@ TEST_F(OwnLinesWindowTest, WithoutTheSwitchTheListShowsEveryLine) {
     EXPECT_FALSE(helpLines().contains(HelpPanel::kTranslationsHelpLine));
 }
 
+// The link editor may give a link a settings Tag, which is how a new setting is made: the
+// line leaves the list, and the notice says where it went.
+TEST_F(OwnLinesWindowTest, ALinkGivenASettingsTagLeavesTheListWithANotice) {
+    Delivered d = deliveredLines(true);
+    d.lines.push_back("https://a.example^tag1^0^22.01.01 10:00:00^22.01.01 10:00:00");
+    writeLinks(d.lines);
+    start();
+    const int links = form->model.resultCount();
+    selectPath("https://a.example");
+    key(Qt::Key_E, kAlt);
+    form->PanelInfo->MemoTag->setText("-settings-Search-F5");
+    form->MemoTagKeyDown(Qt::Key_Return, {});
+    EXPECT_EQ(form->model.resultCount(), links - 1);
+    EXPECT_EQ(rowOfPath("https://a.example"), -1);
+    EXPECT_EQ(form->ImageSearch->accessibleDescription(), "A settings line now: F6 lists it");
+    key(Qt::Key_F6);
+    EXPECT_GE(rowOfPath("https://a.example"), 0);
+    QFile f(QString::fromStdString(linkPath()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count("https://a.example^-settings-Search-F5^"), 1);
+}
+
 }  // namespace

@@ -105,6 +105,32 @@ TEST_F(OwnLinesTest, OnlyAnExactYesOnTheLastSwitchLineHides) {
     }
 }
 
+TEST_F(OwnLinesTest, ANewOwnTagSaysWhereItsLineWent) {
+    const std::string settings = "A settings line now: F6 lists it";
+    const std::string translations = "A translation line now: Alt+V lists it";
+    const struct {
+        const char* name;
+        bool on;
+        const char* view;  // the search on show
+        const char* tag;
+        std::string want;
+    } cases[] = {
+        {"a link from the list", true, "", "-settings-Search-F5", settings},
+        {"any case", true, "", "-TRANSLATION-x", translations},
+        {"a settings line in the settings view", true, "-settings", "-settings-x", ""},
+        {"a translation from the settings view", true, "-settings", "-translation-x", translations},
+        {"an ordinary Tag", true, "", "news", ""},
+        {"a protected Tag", true, "", "-pinned", ""},
+        {"own lines on show", false, "", "-settings-x", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        use(c.on ? with(kLines, kOn) : kLines);
+        m.searchLinks(c.view);
+        EXPECT_EQ(m.leftOutNotice(c.tag), c.want);
+    }
+}
+
 // Hidden lines are only left out of the rows: every save writes each of them once, whichever
 // view was on show and whatever was changed.
 TEST(OwnLinesSave, EveryLineIsWrittenOnce) {
