@@ -77,7 +77,7 @@ public:
     // The translations' key, shown after F6's line where the list hides the program's own
     // lines.
     static constexpr const char* kTranslationsHelpLine =
-        "Alt+V = show display texts (translations)";
+        "Alt+V or a right click on Settings = show display texts (translations)";
 
     void applyTheme();
     // Shows the help over area, rebuilt, so whatever was typed into it is gone.

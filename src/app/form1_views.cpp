@@ -31,8 +31,12 @@ void TForm1::showNoteView() {
     changeLinks([&] { model.showNoteView(); });
 }
 
-void TForm1::PanelShowSettingsMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
-    showSettingsView();
+void TForm1::PanelShowSettingsMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers, QPoint) {
+    // The right button gives the translations, as it gives the notes on the folder button.
+    if (b == Qt::RightButton && model.ownLinesHidden())
+        showTranslationView();
+    else
+        showSettingsView();
 }
 
 void TForm1::showSettingsView() {

@@ -86,6 +86,12 @@ TEST_F(OwnLinesWindowTest, TheDeliveredFileListsLinksAndShowsItsOwnLinesApart) {
     tick();
     EXPECT_FALSE(form->PanelTopSearch->isHidden());
 
+    // The Settings button gives both views.
+    press(form->PanelShowSettings);
+    EXPECT_EQ(form->model.resultCount(), d.settings);
+    press(form->PanelShowSettings, Qt::RightButton);
+    EXPECT_EQ(form->model.resultCount(), d.translations);
+
     // Esc lists the links again, and the count bar goes.
     key(Qt::Key_Escape);
     EXPECT_EQ(form->model.resultCount(), links);
@@ -113,6 +119,10 @@ TEST_F(OwnLinesWindowTest, WithoutTheSwitchTheListShowsEveryLine) {
     EXPECT_GE(form->model.resultCount(), d.settings);
     // Alt+V has no work, and the help does not name it.
     key(Qt::Key_V, kAlt);
+    EXPECT_EQ(form->MemoSearch->text(), "-settings");
+    // Any button on Settings is the settings view, as ever.
+    search("file");
+    press(form->PanelShowSettings, Qt::RightButton);
     EXPECT_EQ(form->MemoSearch->text(), "-settings");
     EXPECT_FALSE(helpLines().contains(HelpPanel::kTranslationsHelpLine));
 }
