@@ -331,8 +331,27 @@ int benchLinks(const std::string& file, const std::vector<std::string>& queries)
                             if (!model->setCount(middle, std::to_string(++changes))) std::exit(1);
                         }});
 
+    // The whole list shown, then the same searches and a change while the list hides the
+    // settings and translation lines, as the delivered links.txt has it.
+    measures.push_back({"search_all", [] {}, [&] { model->searchLinks(""); }});
+    auto hidden = [&] {
+        if (!model->ownLinesHidden()) model->links.append("yes^-settings-Hide-Own-Lines");
+    };
+    measures.push_back({"hidden_search_all", hidden, [&] { model->searchLinks(""); }});
+    for (const std::string& q : queries)
+        measures.push_back({"hidden_search:" + q, hidden, [&, q] { model->searchLinks(q); }});
+    measures.push_back({"hidden_set_count",
+                        [&] {
+                            hidden();
+                            inOrder();
+                        },
+                        [&] {
+                            const int middle = model->links.size() / 2;
+                            if (!model->setCount(middle, std::to_string(++changes))) std::exit(1);
+                        }});
+
     runMeasures(measures, [&](const Measure& m) {
-        if (m.name.rfind("search:", 0) == 0)
+        if (m.name.rfind("search:", 0) == 0 || m.name.rfind("hidden_search:", 0) == 0)
             std::fprintf(stderr, "  %s: %d hits of %d lines\n", m.name.c_str(),
                          model->resultCount(), model->links.size());
     });

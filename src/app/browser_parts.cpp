@@ -122,7 +122,7 @@ const char* const HelpPanel::kTransferHelpLines[3] = {
     "Drop a link, a file, a folder or a bookmark file onto the window to add it",
 };
 
-void HelpPanel::showHelp(QRect area, bool transferKeys, bool openWithKeys) {
+void HelpPanel::showHelp(QRect area, bool transferKeys, bool openWithKeys, bool translationsKey) {
     show();
     setGeometry(area);
     raise();
@@ -133,6 +133,10 @@ void HelpPanel::showHelp(QRect area, bool transferKeys, bool openWithKeys) {
     if (openWithKeys) {
         const qsizetype move = lines.indexOf("Alt+Z = move file");
         lines.insert(move < 0 ? lines.size() : move + 1, QString::fromUtf8(kOpenWithHelpLine));
+    }
+    if (translationsKey) {
+        const qsizetype f6 = lines.indexOf("F6 = show settings");
+        lines.insert(f6 < 0 ? lines.size() : f6 + 1, QString::fromUtf8(kTranslationsHelpLine));
     }
     MemoMessage->setText(lines.join('\n'));
     MemoMessage->caretToStart();

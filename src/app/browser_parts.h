@@ -74,9 +74,15 @@ public:
     static constexpr const char* kOpenWithHelpLine =
         "F7-F10 = open the selected file / folder with the program of the settings Open-With-1..4";
 
+    // The translations' key, shown after F6's line where the list hides the program's own
+    // lines.
+    static constexpr const char* kTranslationsHelpLine =
+        "Alt+V or a right click on Settings = show display texts (translations)";
+
     void applyTheme();
     // Shows the help over area, rebuilt, so whatever was typed into it is gone.
-    void showHelp(QRect area, bool transferKeys = false, bool openWithKeys = false);
+    void showHelp(QRect area, bool transferKeys = false, bool openWithKeys = false,
+                  bool translationsKey = false);
 
 private:
     PaneEnv& env_;

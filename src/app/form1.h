@@ -139,6 +139,7 @@ public:
     void showFolderView();
     void showNoteView();
     void showSettingsView();
+    void showTranslationView();
     // Full work area, or back to the size the settings give.
     void toggleWindowSize();
     void PanelShowDirsMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);

@@ -87,11 +87,13 @@ void TForm1::TimerResizeTimer() {
         else if (focused && PanelSearch->color() == kBlack)
             PanelSearch->setColor(model.settings.colorMain);
 
-        // Count bar.
-        const int results = model.resultCount(), lines = model.links.size();
-        if (results < lines && PanelTopSearch->isHidden())
+        // Count bar: the settings and translation views are filters too while the list hides
+        // those lines.
+        const int results = model.resultCount(), lines = model.listedTotal();
+        const bool links = model.scope() == BrowserModel::Scope::Links;
+        if ((results < lines || !links) && PanelTopSearch->isHidden())
             PanelTopSearch->show();
-        else if (results == lines && !PanelTopSearch->isHidden())
+        else if (results == lines && links && !PanelTopSearch->isHidden())
             PanelTopSearch->hide();
 
         // Background flag; coming back ends a hot-corner stay-on-top.

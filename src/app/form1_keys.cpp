@@ -22,6 +22,7 @@ PanelState TForm1::panelState() const {
     s.resultEmpty = model.results.empty();
     s.importExportOn = model.settings.importExportOn();
     s.openWithOn = PanelFiles->openWithOn();
+    s.ownLinesHidden = model.ownLinesHidden();
     return s;
 }
 
@@ -96,6 +97,9 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
             return;
         case Command::SettingsView:
             showSettingsView();
+            return;
+        case Command::TranslationView:
+            showTranslationView();
             return;
         case Command::ResizeToggle:
             toggleWindowSize();

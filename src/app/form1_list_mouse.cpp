@@ -136,9 +136,13 @@ void TForm1::MemoTagKeyDown(int key, Qt::KeyboardModifiers) {
     if (text::isCutForShow(model.memoTag)) return;
     syncSearchToModel();
     // A refused text stays in the box beside the notice, to be corrected.
-    if (!model.setTag(model.selectedLink, text::str(PanelInfo->MemoTag->text()))) return;
+    const std::string tag = text::str(PanelInfo->MemoTag->text());
+    if (!model.setTag(model.selectedLink, tag)) return;
     syncFromModel();
     PanelInfo->hide();
+    // A Tag can make a link a settings or translation line, which the list may leave out.
+    if (const std::string where = model.leftOutNotice(tag); !where.empty())
+        NoticeBanner(ImageSearch, where);
 }
 
 void TForm1::MemoPathKeyDown(int key, Qt::KeyboardModifiers) {

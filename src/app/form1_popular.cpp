@@ -8,7 +8,8 @@
 void TForm1::PopularTags() {
     MemoPopular->setText(QString());
     QStringList lines;
-    for (const std::string& line : popularTags(model.links)) lines << text::qs(line);
+    for (const std::string& line : popularTags(model.links, model.ownLinesHidden()))
+        lines << text::qs(line);
     MemoPopular->setText(lines.join('\n'));
 
     const Settings& s = model.settings;

@@ -31,13 +31,23 @@ void TForm1::showNoteView() {
     changeLinks([&] { model.showNoteView(); });
 }
 
-void TForm1::PanelShowSettingsMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
-    showSettingsView();
+void TForm1::PanelShowSettingsMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers, QPoint) {
+    // The right button gives the translations, as it gives the notes on the folder button.
+    if (b == Qt::RightButton && model.ownLinesHidden())
+        showTranslationView();
+    else
+        showSettingsView();
 }
 
 void TForm1::showSettingsView() {
     PanelFiles->hide();
     changeLinks([&] { model.showSettingsView(); });
+}
+
+// The display texts, which the list leaves out while it hides the program's own lines.
+void TForm1::showTranslationView() {
+    PanelFiles->hide();
+    changeLinks([&] { model.showTranslationView(); });
 }
 
 void TForm1::PanelF6MouseDown(Qt::MouseButton b, Qt::KeyboardModifiers, QPoint) {

@@ -1,8 +1,10 @@
 #include "browser/browser_model.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
+#include "links/field_text.h"
 #include "links/link_file.h"
 #include "links/message_translations.h"
 #include "text/text.h"
@@ -78,11 +80,81 @@ void BrowserModel::resort(bool whole) {
     labels = sortLabels(links, key);
 }
 
+namespace {
+
+// The rows of the hits (ascending positions) without those of the own lines (ascending
+// too): one step through both.
+BigVector<LinkList::Slot> linkRows(const LinkList& links, const std::vector<int>& hits,
+                                   const std::vector<OwnLine>& own) {
+    BigVector<LinkList::Slot> rows(hits.size());
+    size_t n = 0;
+    auto skip = own.begin();
+    for (const int p : hits) {
+        while (skip != own.end() && skip->position < p) ++skip;
+        if (skip != own.end() && skip->position == p) continue;
+        rows[n++] = links.slotAt(p);
+    }
+    rows.resize(n);
+    return rows;
+}
+
+// Every line but the own ones, in list order: the stretches between them copied whole.
+BigVector<LinkList::Slot> allLinkRows(const LinkList& links, const std::vector<OwnLine>& own) {
+    const BigVector<LinkList::Slot>& order = links.slotOrder();
+    BigVector<LinkList::Slot> rows(order.size() - own.size());
+    auto to = rows.begin();
+    auto from = order.begin();
+    for (const OwnLine& o : own) {
+        to = std::copy(from, order.begin() + o.position, to);
+        from = order.begin() + o.position + 1;
+    }
+    std::copy(from, order.end(), to);
+    return rows;
+}
+
+}  // namespace
+
+bool BrowserModel::hiddenBy(const std::vector<OwnLine>& own) const {
+    // The last such line decides, as for every setting; a case-sensitive "yes" switches it on.
+    static const std::string key = text::toUpper(keys::kHideOwnLines);
+    std::string scratch;
+    for (auto it = own.rbegin(); it != own.rend(); ++it) {
+        if (it->kind != OwnKind::Settings) continue;
+        const LinkList::Slot s = links.slotAt(it->position);
+        if (links.upperField(s, 1, scratch) == key) return fieldOf(links.slotText(s), 0) == "yes";
+    }
+    return false;
+}
+
+bool BrowserModel::ownLinesHidden() const { return hiddenBy(links.ownLines()); }
+
+int BrowserModel::listedTotal() const {
+    const std::vector<OwnLine> own = links.ownLines();
+    return hiddenBy(own) ? links.size() - static_cast<int>(own.size()) : links.size();
+}
+
+std::string BrowserModel::leftOutNotice(std::string_view tag) const {
+    const std::optional<OwnKind> kind =
+        LinkList::ownKindOfTag(text::toUpper(fieldtext::firstLine(tag)));
+    if (!kind || !ownLinesHidden()) return {};
+    if (*kind == OwnKind::Settings) {
+        if (scope_ == Scope::Settings) return {};
+        return msg("left-out-settings", "A settings line now: F6 lists it");
+    }
+    if (scope_ == Scope::Translations) return {};
+    return msg("left-out-translation", "A translation line now: Alt+V lists it");
+}
+
 void BrowserModel::searchLinks(std::string_view textIn) {
     const std::string trimmed(text::trimControl(textIn));
     searchText = trimmed;
     if (trimmed.empty() || trimmed == "Search") {
-        results.assign(links, links.slotOrder());
+        const std::vector<OwnLine> own = links.ownLines();
+        if (hiddenBy(own))
+            results.assign(links, allLinkRows(links, own));
+        else
+            results.assign(links, links.slotOrder());
+        scope_ = Scope::Links;
         selectRow(selectedRow);
         return;
     }
@@ -95,9 +167,30 @@ void BrowserModel::searchLinks(std::string_view textIn) {
         return;
     }
     const std::string needle = text::toUpper(trimmed);
-    const std::vector<int> hits = links.indexesContaining(needle);
-    BigVector<LinkList::Slot> rows(hits.size());
-    for (size_t k = 0; k < hits.size(); ++k) rows[k] = links.slotAt(hits[k]);
+    const std::vector<OwnLine> own = links.ownLines();
+    const bool hide = hiddenBy(own);
+    Scope scope = Scope::Links;
+    if (hide && needle.starts_with("-SETTINGS"))
+        scope = Scope::Settings;
+    else if (hide && needle.starts_with("-TRANSLATION"))
+        scope = Scope::Translations;
+    BigVector<LinkList::Slot> rows;
+    if (scope != Scope::Links) {
+        // A few hundred lines at most: each is upper-cased and looked through.
+        const OwnKind kind = scope == Scope::Settings ? OwnKind::Settings : OwnKind::Translation;
+        for (const OwnLine& o : own)
+            if (o.kind == kind && links.upperLine(o.position).find(needle) != std::string::npos)
+                rows.push_back(links.slotAt(o.position));
+    } else {
+        const std::vector<int> hits = links.indexesContaining(needle);
+        if (hide) {
+            rows = linkRows(links, hits, own);
+        } else {
+            rows.resize(hits.size());
+            for (size_t k = 0; k < hits.size(); ++k) rows[k] = links.slotAt(hits[k]);
+        }
+    }
+    scope_ = scope;
     results.assign(links, std::move(rows));
     if (!results.empty())
         selectRow(0);
@@ -173,6 +266,11 @@ void BrowserModel::showNoteView() {
 
 void BrowserModel::showSettingsView() {
     showView(SortKey::Tag, "-settings");
+    selectRow(0);
+}
+
+void BrowserModel::showTranslationView() {
+    showView(SortKey::Tag, "-translation");
     selectRow(0);
 }
 

@@ -98,10 +98,26 @@ public:
     int folderStartRow() const;
     int resultCount() const { return static_cast<int>(results.size()); }
 
-    // The three fixed views: sort, then search for a marker text.
-    void showFolderView();    // path order, ".dir", the downloads folder first
-    void showNoteView();      // tag order, ".text"
-    void showSettingsView();  // tag order, "-settings"
+    // With "yes^-settings-Hide-Own-Lines" in the list, the settings and translation lines are
+    // the program's, not the user's: the list, every search and the popular tags leave them
+    // out. A search text that starts with "-settings" or "-translation" (any case) looks among
+    // those lines only, which is what the settings and translation views show.
+    bool ownLinesHidden() const;
+    // What the list shows now; always Links while own lines are not hidden.
+    enum class Scope { Links, Settings, Translations };
+    Scope scope() const { return scope_; }
+    // The number of lines the unfiltered list shows: every line, or the links only. The count
+    // bar compares the rows with it.
+    int listedTotal() const;
+    // After a line was given this Tag: where it went, when the list on show leaves it out
+    // now ("" when it still shows).
+    std::string leftOutNotice(std::string_view tag) const;
+
+    // The fixed views: sort, then search for a marker text.
+    void showFolderView();       // path order, ".dir", the downloads folder first
+    void showNoteView();         // tag order, ".text"
+    void showSettingsView();     // tag order, "-settings"
+    void showTranslationView();  // tag order, "-translation"
 
     // --- link operations ---
     // Every operation that writes a line refuses a text the line format cannot hold (see
@@ -156,4 +172,6 @@ private:
     bool setTypedField(int i, const std::string& typed, std::string FavRecord::*field);
     // Sorts by key and searches for a marker text: the folder, note and settings views.
     void showView(SortKey key, const char* marker);
+    bool hiddenBy(const std::vector<OwnLine>& own) const;
+    Scope scope_ = Scope::Links;
 };

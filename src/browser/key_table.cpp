@@ -139,6 +139,8 @@ KeyCommand dispatchKey(int key, bool alt, const PanelState& s) {
             return s.imageViewer ? kNothing : cmd(Command::Undo);
         case Qt::Key_L:
             return cmd(Command::CreateMenuEntry);
+        case Qt::Key_V:
+            return s.ownLinesHidden ? cmd(Command::TranslationView) : kNothing;
         case Qt::Key_R:
             return onList(Command::RenameEntry);
         case Qt::Key_W:

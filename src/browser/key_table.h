@@ -21,6 +21,8 @@ struct PanelState {
     bool importExportOn = false;  // the settings line that gives Alt+I and Alt+O their work
     // links.txt holds "Open with" lines, which give F7 to F10 their work in the explorer.
     bool openWithOn = false;
+    // The list hides the settings and translation lines; Alt+V then shows the translations.
+    bool ownLinesHidden = false;
 };
 
 enum class Command {
@@ -71,6 +73,7 @@ enum class Command {
     BookmarkEntry,       // Alt+B in the explorer
     OpenWith,            // F7..F10 with the explorer open (number = 1..4)
     CopyEntry,           // Alt+Y in the explorer
+    TranslationView,     // Alt+V while own lines are hidden: the translation lines
 };
 
 struct KeyCommand {

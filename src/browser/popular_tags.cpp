@@ -68,10 +68,17 @@ std::vector<std::string> tagWords(std::string_view tagIn) {
     return words;
 }
 
-std::vector<std::string> popularTags(const LinkList& links) {
+std::vector<std::string> popularTags(const LinkList& links, bool skipOwnLines) {
     Tally tally;
-    for (int i = 0; i < links.size(); ++i)
+    const std::vector<OwnLine> own = skipOwnLines ? links.ownLines() : std::vector<OwnLine>();
+    auto skip = own.begin();
+    for (int i = 0; i < links.size(); ++i) {
+        if (skip != own.end() && skip->position == i) {
+            ++skip;
+            continue;
+        }
         for (const std::string& w : tagWords(fieldOf(links.line(i), 1))) tally.count(" " + w);
+    }
     std::vector<std::pair<long long, std::string>> sorted;
     sorted.reserve(tally.entries.size());
     for (std::string& e : tally.entries) {

@@ -11,8 +11,9 @@ class LinkList;
 std::vector<std::string> tagWords(std::string_view tag);
 
 // The lines of the popular tags box: " word=count" for every word seen more than once in the
-// Tags of all lines, most frequent first.
-std::vector<std::string> popularTags(const LinkList& links);
+// Tags of all lines, most frequent first. skipOwnLines leaves the settings and translation
+// lines out, as the link list does while it hides them.
+std::vector<std::string> popularTags(const LinkList& links, bool skipOwnLines = false);
 
 // The word a click on a box line stands for: the part before the first "=", without leading
 // control characters and spaces.

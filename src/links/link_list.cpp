@@ -753,6 +753,49 @@ std::vector<int> LinkList::indexesContaining(std::string_view upperNeedle) const
     return out;
 }
 
+std::optional<OwnKind> LinkList::ownKindOfTag(std::string_view upperTag) {
+    if (upperTag.starts_with("-SETTINGS-")) return OwnKind::Settings;
+    if (upperTag.starts_with("-TRANSLATION-")) return OwnKind::Translation;
+    return std::nullopt;
+}
+
+void LinkList::findNewOwnLines() const {
+    if (ownArena_ != arena_) {
+        ownArena_ = arena_;
+        ownSlots_.clear();
+        ownKinds_.clear();
+        ownCheckedTo_ = 0;
+    }
+    const Slot end = static_cast<Slot>(textStart_.size());
+    if (ownCheckedTo_ >= end) return;
+    // Every own line holds "^-" where its Tag starts; the scan finds the few lines that hold
+    // it at all, and only their Tags are upper-cased and looked at.
+    std::vector<std::pair<Slot, OwnKind>> found;
+    std::string scratch;
+    forEachSlotContaining("^-", ownCheckedTo_, end, [&](Slot s) {
+        if (const auto kind = ownKindOfTag(upperField(s, 1, scratch))) found.emplace_back(s, *kind);
+    });
+    // Hits in the kept upper-cased copies come after the others.
+    std::sort(found.begin(), found.end());
+    for (const auto& [s, kind] : found) {
+        ownSlots_.push_back(s);
+        ownKinds_.push_back(kind);
+    }
+    ownCheckedTo_ = end;
+}
+
+std::vector<OwnLine> LinkList::ownLines() const {
+    findNewOwnLines();
+    std::vector<OwnLine> out;
+    out.reserve(ownSlots_.size());
+    for (size_t k = 0; k < ownSlots_.size(); ++k)
+        if (position_[ownSlots_[k]] != kNoSlot)
+            out.push_back({static_cast<int>(position_[ownSlots_[k]]), ownKinds_[k]});
+    std::sort(out.begin(), out.end(),
+              [](const OwnLine& a, const OwnLine& b) { return a.position < b.position; });
+    return out;
+}
+
 int LinkList::findByField(std::string_view textIn, int field) const {
     std::string want;
     text::appendUpper(textIn, want);

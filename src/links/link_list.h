@@ -15,6 +15,14 @@
 
 class LinkSnapshot;
 
+// The program's own lines, told by their Tag (upper-cased): settings lines ("-SETTINGS-...")
+// and the translation lines that hold display texts ("-TRANSLATION-...").
+enum class OwnKind : uint8_t { Settings, Translation };
+struct OwnLine {
+    int position;
+    OwnKind kind;
+};
+
 // Every line of links.txt, in order, as bytes.
 //
 // Lines live in an append-only arena: a line, once stored, is never changed or moved, and is
@@ -121,6 +129,13 @@ public:
     // Positions, ascending, of the lines whose upper-cased text contains upperNeedle.
     std::vector<int> indexesContaining(std::string_view upperNeedle) const;
 
+    // The own lines in the list now, by ascending position. A new arena is scanned for them
+    // once; after that only the lines stored since are looked at, so the answer costs about
+    // as much as there are own lines: a few hundred, whatever the size of the list.
+    std::vector<OwnLine> ownLines() const;
+    // The kind of a line whose upper-cased Tag is upperTag, or none for a link.
+    static std::optional<OwnKind> ownKindOfTag(std::string_view upperTag);
+
     static uint32_t hashOf(std::string_view s);
 
 private:
@@ -182,6 +197,13 @@ private:
     // until the list changes.
     mutable std::unordered_map<std::string, int> tagLookups_;
     mutable uint64_t tagLookupsVersion_ = UINT64_MAX;
+    // The own lines' slots, ascending, and their kinds, for the slots below ownCheckedTo_ of
+    // arena ownArena_.
+    void findNewOwnLines() const;
+    mutable std::vector<Slot> ownSlots_;
+    mutable std::vector<OwnKind> ownKinds_;
+    mutable Slot ownCheckedTo_ = 0;
+    mutable uint64_t ownArena_ = 0;
     // Per slot: whether some other line has the same hash, so it may have an equal twin.
     mutable BigVector<uint8_t> twin_;
     mutable uint64_t twinVersion_ = UINT64_MAX;

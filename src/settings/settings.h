@@ -97,6 +97,9 @@ inline constexpr const char* kAltEEditsSettings = "-settings-Alt-E-Edits-Setting
 inline constexpr const char* kNumberPromptDetails = "-settings-Number-Prompt-Details";
 inline constexpr const char* kSmallImagesUnscaled = "-settings-Small-Images-Unscaled";
 inline constexpr const char* kImageExtensions = "-settings-Image-Extensions";
+// The link list and its searches leave the settings and translation lines out; read by the
+// link browser from the list itself (browser_model.h), so an edit of it shows at once.
+inline constexpr const char* kHideOwnLines = "-settings-Hide-Own-Lines";
 inline constexpr const char* kSizeTop = "-settings-Size-Top";
 inline constexpr const char* kRedirect1 = "-settings-Redirect1";
 inline constexpr const char* kRedirect2 = "-settings-Redirect2";

@@ -241,6 +241,9 @@ TEST_F(FormTest, StartsWithTheDeliveredLinksFile) {
     EXPECT_EQ(form->PanelShowDirs->caption(), "Folders");
     EXPECT_EQ(form->PanelShowSettings->caption(), "Settings");
     EXPECT_EQ(form->PanelTopLB->height(), 1);
-    EXPECT_EQ(form->model.resultCount(), form->model.links.size());
+    // It hides its settings and translation lines: the list shows the links alone.
+    EXPECT_EQ(form->model.resultCount(),
+              form->model.links.size() - static_cast<int>(form->model.links.ownLines().size()));
+    EXPECT_GE(form->model.resultCount(), 1);
     EXPECT_TRUE(platform.messages.empty());
 }

@@ -259,6 +259,15 @@ const KeyCase kCases[] = {
     {"alt l menu entry", Qt::Key_L, true, {}, {C::CreateMenuEntry}},
     {"alt l menu entry in explorer", Qt::Key_L, true, with({&P::files}), {C::CreateMenuEntry}},
     {"plain l types", Qt::Key_L, false, {}, {}},
+    // The translations have a key of their own only while the list hides them.
+    {"alt v translations", Qt::Key_V, true, with({&P::ownLinesHidden}), {C::TranslationView}},
+    {"alt v translations from the explorer",
+     Qt::Key_V,
+     true,
+     with({&P::ownLinesHidden, &P::files, &P::resultEmpty}),
+     {C::TranslationView}},
+    {"alt v while own lines show", Qt::Key_V, true, with({&P::files}), {}},
+    {"plain v types", Qt::Key_V, false, with({&P::ownLinesHidden}), {}},
 };
 
 class KeyTable : public ::testing::TestWithParam<KeyCase> {};

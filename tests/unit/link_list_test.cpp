@@ -333,6 +333,62 @@ TEST(LinkListFind, FirstAndLaterQuestionsAfterAChangeAgree) {
     EXPECT_EQ(later, want);
 }
 
+// The settings and translation lines, told by their upper-cased Tag, in list order.
+std::vector<std::pair<std::string, OwnKind>> ownOf(const LinkList& l) {
+    std::vector<std::pair<std::string, OwnKind>> out;
+    for (const OwnLine& o : l.ownLines()) out.emplace_back(std::string(l.line(o.position)), o.kind);
+    return out;
+}
+
+TEST(LinkListOwnLines, ToldByTheirTagInAnyCase) {
+    using K = OwnKind;
+    LinkList l = listOf({
+        "#1E2227^-settings-Color-Main",
+        "https://a.example^tag1^-5",       // "^-" in the Count only
+        "x^-SETTINGS-FONT-SIZE",           // capitals
+        "Path^-translation-sort-by-path",  //
+        "p^-pinned",                       // protected, but a link
+        "q^-settings",                     // no dash after the word: a link
+        "y^-ſettings-Size-Top",            // the long s upper-cases to S
+        "z^-Translation-Über",             //
+        "-settings-Color-Main^tag1",       // the key in the Path
+        "note -settings-x^.text",          //
+    });
+    const std::vector<std::pair<std::string, OwnKind>> want = {
+        {"#1E2227^-settings-Color-Main", K::Settings},
+        {"x^-SETTINGS-FONT-SIZE", K::Settings},
+        {"Path^-translation-sort-by-path", K::Translation},
+        {"y^-ſettings-Size-Top", K::Settings},
+        {"z^-Translation-Über", K::Translation},
+    };
+    EXPECT_EQ(ownOf(l), want);
+}
+
+TEST(LinkListOwnLines, FollowEveryChangeOfTheList) {
+    using K = OwnKind;
+    LinkList l = listOf({"a^tag1", "1^-settings-Size-Line", "b^tag1", "T^-translation-time"});
+    ASSERT_EQ(ownOf(l).size(), 2u);
+    // A link given a settings Tag becomes one; a settings line given another Tag stops being one.
+    l.replace(0, "a^-settings-Redirect1");
+    l.replace(3, "T^time");
+    l.append("yes^-settings-Hide-Own-Lines");
+    l.remove(1);
+    EXPECT_EQ(ownOf(l), (std::vector<std::pair<std::string, OwnKind>>{
+                            {"a^-settings-Redirect1", K::Settings},
+                            {"yes^-settings-Hide-Own-Lines", K::Settings}}));
+    // A new order moves their positions along.
+    l.reorder({3, 2, 1, 0});
+    const std::vector<OwnLine> own = l.ownLines();
+    ASSERT_EQ(own.size(), 2u);
+    EXPECT_EQ(own[0].position, 0);
+    EXPECT_EQ(l.line(own[0].position), "yes^-settings-Hide-Own-Lines");
+    EXPECT_EQ(own[1].position, 3);
+    // A new arena is looked through anew.
+    l.assign({"x^tag1", "Delete^-translation-delete"});
+    EXPECT_EQ(ownOf(l), (std::vector<std::pair<std::string, OwnKind>>{
+                            {"Delete^-translation-delete", K::Translation}}));
+}
+
 TEST(LinkListContent, PiecesAreTheJoinedContent) {
     LinkList l;
     l.assignContent(BigString("one^a\r\ntwo^b\rthree^c"));
