@@ -101,7 +101,7 @@ inline constexpr const char* kRow = "#262B31";
 inline constexpr const char* kMain = "#1E2227";
 inline constexpr const char* kMainText = "#D7DAE0";
 inline constexpr const char* kTag = "#98C379";
-inline constexpr const char* kNumber = "#7F8794";
+inline constexpr const char* kNumber = "#8B93A0";
 inline constexpr const char* kTopText = "#ABB2BF";
 }  // namespace palette
 

@@ -21,7 +21,7 @@ TEST(ReadSettings, NoLinesGivesDefaults) {
     EXPECT_EQ(s.colorMain, rgbOf(0x1E, 0x22, 0x27));
     EXPECT_EQ(s.colorMainText, rgbOf(0xD7, 0xDA, 0xE0));
     EXPECT_EQ(s.colorTag, rgbOf(0x98, 0xC3, 0x79));
-    EXPECT_EQ(s.colorNumber, rgbOf(0x7F, 0x87, 0x94));
+    EXPECT_EQ(s.colorNumber, rgbOf(0x8B, 0x93, 0xA0));
     EXPECT_EQ(s.colorTopText, rgbOf(0xAB, 0xB2, 0xBF));
     EXPECT_EQ(s.fontSize, 0);
     EXPECT_EQ(s.sizeLine, 0);
