@@ -109,6 +109,9 @@ Settings readSettings(const LinkList& links, const QStringList& installedFamilie
     s.naturalOrderSetting = links.valueOf(keys::kNaturalOrder);
     s.liveFoldersSetting = links.valueOf(keys::kLiveFolders);
     s.ctrlWheelZoomSetting = links.valueOf(keys::kCtrlWheelZoom);
+    s.helpKeySetting = links.valueOf(keys::kHelpKey);
+    s.tabStopsSetting = links.valueOf(keys::kTabStops);
+    s.wrapNoticesSetting = links.valueOf(keys::kWrapNotices);
     s.imageExtensionsSetting = links.valueOf(keys::kImageExtensions);
     s.sizeTop = number(keys::kSizeTop, 42);
     s.fontName = resolveFontName(s.fontName, installedFamilies);

@@ -38,6 +38,13 @@ struct Settings {
     // Ctrl with the wheel zooms the image viewer, and Ctrl alone closes it on release; off
     // (Ctrl closes at once) unless links.txt says "yes".
     std::string ctrlWheelZoomSetting;
+    // F12 opens the help, whose page keys then scroll it; off unless links.txt says "yes".
+    std::string helpKeySetting;
+    // Tab reaches every button, Enter or Space presses it; off unless links.txt says "yes".
+    std::string tabStopsSetting;
+    // A notice wider than its list is drawn in lines; off (one line, cut at the edges)
+    // unless links.txt says "yes".
+    std::string wrapNoticesSetting;
     // The extensions the image viewer opens (text/extension_match.h); the built-in table
     // when links.txt has no such line.
     std::string imageExtensionsSetting;
@@ -51,6 +58,9 @@ struct Settings {
     bool naturalOrderOn() const { return naturalOrderSetting == "yes"; }
     bool liveFoldersOn() const { return liveFoldersSetting == "yes"; }
     bool ctrlWheelZoomOn() const { return ctrlWheelZoomSetting == "yes"; }
+    bool helpKeyOn() const { return helpKeySetting == "yes"; }
+    bool tabStopsOn() const { return tabStopsSetting == "yes"; }
+    bool wrapNoticesOn() const { return wrapNoticesSetting == "yes"; }
 };
 
 namespace keys {
@@ -75,6 +85,9 @@ inline constexpr const char* kDeleteToTrash = "-settings-Delete-To-Trash";
 inline constexpr const char* kNaturalOrder = "-settings-Natural-Order";
 inline constexpr const char* kLiveFolders = "-settings-Live-Folders";
 inline constexpr const char* kCtrlWheelZoom = "-settings-Ctrl-Wheel-Zoom";
+inline constexpr const char* kHelpKey = "-settings-Help-Key";
+inline constexpr const char* kTabStops = "-settings-Tab-Stops";
+inline constexpr const char* kWrapNotices = "-settings-Wrap-Notices";
 inline constexpr const char* kImageExtensions = "-settings-Image-Extensions";
 inline constexpr const char* kSizeTop = "-settings-Size-Top";
 inline constexpr const char* kRedirect1 = "-settings-Redirect1";

@@ -269,3 +269,27 @@ TEST(ReadSettings, LiveFoldersAreOnInTheDeliveredFileOnly) {
     EXPECT_FALSE(readSettings(listOf({}), kFonts).liveFoldersOn());
     EXPECT_FALSE(readSettings(listOf({"no^-settings-Live-Folders"}), kFonts).liveFoldersOn());
 }
+
+// The delivered file gives the help its key, every button a Tab stop and long notices their
+// lines; a file without those lines keeps the window as it was.
+TEST(ReadSettings, KeyboardReachAndNoticeWrapAreOnInTheDeliveredFileOnly) {
+    QFile f(SOURCE_DIR "/dist/links.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    std::vector<std::string> lines;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (!l.isEmpty()) lines.push_back(l.toStdString());
+    const struct {
+        const char* key;
+        bool (Settings::*on)() const;
+    } cases[] = {
+        {keys::kHelpKey, &Settings::helpKeyOn},
+        {keys::kTabStops, &Settings::tabStopsOn},
+        {keys::kWrapNotices, &Settings::wrapNoticesOn},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE((readSettings(listOf(lines), kFonts).*c.on)()) << c.key;
+        EXPECT_FALSE((readSettings(listOf({}), kFonts).*c.on)()) << c.key;
+        EXPECT_FALSE((readSettings(listOf({std::string("Yes^") + c.key}), kFonts).*c.on)())
+            << c.key;
+    }
+}
