@@ -122,7 +122,7 @@ const char* const HelpPanel::kTransferHelpLines[3] = {
     "Drop a link, a file, a folder or a bookmark file onto the window to add it",
 };
 
-void HelpPanel::showHelp(QRect area, bool transferKeys, bool openWithKeys) {
+void HelpPanel::showHelp(QRect area, bool transferKeys, bool openWithKeys, bool helpKey) {
     show();
     setGeometry(area);
     raise();
@@ -133,6 +133,10 @@ void HelpPanel::showHelp(QRect area, bool transferKeys, bool openWithKeys) {
     if (openWithKeys) {
         const qsizetype move = lines.indexOf("Alt+Z = move file");
         lines.insert(move < 0 ? lines.size() : move + 1, QString::fromUtf8(kOpenWithHelpLine));
+    }
+    if (helpKey) {
+        const qsizetype f11 = lines.indexOf("F11 = resize window");
+        lines.insert(f11 < 0 ? lines.size() : f11 + 1, QString::fromUtf8(kHelpKeyLine));
     }
     MemoMessage->setText(lines.join('\n'));
     MemoMessage->caretToStart();

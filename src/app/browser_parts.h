@@ -74,9 +74,14 @@ public:
     static constexpr const char* kOpenWithHelpLine =
         "F7-F10 = open the selected file / folder with the program of the settings Open-With-1..4";
 
+    // The help's own key, shown after F11's line where links.txt gives it.
+    static constexpr const char* kHelpKeyLine =
+        "F12 = show / hide this help; PageUp / PageDown / Home / End scroll it";
+
     void applyTheme();
     // Shows the help over area, rebuilt, so whatever was typed into it is gone.
-    void showHelp(QRect area, bool transferKeys = false, bool openWithKeys = false);
+    void showHelp(QRect area, bool transferKeys = false, bool openWithKeys = false,
+                  bool helpKey = false);
 
 private:
     PaneEnv& env_;

@@ -86,7 +86,8 @@ void TForm1::PanelAboutMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint)
         return;
     }
     PanelMessage->showHelp(QRect(0, 0, width(), height() - PanelTop->height()),
-                           model.settings.importExportOn(), PanelFiles->openWithOn());
+                           model.settings.importExportOn(), PanelFiles->openWithOn(),
+                           model.settings.helpKeyOn());
 }
 
 void TForm1::PanelSiteMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {

@@ -21,6 +21,9 @@ struct PanelState {
     bool importExportOn = false;  // the settings line that gives Alt+I and Alt+O their work
     // links.txt holds "Open with" lines, which give F7 to F10 their work in the explorer.
     bool openWithOn = false;
+    // The setting that gives the help F12, and its page keys while it is on top.
+    bool helpKey = false;
+    bool helpFocused = false;  // MemoMessage has the keyboard focus: it scrolls itself
 };
 
 enum class Command {
@@ -71,6 +74,11 @@ enum class Command {
     BookmarkEntry,       // Alt+B in the explorer
     OpenWith,            // F7..F10 with the explorer open (number = 1..4)
     CopyEntry,           // Alt+Y in the explorer
+    ToggleHelp,          // F12
+    HelpPageUp,          // PageUp, PageDown, Home and End while the help is on top
+    HelpPageDown,
+    HelpTop,
+    HelpEnd,
 };
 
 struct KeyCommand {
