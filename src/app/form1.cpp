@@ -442,17 +442,27 @@ void TForm1::PaintLinkList() {
 }
 
 void TForm1::describeForScreenReaders() {
-    ImageSearch->setAccessibleName(QStringLiteral("Bookmarks"));
     RowSource rows;
-    rows.columns = {qs(model.labels.tag.empty() ? "Tag" : model.labels.tag),
-                    QStringLiteral("Address"), QStringLiteral("Count"), QStringLiteral("Added"),
-                    QStringLiteral("Visited")};
+    // As the list draws them: the address, then the Tag, the count and the two dates.
+    rows.columnCount = 5;
+    rows.columnName = [](int column) {
+        switch (column) {
+            case 0:
+                return qs(msg("reader-address", "Address"));
+            case 1:
+                return qs(msg("reader-tag", "Tag"));
+            case 2:
+                return qs(msg("reader-count", "Count"));
+            case 3:
+                return qs(msg("reader-added", "Added"));
+            default:
+                return qs(msg("reader-used", "Used"));
+        }
+    };
     rows.rows = [this] { return model.resultCount(); };
     rows.cell = [this](int row, int column) {
         if (row < 0 || row >= model.resultCount()) return QString();
-        // Tag first: it is what the list shows of a link.
-        static constexpr int kField[] = {1, 0, 2, 3, 4};
-        return qs(fieldOf(model.results[row], kField[column]));
+        return qs(fieldOf(model.results[row], column));
     };
     rows.selected = [this] { return model.resultCount() ? model.selectedRow : -1; };
     rows.version = [this] { return quint64(model.results.stamp()); };
@@ -463,7 +473,17 @@ void TForm1::describeForScreenReaders() {
             QRect(0, at * model.rowHeight, ImageSearch->pixelWidth(), model.rowHeight));
     };
     setRowSource(ImageSearch, std::move(rows));
+    nameForScreenReaders();
     nameControls(this);
+}
+
+void TForm1::nameForScreenReaders() {
+    ImageSearch->setAccessibleName(qs(msg("reader-bookmarks", "Bookmarks")));
+    // The captions draw the actions ("X", "+", "-", "?"); these say them.
+    PanelClose->setAccessibleName(qs(msg("reader-close", "Close")));
+    PanelResize->setAccessibleName(qs(msg("reader-larger", "Larger")));
+    PanelMinimize->setAccessibleName(qs(msg("reader-smaller", "Smaller")));
+    PanelAbout->setAccessibleName(qs(msg("reader-help", "Help")));
 }
 
 void TForm1::NoticeBanner(ImageSurface* image, const std::string& message) {

@@ -155,6 +155,8 @@ public:
     void NoticeBanner(ImageSurface* image, const std::string& message);
     // Names, roles and the rows of the list, for screen readers.
     void describeForScreenReaders();
+    // The accessible names, in the language of the translation lines.
+    void nameForScreenReaders();
     QFont mainFont() const { return mainFont_; }
 
     // --- wiring between the panes ---

@@ -26,6 +26,7 @@ void TForm1::ApplyWindowSize(float factor) {
     useImageExtensions(model.settings.imageExtensionsSetting);
     setStayOnTop(false);
     ButtonThemeClick();
+    nameForScreenReaders();
     PaintLinkList();
     if (ExplorerPane* files = PanelFiles.ifBuilt(); files && !files->isHidden())
         files->PaintFiles();
