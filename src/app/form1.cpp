@@ -155,6 +155,7 @@ void TForm1::buildPanes() {
     batch.reset();  // the theme below sizes docked parts and reads the layout
     connectPaneHandlers();
     wirePanes();
+    applyTabStops();
     syncEditorFromModel();
     files->explorer.rowHeight = model.rowHeight;
     files->explorer.visibleRows = model.visibleRows;
@@ -204,6 +205,59 @@ void TForm1::connectHandlers() {
             [this](int delta, Qt::KeyboardModifiers, QPoint) { ImageSearchMouseWheel(delta); });
     connect(MemoSearch, &Memo::mouseEnter, this, &TForm1::MemoSearchMouseEnter);
     connect(MemoPopular, &Memo::clicked, this, &TForm1::MemoPopularClick);
+    connect(MemoPopular, &Memo::keyDown, this, &TForm1::MemoPopularKeyDown);
+    connect(MemoPopular, &QTextEdit::cursorPositionChanged, this, &TForm1::markPopularLine);
+    connect(qApp, &QApplication::focusChanged, this, &TForm1::markPopularLine);
+}
+
+void TForm1::applyTabStops() {
+    const bool on = model.settings.tabStopsOn();
+    // The viewers have keys of their own for all they do.
+    setTabStops(PanelLinks, on, {PanelTextViewer.ifBuilt()});
+    if (ExplorerPane* files = PanelFiles.ifBuilt()) setTabStops(files, on);
+    if (!on) return;
+    // Tab goes from the search box through the window as it is drawn: the sort header, the
+    // popular tags, the title bar from left to right, the count bar, then the panes. The
+    // chain starts at the search box, so a focused part that hides hands the focus back there.
+    // (Qt orders only widgets that take the focus, so this follows the tab stops.)
+    const SortHeader& sort = *PanelSortMenu;
+    QWidget* order[] = {MemoSearch,
+                        sort.PanelCompareFavPath,
+                        sort.PanelCompareFavTag,
+                        sort.PanelCompareFavCount,
+                        sort.PanelCompareFavDateA,
+                        sort.PanelCompareFavDateM,
+                        sort.PanelF6,
+                        MemoPopular,
+                        PanelShowDirs,
+                        PanelShowSettings,
+                        PanelAbout,
+                        PanelMinimize,
+                        PanelResize,
+                        PanelClose,
+                        PanelTopSearch};
+    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+bool TForm1::focusedControlTakes(QWidget* focused, int key, Qt::KeyboardModifiers mods) const {
+    if (!model.settings.tabStopsOn()) return false;
+    if (auto* p = qobject_cast<Panel*>(focused); p && p->tabStop())
+        return Panel::pressesButton(key, mods);
+    if (focused != MemoPopular || mods & (Qt::AltModifier | Qt::ControlModifier)) return false;
+    switch (key) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            return true;
+        default:
+            return false;
+    }
 }
 
 void TForm1::connectPaneHandlers() {
@@ -359,12 +413,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         PanelImageViewer->ctrlWheelZoomOn())
         return true;
     QPointer<QWidget> receiver(w);
-    keyTaken_ = false;
-    FormKeyDown(key->key(), key->modifiers());
-    if (!receiver) return true;
-    if (keyTaken_) {
-        event->accept();
-        return true;
+    if (!focusedControlTakes(w, key->key(), key->modifiers())) {
+        keyTaken_ = false;
+        FormKeyDown(key->key(), key->modifiers());
+        if (!receiver) return true;
+        if (keyTaken_) {
+            event->accept();
+            return true;
+        }
     }
     std::unique_ptr<QKeyEvent> copy(key->clone());
     forwardingKey_ = true;
