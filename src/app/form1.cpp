@@ -67,7 +67,12 @@ TForm1::TForm1(Platform& p, std::string linkFilePath, FileSystem& fs)
     TimerStart->start();
 }
 
-TForm1::~TForm1() { qApp->removeEventFilter(this); }
+TForm1::~TForm1() {
+    qApp->removeEventFilter(this);
+    // The focus moves while the widgets go; no handler of this window may run then.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(MemoPopular, nullptr, this, nullptr);
+}
 
 // The link browser's and the chrome's panels, in tree order: each docks to a side of its
 // parent (null: the window itself). The boxes, pictures and parts follow the table.
