@@ -69,7 +69,7 @@ const char* const kFixedLines[] = {
     "#3D6A99^-settings-Color-Line",
     "#E5C07B^-settings-Color-Folder",
     "#98C379^-settings-Color-Tag",
-    "#7F8794^-settings-Color-Number",
+    "#8B93A0^-settings-Color-Number",
     "#ABB2BF^-settings-Color-Top-Text",
     "-1^-settings-Font-Size",
     "1^-settings-Size-Line",

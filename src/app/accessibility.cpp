@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleTableInterface>
 #include <QAccessibleWidget>
+#include <QRegularExpression>
 #include <QWidget>
 #include <map>
 #include <memory>
@@ -91,7 +92,7 @@ public:
         return stateOf(object()) ? QAccessible::Table : QAccessible::Graphic;
     }
     QWidget* surface() const { return widget(); }
-    int columns() const { return static_cast<int>(source().columns.size()); }
+    int columns() const { return source().columnCount; }
     int rows() const { return source().rows ? source().rows() : 0; }
     int selected() const { return source().selected ? source().selected() : -1; }
 
@@ -139,7 +140,9 @@ public:
     int selectedColumnCount() const override { return 0; }
     int selectedRowCount() const override { return selected() >= 0 ? 1 : 0; }
     QString columnDescription(int column) const override {
-        return column >= 0 && column < columns() ? source().columns[size_t(column)] : QString();
+        return column >= 0 && column < columns() && source().columnName
+                   ? source().columnName(column)
+                   : QString();
     }
     QString rowDescription(int) const override { return {}; }
     QList<QAccessibleInterface*> selectedCells() const override {
@@ -196,21 +199,44 @@ QAccessible::State ListCell::state() const {
     return s;
 }
 
-// A panel reads as a button when something listens to its clicks, else as a pane; by its
-// caption, or its readable name when it has none.
+// A panel reads as a button when something listens to its clicks, else as a pane; by the
+// name given to it, else its caption, else its readable name. Its divider strips and spacers
+// are not among its children.
 class PanelAccessible : public QAccessibleWidget {
 public:
-    explicit PanelAccessible(Panel* p)
-        : QAccessibleWidget(p, p->clickable() ? QAccessible::Button : QAccessible::Pane) {}
+    explicit PanelAccessible(Panel* p) : QAccessibleWidget(p, QAccessible::Pane) {}
+    // Asked each time: a name may be given before the panel's handlers are connected.
+    QAccessible::Role role() const override {
+        return static_cast<Panel*>(widget())->clickable() ? QAccessible::Button : QAccessible::Pane;
+    }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) {
             auto* p = static_cast<Panel*>(widget());
+            // A caption like "X" or "+" is a picture of the action, not its name.
+            if (!p->accessibleName().isEmpty()) return p->accessibleName();
             const QString caption = p->caption().trimmed();
-            if (!caption.isEmpty()) return caption;
-            return p->accessibleName().isEmpty() ? readableName(p->objectName())
-                                                 : p->accessibleName();
+            return caption.isEmpty() ? readableName(p->objectName()) : caption;
         }
         return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return static_cast<int>(readChildren().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> c = readChildren();
+        return index >= 0 && index < c.size() ? QAccessible::queryAccessibleInterface(c[index])
+                                              : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child) return -1;
+        return static_cast<int>(readChildren().indexOf(qobject_cast<QWidget*>(child->object())));
+    }
+
+private:
+    QList<QWidget*> readChildren() const {
+        QList<QWidget*> out;
+        for (QObject* o : widget()->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && !isDividerOrSpacer(w))
+                out.append(w);
+        return out;
     }
 };
 
@@ -272,6 +298,12 @@ void watchListEvents(std::function<void(QAccessibleEvent*)> watcher) {
 
 void announceNotice(ImageSurface* surface, const QString& text) {
     surface->setAccessibleDescription(text);  // sends DescriptionChanged itself
+}
+
+bool isDividerOrSpacer(const QWidget* w) {
+    static const QRegularExpression divider(
+        QStringLiteral("^Panel(\\w*(LB|LT|LL)\\d*|CompareLine\\d+|Empty\\d+)$"));
+    return qobject_cast<const Panel*>(w) && divider.match(w->objectName()).hasMatch();
 }
 
 QString readableName(const QString& objectName) {

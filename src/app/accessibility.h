@@ -13,7 +13,10 @@ class ImageSurface;
 // or panes, by their caption or their name; the two painted lists read as tables whose rows
 // and cells come from the models through a RowSource.
 struct RowSource {
-    std::vector<QString> columns;  // header texts
+    int columnCount = 0;
+    // Header texts in the order the columns are drawn, asked for when read (they follow the
+    // translations).
+    std::function<QString(int column)> columnName;
     std::function<int()> rows;
     std::function<QString(int row, int column)> cell;
     std::function<int()> selected;          // -1: none
@@ -35,6 +38,10 @@ void rowsChanged(ImageSurface* surface);
 void watchListEvents(std::function<void(QAccessibleEvent* event)> watcher);
 // A notice drawn over a list is announced as its description.
 void announceNotice(ImageSurface* surface, const QString& text);
+
+// Divider strips and spacers (the names ending in LB, LT or LL, PanelCompareLine1..4,
+// PanelEmpty1..3): only drawn, never read, so they are left out of the accessible tree.
+bool isDividerOrSpacer(const QWidget* w);
 
 // "PanelShowSettings" -> "Show settings": names for controls that have no caption.
 QString readableName(const QString& objectName);

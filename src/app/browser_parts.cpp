@@ -122,7 +122,8 @@ const char* const HelpPanel::kTransferHelpLines[3] = {
     "Drop a link, a file, a folder or a bookmark file onto the window to add it",
 };
 
-void HelpPanel::showHelp(QRect area, bool transferKeys, bool openWithKeys, bool translationsKey) {
+void HelpPanel::showHelp(QRect area, bool transferKeys, bool openWithKeys, bool translationsKey,
+                         bool helpKey) {
     show();
     setGeometry(area);
     raise();
@@ -137,6 +138,10 @@ void HelpPanel::showHelp(QRect area, bool transferKeys, bool openWithKeys, bool 
     if (translationsKey) {
         const qsizetype f6 = lines.indexOf("F6 = show settings");
         lines.insert(f6 < 0 ? lines.size() : f6 + 1, QString::fromUtf8(kTranslationsHelpLine));
+    }
+    if (helpKey) {
+        const qsizetype f11 = lines.indexOf("F11 = resize window");
+        lines.insert(f11 < 0 ? lines.size() : f11 + 1, QString::fromUtf8(kHelpKeyLine));
     }
     MemoMessage->setText(lines.join('\n'));
     MemoMessage->caretToStart();

@@ -78,11 +78,14 @@ public:
     // lines.
     static constexpr const char* kTranslationsHelpLine =
         "Alt+V or a right click on Settings = show display texts (translations)";
+    // The help's own key, shown after F11's line where links.txt gives it.
+    static constexpr const char* kHelpKeyLine =
+        "F12 = show / hide this help; PageUp / PageDown / Home / End scroll it";
 
     void applyTheme();
     // Shows the help over area, rebuilt, so whatever was typed into it is gone.
     void showHelp(QRect area, bool transferKeys = false, bool openWithKeys = false,
-                  bool translationsKey = false);
+                  bool translationsKey = false, bool helpKey = false);
 
 private:
     PaneEnv& env_;

@@ -1,6 +1,7 @@
 // The explorer pane: its control tree, the model's hooks, the painted list and its mouse, the
 // tool strip, and the details panel with its folder count off the GUI thread.
 #include "app/explorer_pane.h"
+#include "base/message.h"
 
 #include <QDateTime>
 
@@ -154,6 +155,7 @@ bool ExplorerPane::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ExplorerPane::applyTheme() {
+    nameForScreenReaders();
     const Settings& s = env_.settings;
     const ThemeSizes& t = env_.theme;
     const int line = t.lineSize;
@@ -205,17 +207,28 @@ void ExplorerPane::syncExplorer() {
     PanelFilesTop->setCaption(qs(explorer.topCaption));
 }
 
+void ExplorerPane::nameForScreenReaders() {
+    ImageFiles->setAccessibleName(qs(msg("reader-files", "Files")));
+    PanelFilesClose->setAccessibleName(qs(msg("reader-close-explorer", "Close explorer")));
+}
+
 void ExplorerPane::describeForScreenReaders() {
-    ImageFiles->setAccessibleName(QStringLiteral("Files"));
+    nameForScreenReaders();
     RowSource rows;
-    rows.columns = {QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Modified")};
+    rows.columnCount = 3;
+    rows.columnName = [](int column) {
+        return qs(column == 0   ? msg("reader-name", "Name")
+                  : column == 1 ? msg("reader-size", "Size")
+                                : msg("reader-modified", "Modified"));
+    };
     rows.rows = [this] { return explorer.files.count(); };
     rows.cell = [this](int row, int column) {
         const FilesEntry e = explorer.files.entry(row);
         if (e.kind == EntryKind::Missing) return QString();
         if (column == 0) return qs(explorer.files.name(row));
         if (column == 1)
-            return e.kind == EntryKind::Folder ? QStringLiteral("folder") : qs(sizeText(e.size));
+            return e.kind == EntryKind::Folder ? qs(msg("reader-folder", "folder"))
+                                               : qs(sizeText(e.size));
         return QDateTime::fromSecsSinceEpoch(e.time).toString(Qt::ISODate);
     };
     rows.selected = [this] {

@@ -97,6 +97,7 @@ public:
     void notice(const std::string& message);
     // The file list's rows and names, for screen readers.
     void describeForScreenReaders();
+    void nameForScreenReaders();
 
     // --- file operations ---
     void MoveEntry();

@@ -67,7 +67,12 @@ TForm1::TForm1(Platform& p, std::string linkFilePath, FileSystem& fs)
     TimerStart->start();
 }
 
-TForm1::~TForm1() { qApp->removeEventFilter(this); }
+TForm1::~TForm1() {
+    qApp->removeEventFilter(this);
+    // The focus moves while the widgets go; no handler of this window may run then.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(MemoPopular, nullptr, this, nullptr);
+}
 
 // The link browser's and the chrome's panels, in tree order: each docks to a side of its
 // parent (null: the window itself). The boxes, pictures and parts follow the table.
@@ -155,6 +160,7 @@ void TForm1::buildPanes() {
     batch.reset();  // the theme below sizes docked parts and reads the layout
     connectPaneHandlers();
     wirePanes();
+    applyTabStops();
     syncEditorFromModel();
     files->explorer.rowHeight = model.rowHeight;
     files->explorer.visibleRows = model.visibleRows;
@@ -204,6 +210,59 @@ void TForm1::connectHandlers() {
             [this](int delta, Qt::KeyboardModifiers, QPoint) { ImageSearchMouseWheel(delta); });
     connect(MemoSearch, &Memo::mouseEnter, this, &TForm1::MemoSearchMouseEnter);
     connect(MemoPopular, &Memo::clicked, this, &TForm1::MemoPopularClick);
+    connect(MemoPopular, &Memo::keyDown, this, &TForm1::MemoPopularKeyDown);
+    connect(MemoPopular, &QTextEdit::cursorPositionChanged, this, &TForm1::markPopularLine);
+    connect(qApp, &QApplication::focusChanged, this, &TForm1::markPopularLine);
+}
+
+void TForm1::applyTabStops() {
+    const bool on = model.settings.tabStopsOn();
+    // The viewers have keys of their own for all they do.
+    setTabStops(PanelLinks, on, {PanelTextViewer.ifBuilt()});
+    if (ExplorerPane* files = PanelFiles.ifBuilt()) setTabStops(files, on);
+    if (!on) return;
+    // Tab goes from the search box through the window as it is drawn: the sort header, the
+    // popular tags, the title bar from left to right, the count bar, then the panes. The
+    // chain starts at the search box, so a focused part that hides hands the focus back there.
+    // (Qt orders only widgets that take the focus, so this follows the tab stops.)
+    const SortHeader& sort = *PanelSortMenu;
+    QWidget* order[] = {MemoSearch,
+                        sort.PanelCompareFavPath,
+                        sort.PanelCompareFavTag,
+                        sort.PanelCompareFavCount,
+                        sort.PanelCompareFavDateA,
+                        sort.PanelCompareFavDateM,
+                        sort.PanelF6,
+                        MemoPopular,
+                        PanelShowDirs,
+                        PanelShowSettings,
+                        PanelAbout,
+                        PanelMinimize,
+                        PanelResize,
+                        PanelClose,
+                        PanelTopSearch};
+    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+bool TForm1::focusedControlTakes(QWidget* focused, int key, Qt::KeyboardModifiers mods) const {
+    if (!model.settings.tabStopsOn()) return false;
+    if (auto* p = qobject_cast<Panel*>(focused); p && p->tabStop())
+        return Panel::pressesButton(key, mods);
+    if (focused != MemoPopular || mods & (Qt::AltModifier | Qt::ControlModifier)) return false;
+    switch (key) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            return true;
+        default:
+            return false;
+    }
 }
 
 void TForm1::connectPaneHandlers() {
@@ -363,12 +422,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         PanelImageViewer->ctrlWheelZoomOn())
         return true;
     QPointer<QWidget> receiver(w);
-    keyTaken_ = false;
-    FormKeyDown(key->key(), key->modifiers());
-    if (!receiver) return true;
-    if (keyTaken_) {
-        event->accept();
-        return true;
+    if (!focusedControlTakes(w, key->key(), key->modifiers())) {
+        keyTaken_ = false;
+        FormKeyDown(key->key(), key->modifiers());
+        if (!receiver) return true;
+        if (keyTaken_) {
+            event->accept();
+            return true;
+        }
     }
     std::unique_ptr<QKeyEvent> copy(key->clone());
     forwardingKey_ = true;
@@ -446,17 +507,27 @@ void TForm1::PaintLinkList() {
 }
 
 void TForm1::describeForScreenReaders() {
-    ImageSearch->setAccessibleName(QStringLiteral("Bookmarks"));
     RowSource rows;
-    rows.columns = {qs(model.labels.tag.empty() ? "Tag" : model.labels.tag),
-                    QStringLiteral("Address"), QStringLiteral("Count"), QStringLiteral("Added"),
-                    QStringLiteral("Visited")};
+    // As the list draws them: the address, then the Tag, the count and the two dates.
+    rows.columnCount = 5;
+    rows.columnName = [](int column) {
+        switch (column) {
+            case 0:
+                return qs(msg("reader-address", "Address"));
+            case 1:
+                return qs(msg("reader-tag", "Tag"));
+            case 2:
+                return qs(msg("reader-count", "Count"));
+            case 3:
+                return qs(msg("reader-added", "Added"));
+            default:
+                return qs(msg("reader-used", "Used"));
+        }
+    };
     rows.rows = [this] { return model.resultCount(); };
     rows.cell = [this](int row, int column) {
         if (row < 0 || row >= model.resultCount()) return QString();
-        // Tag first: it is what the list shows of a link.
-        static constexpr int kField[] = {1, 0, 2, 3, 4};
-        return qs(fieldOf(model.results[row], kField[column]));
+        return qs(fieldOf(model.results[row], column));
     };
     rows.selected = [this] { return model.resultCount() ? model.selectedRow : -1; };
     rows.version = [this] { return quint64(model.results.stamp()); };
@@ -467,7 +538,17 @@ void TForm1::describeForScreenReaders() {
             QRect(0, at * model.rowHeight, ImageSearch->pixelWidth(), model.rowHeight));
     };
     setRowSource(ImageSearch, std::move(rows));
+    nameForScreenReaders();
     nameControls(this);
+}
+
+void TForm1::nameForScreenReaders() {
+    ImageSearch->setAccessibleName(qs(msg("reader-bookmarks", "Bookmarks")));
+    // The captions draw the actions ("X", "+", "-", "?"); these say them.
+    PanelClose->setAccessibleName(qs(msg("reader-close", "Close")));
+    PanelResize->setAccessibleName(qs(msg("reader-larger", "Larger")));
+    PanelMinimize->setAccessibleName(qs(msg("reader-smaller", "Smaller")));
+    PanelAbout->setAccessibleName(qs(msg("reader-help", "Help")));
 }
 
 void TForm1::NoticeBanner(ImageSurface* image, const std::string& message) {

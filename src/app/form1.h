@@ -157,6 +157,8 @@ public:
     void NoticeBanner(ImageSurface* image, const std::string& message);
     // Names, roles and the rows of the list, for screen readers.
     void describeForScreenReaders();
+    // The accessible names, in the language of the translation lines.
+    void nameForScreenReaders();
     QFont mainFont() const { return mainFont_; }
 
     // --- wiring between the panes ---
@@ -200,6 +202,8 @@ public:
     // --- popular tags ---
     void PopularTags();
     void MemoPopularClick();
+    // The popular tags box by key: Enter or Space takes the caret's line as a click would.
+    void MemoPopularKeyDown(int key, Qt::KeyboardModifiers mods);
 
     // --- settings editing (left click on a settings row) ---
     void EditSetting();
@@ -246,6 +250,13 @@ private:
     static const PanelRow kPanels[];
     void buildControls();
     void connectHandlers();
+    // Tab stops on every button of the link browser and the explorer, when the settings say.
+    void applyTabStops();
+    // A focused button or the focused popular tags box takes its own keys, which the window's
+    // key table then does not see.
+    bool focusedControlTakes(QWidget* focused, int key, Qt::KeyboardModifiers mods) const;
+    // The focused popular tags box marks the line Enter would take.
+    void markPopularLine();
     void connectPaneHandlers();
     // The link editor's boxes from the model.
     void syncEditorFromModel();

@@ -21,11 +21,13 @@ void TForm1::ApplyWindowSize(float factor) {
     layoutDocks(this);
     setUpdatesEnabled(true);
     model.settings = readSettings(model.links, platform.fontFamilies());
+    applyTabStops();
     // An edited translation line takes effect with the captions, here.
     useMessageTranslations(model.links);
     useImageExtensions(model.settings.imageExtensionsSetting);
     setStayOnTop(false);
     ButtonThemeClick();
+    nameForScreenReaders();
     PaintLinkList();
     if (ExplorerPane* files = PanelFiles.ifBuilt(); files && !files->isHidden())
         files->PaintFiles();

@@ -87,7 +87,7 @@ void TForm1::PanelAboutMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint)
     }
     PanelMessage->showHelp(QRect(0, 0, width(), height() - PanelTop->height()),
                            model.settings.importExportOn(), PanelFiles->openWithOn(),
-                           model.ownLinesHidden());
+                           model.ownLinesHidden(), model.settings.helpKeyOn());
 }
 
 void TForm1::PanelSiteMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {

@@ -1,5 +1,7 @@
 // The window's key commands: which panels are open decides, the key table maps, and each
 // command is one short call here. The focused control still gets the key afterwards.
+#include <QScrollBar>
+
 #include "app/form1.h"
 #include "base/message.h"
 #include "browser/web_search.h"
@@ -23,6 +25,8 @@ PanelState TForm1::panelState() const {
     s.importExportOn = model.settings.importExportOn();
     s.openWithOn = PanelFiles->openWithOn();
     s.ownLinesHidden = model.ownLinesHidden();
+    s.helpKey = model.settings.helpKeyOn();
+    s.helpFocused = PanelMessage->MemoMessage->hasFocus();
     return s;
 }
 
@@ -190,6 +194,23 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
         case Command::CopyEntry:
             files.CopyEntry();
             return;
+        case Command::ToggleHelp:
+            PanelAboutMouseDown(Qt::LeftButton, {}, {1, 1});
+            return;
+        case Command::HelpPageUp:
+        case Command::HelpPageDown:
+        case Command::HelpTop:
+        case Command::HelpEnd: {
+            using A = QAbstractSlider::SliderAction;
+            const A a = k.command == Command::HelpPageUp     ? A::SliderPageStepSub
+                        : k.command == Command::HelpPageDown ? A::SliderPageStepAdd
+                        : k.command == Command::HelpTop      ? A::SliderToMinimum
+                                                             : A::SliderToMaximum;
+            PanelMessage->MemoMessage->verticalScrollBar()->triggerAction(a);
+            // The help's keys: the search box's caret stays where it was.
+            keyTaken_ = true;
+            return;
+        }
     }
 }
 

@@ -18,6 +18,10 @@ void TForm1::PopularTags() {
     MemoPopular->setFontColor(s.colorMainText);
     MemoPopular->setFrameShape(QFrame::NoFrame);
     MemoPopular->setReadOnly(true);
+    // Reached by Tab, its caret walks the lines by key.
+    if (s.tabStopsOn())
+        MemoPopular->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                             Qt::TextSelectableByKeyboard);
     MemoPopular->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoPopular->viewport()->setCursor(Qt::PointingHandCursor);
     const int H = deviceHeight(this);
@@ -33,4 +37,26 @@ void TForm1::MemoPopularClick() {
     MemoSearch->setText(text::qs(popularTagWord(line)));
     model.searchLinks(text::str(MemoSearch->text()));
     syncFromModel();
+}
+
+void TForm1::MemoPopularKeyDown(int key, Qt::KeyboardModifiers mods) {
+    if (!model.settings.tabStopsOn() || !Panel::pressesButton(key, mods)) return;
+    MemoPopular->swallowKey();
+    MemoPopularClick();
+}
+
+void TForm1::markPopularLine() {
+    QList<QTextEdit::ExtraSelection> marks;
+    if (MemoPopular->hasFocus() && model.settings.tabStopsOn()) {
+        // The theme's colours the other way round: as clear on a dark list as on a light one.
+        QTextEdit::ExtraSelection line;
+        line.format.setBackground(QColor::fromRgb(model.settings.colorMainText));
+        line.format.setForeground(QColor::fromRgb(model.settings.colorMain));
+        line.format.setProperty(QTextFormat::FullWidthSelection, true);
+        line.cursor = MemoPopular->textCursor();
+        line.cursor.clearSelection();
+        marks << line;
+    }
+    if (marks.isEmpty() && MemoPopular->extraSelections().isEmpty()) return;
+    MemoPopular->setExtraSelections(marks);
 }

@@ -3,6 +3,8 @@
 #include "text/text.h"
 
 void TForm1::MemoSearchKeyUp(int key, Qt::KeyboardModifiers mods) {
+    // Tab only passed through on its way into the box.
+    if (model.settings.tabStopsOn() && (key == Qt::Key_Tab || key == Qt::Key_Backtab)) return;
     if (!releaseStartsSearch(key, mods.testFlag(Qt::AltModifier), !PanelFiles->isHidden())) return;
     model.searchLinks(text::str(MemoSearch->text()));
     syncFromModel();

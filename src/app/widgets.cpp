@@ -5,11 +5,13 @@
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "app/device_pixels.h"
 #include "app/dock.h"
@@ -49,6 +51,61 @@ bool Panel::clickable() const {
            isSignalConnected(QMetaMethod::fromSignal(&Panel::clicked));
 }
 
+bool Panel::followsMouse() const {
+    return isSignalConnected(QMetaMethod::fromSignal(&Panel::mouseMove));
+}
+
+void Panel::setTabStop(bool on) {
+    setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
+    if (!on && hasFocus()) clearFocus();
+}
+
+bool Panel::pressesButton(int key, Qt::KeyboardModifiers mods) {
+    if (mods & (Qt::AltModifier | Qt::ControlModifier)) return false;
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+}
+
+void Panel::keyPressEvent(QKeyEvent* e) {
+    if (!tabStop() || !pressesButton(e->key(), e->modifiers())) {
+        QFrame::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    // As a click would: the action may hide or rebuild what holds this panel.
+    QPointer<Panel> self(this);
+    emit mouseDown(Qt::LeftButton, {}, QPoint(1, 1));
+    if (self) emit mouseUp(Qt::LeftButton, {}, QPoint(1, 1));
+    if (self) emit clicked();
+}
+
+void Panel::focusInEvent(QFocusEvent* e) {
+    QFrame::focusInEvent(e);
+    update();
+}
+
+void Panel::focusOutEvent(QFocusEvent* e) {
+    QFrame::focusOutEvent(e);
+    update();
+}
+
+void setTabStops(QWidget* root, bool on, std::initializer_list<const QWidget*> skip) {
+    auto skipped = [&skip](const QWidget* w) {
+        for (const QWidget* s : skip)
+            if (s && (w == s || s->isAncestorOf(w))) return true;
+        return false;
+    };
+    QList<QWidget*> all = root->findChildren<QWidget*>();
+    all.prepend(root);
+    for (QWidget* w : all) {
+        if (skipped(w)) continue;
+        if (auto* p = qobject_cast<Panel*>(w)) {
+            if (p->clickable() && !p->followsMouse()) p->setTabStop(on);
+        } else if (auto* m = qobject_cast<Memo*>(w)) {
+            m->setTabChangesFocus(on);
+        }
+    }
+}
+
 void Panel::setCaptionAlignment(Qt::Alignment a) {
     captionAlign_ = a;
     update();
@@ -77,6 +134,14 @@ void Panel::paintEvent(QPaintEvent* e) {
     // An own colour is filled by the frame; an inherited one is filled here, since a sibling
     // painted before this panel would otherwise show through it.
     if (!own_) p.fillRect(rect(), QColor::fromRgb(color()));
+    if (hasFocus()) {
+        // The keyboard's place: a frame in the caption's colour, inside the panel.
+        const qreal w =
+            std::max<qreal>(2, std::round(devicePixelRatioF() * 2)) / devicePixelRatioF();
+        p.setPen(QPen(palette().color(QPalette::WindowText), w));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2));
+    }
     if (caption_.isEmpty()) return;
     p.setPen(palette().color(QPalette::WindowText));
     p.setFont(onScreen(font(), devicePixelRatioF()));
@@ -232,9 +297,30 @@ void Memo::selectFirst(qsizetype n) {
     setTextCursor(c);
 }
 
+// Qt moves the focus on Tab before keyPressEvent runs; a keyDown handler that takes Tab (the
+// link editor's two boxes) must see it first.
+bool Memo::event(QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return QTextEdit::event(e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    if ((k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) ||
+        (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return QTextEdit::event(e);
+    swallow_ = false;
+    emit keyDown(k->key(), k->modifiers());
+    if (swallow_) {
+        swallow_ = false;
+        k->accept();
+        return true;
+    }
+    keyDownSent_ = true;
+    const bool taken = QTextEdit::event(e);
+    keyDownSent_ = false;
+    return taken;
+}
+
 void Memo::keyPressEvent(QKeyEvent* e) {
     swallow_ = false;
-    emit keyDown(e->key(), e->modifiers());
+    if (!keyDownSent_) emit keyDown(e->key(), e->modifiers());
     if (swallow_) {
         swallow_ = false;
         return;

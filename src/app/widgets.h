@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QTextEdit>
 #include <QWidget>
+#include <initializer_list>
 #include <optional>
 
 #include "settings/settings.h"
@@ -29,6 +30,14 @@ public:
     Rgb fontColor() const;
     // Something listens to its clicks: a button, for screen readers.
     bool clickable() const;
+    // Something follows the mouse over it: a drag surface (the title bar), not a button.
+    bool followsMouse() const;
+    // A button the keyboard reaches: Tab stops on it, it shows a frame in its caption colour
+    // while it has the focus, and Enter or Space presses it as a left click at (1, 1) would.
+    void setTabStop(bool on);
+    bool tabStop() const { return focusPolicy() == Qt::TabFocus; }
+    // Whether the key presses a focused tab stop: Enter or Space, without Alt or Ctrl.
+    static bool pressesButton(int key, Qt::KeyboardModifiers mods);
 
 signals:
     void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos);
@@ -46,6 +55,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     QString caption_;
@@ -55,6 +67,11 @@ private:
 
 // The colour a widget shows: a panel's own or inherited colour, else its palette's window.
 Rgb shownColor(const QWidget* w);
+
+// Every button panel under root (a panel that takes clicks and is no drag surface) becomes a
+// tab stop, or stops being one, and Tab leaves the text boxes instead of typing into them;
+// nothing below a widget of skip changes.
+void setTabStops(QWidget* root, bool on, std::initializer_list<const QWidget*> skip = {});
 
 // Shows a picture from its top-left corner; the picture may be larger than the control.
 // The picture counts device pixels, one to one with the screen's at any scale, so painted text
@@ -127,6 +144,7 @@ signals:
     void clicked();
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void enterEvent(QEnterEvent* e) override;
@@ -137,4 +155,5 @@ private:
     Qt::Alignment align_ = Qt::AlignLeft;
     bool wantReturns_ = true;
     bool swallow_ = false;
+    bool keyDownSent_ = false;  // event() already told keyDown of this Tab
 };

@@ -12,6 +12,8 @@ const KeyCommand kNothing{};
 }  // namespace
 
 KeyCommand dispatchKey(int key, bool alt, const PanelState& s) {
+    // The help on top of everything takes the page keys, unless it has the focus itself.
+    const bool helpScrolls = s.helpKey && !s.helpFocused && topPopup(s) == Popup::Message;
     const bool editing = s.info || s.filesBottom;
     // An empty result list shows no link, so no command may act on the one selected before.
     const bool noLinkShown = s.resultEmpty;
@@ -61,6 +63,7 @@ KeyCommand dispatchKey(int key, bool alt, const PanelState& s) {
             return noLinkShown ? kNothing : cmd(Command::OpenSelectedRow);
         case Qt::Key_Home:
         case Qt::Key_End:
+            if (helpScrolls) return cmd(key == Qt::Key_Home ? Command::HelpTop : Command::HelpEnd);
             if (editing || !s.files) return kNothing;
             return cmd(key == Qt::Key_Home ? Command::FirstEntry : Command::LastEntry);
         case Qt::Key_F1:
@@ -86,6 +89,12 @@ KeyCommand dispatchKey(int key, bool alt, const PanelState& s) {
                        : kNothing;
         case Qt::Key_F11:
             return cmd(Command::ResizeToggle);
+        case Qt::Key_F12:
+            return s.helpKey ? cmd(Command::ToggleHelp) : kNothing;
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            if (!helpScrolls) return kNothing;
+            return cmd(key == Qt::Key_PageUp ? Command::HelpPageUp : Command::HelpPageDown);
         case Qt::Key_Control:
             // Clicked into, the text is the user's to select and copy: Ctrl is left to its
             // Ctrl+C, Ctrl+A and Ctrl+End there, and Esc or the close button close it (and

@@ -23,6 +23,9 @@ struct PanelState {
     bool openWithOn = false;
     // The list hides the settings and translation lines; Alt+V then shows the translations.
     bool ownLinesHidden = false;
+    // The setting that gives the help F12, and its page keys while it is on top.
+    bool helpKey = false;
+    bool helpFocused = false;  // MemoMessage has the keyboard focus: it scrolls itself
 };
 
 enum class Command {
@@ -74,6 +77,11 @@ enum class Command {
     OpenWith,            // F7..F10 with the explorer open (number = 1..4)
     CopyEntry,           // Alt+Y in the explorer
     TranslationView,     // Alt+V while own lines are hidden: the translation lines
+    ToggleHelp,          // F12
+    HelpPageUp,          // PageUp, PageDown, Home and End while the help is on top
+    HelpPageDown,
+    HelpTop,
+    HelpEnd,
 };
 
 struct KeyCommand {

@@ -3,6 +3,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
 #include <string_view>
 
@@ -154,6 +155,27 @@ LinkPaintOutput paintLinkList(QImage& image, const LinkPaintInput& in) {
     return out;
 }
 
+QStringList noticeLines(const QString& message, const QFont& font, int maxWidth,
+                        QPaintDevice* device) {
+    QTextLayout layout(message, font, device);
+    QTextOption option;
+    // A path has no spaces to break at: it breaks where it must.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, maxWidth));
+        // The space a line breaks at ends it and is not drawn.
+        QString piece = message.mid(line.textStart(), line.textLength());
+        while (piece.endsWith(' ') && piece.size() > 1) piece.chop(1);
+        lines << piece;
+    }
+    layout.endLayout();
+    if (lines.isEmpty()) lines << message;
+    return lines;
+}
+
 void paintNoticeBanner(QImage& image, int width, int height, const std::string& message,
                        int rowHeight, const QFont& mainFont, const Settings& settings) {
     QFont font = mainFont;
@@ -164,12 +186,23 @@ void paintNoticeBanner(QImage& image, int width, int height, const std::string& 
     QPainter p(&image);
     p.setFont(font);
     const QString msg = text::qs(message);
-    const int tw = p.fontMetrics().horizontalAdvance(msg);
+    int tw = p.fontMetrics().horizontalAdvance(msg);
+    QStringList lines{msg};
+    // Too wide for its box within the list: lines as wide as the box allows.
+    if (settings.wrapNoticesOn() && roundDiv(14LL * tw, 10) > width) {
+        lines = noticeLines(msg, font, static_cast<int>(10LL * width / 14), &image);
+        tw = 0;
+        for (const QString& l : lines) tw = std::max(tw, p.fontMetrics().horizontalAdvance(l));
+    }
+    const int step = lines.size() > 1 ? std::max(rowHeight, p.fontMetrics().height()) : rowHeight;
     const int bw = static_cast<int>(roundDiv(14LL * tw, 10));
     const int left = (width - bw) / 2;
     const int right = (width + bw) / 2;
-    const int top = height / 2;
-    const int bottom = top + 3 * rowHeight;
+    const int boxHeight = 2 * rowHeight + step * static_cast<int>(lines.size());
+    int top = height / 2;
+    // Lines that would hang below the list go up with their box.
+    if (lines.size() > 1 && top + boxHeight > height) top = std::max(0, height - boxHeight);
+    const int bottom = top + boxHeight;
 
     fillBox(p, left, top, right, bottom, settings.colorMain);
     if (right > left && bottom > top) {
@@ -181,5 +214,11 @@ void paintNoticeBanner(QImage& image, int width, int height, const std::string& 
     }
 
     p.setBackgroundMode(Qt::TransparentMode);
-    textOut(p, (bw - tw) / 2 + left, top + rowHeight, message, settings.colorTopText);
+    if (lines.size() == 1) {
+        textOut(p, (bw - tw) / 2 + left, top + rowHeight, message, settings.colorTopText);
+        return;
+    }
+    for (qsizetype k = 0; k < lines.size(); ++k)
+        textOut(p, (bw - p.fontMetrics().horizontalAdvance(lines[k])) / 2 + left,
+                top + rowHeight + static_cast<int>(k) * step, lines[k], settings.colorTopText);
 }

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,13 @@ struct LinkPaintOutput {
 // Redraws the whole picture from TopRow; only the visible rows are split and drawn.
 LinkPaintOutput paintLinkList(QImage& image, const LinkPaintInput& in);
 
-// A framed message over a list picture, gone at that list's next repaint.
+// A framed message over a list picture, gone at that list's next repaint. With the wrap
+// setting on, a message too wide for the list is drawn in lines (noticeLines) and its box
+// grows by a row per line.
 void paintNoticeBanner(QImage& image, int width, int height, const std::string& message,
                        int rowHeight, const QFont& mainFont, const Settings& settings);
+
+// message broken into lines no wider than maxWidth in font: at spaces where it can, anywhere
+// in a word longer than a line. Nothing is dropped but the spaces lines break at.
+QStringList noticeLines(const QString& message, const QFont& font, int maxWidth,
+                        QPaintDevice* device);

@@ -113,6 +113,9 @@ Settings readSettings(const LinkList& links, const QStringList& installedFamilie
     s.altEEditsSettingsSetting = links.valueOf(keys::kAltEEditsSettings);
     s.numberPromptDetailsSetting = links.valueOf(keys::kNumberPromptDetails);
     s.smallImagesUnscaledSetting = links.valueOf(keys::kSmallImagesUnscaled);
+    s.helpKeySetting = links.valueOf(keys::kHelpKey);
+    s.tabStopsSetting = links.valueOf(keys::kTabStops);
+    s.wrapNoticesSetting = links.valueOf(keys::kWrapNotices);
     s.imageExtensionsSetting = links.valueOf(keys::kImageExtensions);
     s.sizeTop = number(keys::kSizeTop, 42);
     s.fontName = resolveFontName(s.fontName, installedFamilies);

@@ -51,6 +51,13 @@ struct Settings {
     // Pictures smaller than the image viewer are shown 1:1, only larger ones fitted; off
     // (every picture fitted, small ones enlarged) unless links.txt says "yes".
     std::string smallImagesUnscaledSetting;
+    // F12 opens the help, whose page keys then scroll it; off unless links.txt says "yes".
+    std::string helpKeySetting;
+    // Tab reaches every button, Enter or Space presses it; off unless links.txt says "yes".
+    std::string tabStopsSetting;
+    // A notice wider than its list is drawn in lines; off (one line, cut at the edges)
+    // unless links.txt says "yes".
+    std::string wrapNoticesSetting;
     // The extensions the image viewer opens (text/extension_match.h); the built-in table
     // when links.txt has no such line.
     std::string imageExtensionsSetting;
@@ -68,6 +75,9 @@ struct Settings {
     bool altEEditsSettingsOn() const { return altEEditsSettingsSetting == "yes"; }
     bool numberPromptDetailsOn() const { return numberPromptDetailsSetting == "yes"; }
     bool smallImagesUnscaledOn() const { return smallImagesUnscaledSetting == "yes"; }
+    bool helpKeyOn() const { return helpKeySetting == "yes"; }
+    bool tabStopsOn() const { return tabStopsSetting == "yes"; }
+    bool wrapNoticesOn() const { return wrapNoticesSetting == "yes"; }
 };
 
 namespace keys {
@@ -96,6 +106,9 @@ inline constexpr const char* kCtrlWheelZoom = "-settings-Ctrl-Wheel-Zoom";
 inline constexpr const char* kAltEEditsSettings = "-settings-Alt-E-Edits-Settings";
 inline constexpr const char* kNumberPromptDetails = "-settings-Number-Prompt-Details";
 inline constexpr const char* kSmallImagesUnscaled = "-settings-Small-Images-Unscaled";
+inline constexpr const char* kHelpKey = "-settings-Help-Key";
+inline constexpr const char* kTabStops = "-settings-Tab-Stops";
+inline constexpr const char* kWrapNotices = "-settings-Wrap-Notices";
 inline constexpr const char* kImageExtensions = "-settings-Image-Extensions";
 // The link list and its searches leave the settings and translation lines out; read by the
 // link browser from the list itself (browser_model.h), so an edit of it shows at once.
@@ -125,7 +138,7 @@ inline constexpr const char* kRow = "#262B31";
 inline constexpr const char* kMain = "#1E2227";
 inline constexpr const char* kMainText = "#D7DAE0";
 inline constexpr const char* kTag = "#98C379";
-inline constexpr const char* kNumber = "#7F8794";
+inline constexpr const char* kNumber = "#8B93A0";
 inline constexpr const char* kTopText = "#ABB2BF";
 }  // namespace palette
 

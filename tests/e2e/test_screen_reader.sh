@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # A screen reader's view over the AT-SPI bus: the link list is a table named "Bookmarks"
-# whose cells hold the links' Tags and addresses, and a new selected row shows there.
+# whose cells hold the links' addresses and Tags in the order the list draws them, a new
+# selected row shows there, the window's buttons read as their actions and no divider strip
+# or spacer is read.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
@@ -43,14 +45,32 @@ trap 'stop_buses; e2e_cleanup' EXIT
 # The launcher of the accessibility bus, started by the first client that asks for it.
 read_cell() { timeout 20 "$py" "$here/read_table.py" Bookmarks "$@" 2>&1; }
 
+read_tree() { timeout 20 "$py" "$here/read_tree.py" 2>&1; }
+
+# The buttons say what they do; the strips and spacers between them are not there at all.
+buttons() {
+    tree=$(read_tree)
+    for name in Close Larger Smaller Help; do
+        printf '%s\n' "$tree" | grep -qx "push button	$name" || return 1
+    done
+}
+e2e_wait_for 30 buttons || e2e_fail "the window's buttons read: $(read_tree | grep 'push button')"
+# The rest is read from the tree that had them.
+for symbol in XX + - '?' x; do
+    ! printf '%s\n' "$tree" | grep -qxF "push button	$symbol" || e2e_fail "a button reads \"$symbol\""
+done
+internal=$(printf '%s\n' "$tree" | grep -E '	(.* (LB|LT|LL)[0-9]*|Compare line[0-9]+|Empty[0-9]+|Search LT)$')
+[ -z "$internal" ] || e2e_fail "divider strips or spacers are read: $internal"
+
 e2e_type "example.org"
-# Both links match; whichever the sort puts first, each row's cells belong to one link.
-first() { case "$(read_cell 0 0)" in alpha-tag | beta-tag) return 0 ;; esac; return 1; }
-e2e_wait_for 30 first || e2e_fail "row 0 of the Bookmarks table reads: $(read_cell 0 0)"
+# Both links match; whichever the sort puts first, each row's cells belong to one link: the
+# address first, then the Tag, as drawn.
+first() { case "$(read_cell 0 1)" in alpha-tag | beta-tag) return 0 ;; esac; return 1; }
+e2e_wait_for 30 first || e2e_fail "row 0 of the Bookmarks table reads: $(read_cell 0 1)"
 for row in 0 1; do
-    tag=$(read_cell $row 0)
+    tag=$(read_cell $row 1)
     want="https://example.org/${tag%-tag}"
-    [ "$(read_cell $row 1)" = "$want" ] || e2e_fail "row $row ($tag) has the address $(read_cell $row 1)"
+    [ "$(read_cell $row 0)" = "$want" ] || e2e_fail "row $row ($tag) has the address $(read_cell $row 0)"
 done
 top=$(read_cell 0 0)
 second=$(read_cell 1 0)

@@ -13,8 +13,10 @@ font_size_is() { e2e_links | grep -q -E -- "^$1\\^-settings-Font-Size(\\^|\$)"; 
 font_size_is -1 || e2e_fail "the delivered Font-Size is not -1"
 settings_before=$(e2e_links | grep -c -- '\^-settings-')
 
-# Only the Font-Size row is listed, so it is the selected one.
-e2e_type "Font-Size"
+# Only the Font-Size row is listed, so it is the selected one (a search that starts with
+# -settings looks at the settings lines, which the delivered file keeps out of the link list).
+e2e_focus
+xdotool type --delay 40 -- "-settings-Font-Size"  # "--": the text starts with a dash
 e2e_key alt+e
 e2e_wait_for 10 e2e_dialog_focused || e2e_fail "Alt+E on the Font-Size row opened no prompt"
 title=$(xdotool getwindowfocus getwindowname)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <set>
 
 #include "app/accessibility.h"
 #include "explorer/size_text.h"
@@ -76,13 +77,18 @@ TEST_F(FormTest, TheLinkListReadsAsATableOfTheFoundLinks) {
     EXPECT_EQ(table->rowCount(), 3);
     EXPECT_EQ(table->columnCount(), 5);
     EXPECT_EQ(list->childCount(), 15);
-    // Each row: Tag, address, count, dates; the same cells by index and by position.
+    // The columns in the order the list draws them: address, Tag, count, the two dates; the
+    // same cells by index and by position.
+    const char* headers[] = {"Address", "Tag", "Count", "Added", "Used"};
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(table->columnDescription(c), headers[c]) << c;
     for (int r = 0; r < 3; ++r) {
-        const std::string line(form->model.results[r]);
-        EXPECT_EQ(table->cellAt(r, 1)->text(QAccessible::Name).toStdString(),
-                  line.substr(0, line.find('^')));
-        EXPECT_EQ(list->child(r * 5 + 1), table->cellAt(r, 1));
-        EXPECT_EQ(list->indexOfChild(table->cellAt(r, 1)), r * 5 + 1);
+        const FavRecord link = form->model.readRow(r);
+        const std::string fields[] = {link.path, link.tag, link.count, link.dateA, link.dateM};
+        for (int c = 0; c < 5; ++c) {
+            EXPECT_EQ(table->cellAt(r, c)->text(QAccessible::Name).toStdString(), fields[c]);
+            EXPECT_EQ(list->child(r * 5 + c), table->cellAt(r, c));
+            EXPECT_EQ(list->indexOfChild(table->cellAt(r, c)), r * 5 + c);
+        }
     }
     EXPECT_EQ(table->cellAt(3, 0), nullptr);
     EXPECT_EQ(table->selectedRows(), QList<int>{form->model.selectedRow});
@@ -145,14 +151,14 @@ TEST_F(FormTest, TheLinkTableIsResetWhenItsRowsChangeAndOnlyThen) {
         TableResetLog log;
         c.before();
         const int rows = form->model.resultCount(), selected = form->model.selectedRow;
-        const std::vector<std::string> before = tableColumnTexts(form->ImageSearch, 1);
+        const std::vector<std::string> before = tableColumnTexts(form->ImageSearch, 0);
         ASSERT_EQ(before, addressesOfResults()) << c.what;
         log.clear();
         c.change();
         ASSERT_EQ(form->model.resultCount(), rows) << c.what;
         ASSERT_EQ(form->model.selectedRow, selected) << c.what;
         EXPECT_EQ(log.resetsOf(form->ImageSearch), c.reset ? 1 : 0) << c.what;
-        const std::vector<std::string> after = tableColumnTexts(form->ImageSearch, 1);
+        const std::vector<std::string> after = tableColumnTexts(form->ImageSearch, 0);
         EXPECT_EQ(after, addressesOfResults()) << c.what;
         EXPECT_EQ(after != before, c.reset) << c.what;
     }
@@ -243,6 +249,87 @@ TEST_F(FormTest, AltLCreatesTheMenuEntryAndAnnouncesTheOutcome) {
     EXPECT_EQ(form->ImageSearch->accessibleDescription().toStdString(), platform.menuEntryAnswer);
     QTest::keyClick(form->MemoSearch, Qt::Key_L);  // a plain l is typed
     EXPECT_EQ(platform.menuEntriesCreated, 1);
+}
+
+// Every node a screen reader can reach from the window, table cells aside.
+void reachable(QAccessibleInterface* node, std::vector<QAccessibleInterface*>& out, int depth = 0) {
+    if (!node || depth > 40) return;
+    out.push_back(node);
+    if (node->role() == QAccessible::Table) return;
+    for (int i = 0; i < node->childCount(); ++i) reachable(node->child(i), out, depth + 1);
+}
+
+// The window's buttons read as what they do, not as the symbols they draw, and their names
+// follow the translation lines.
+TEST_F(FormTest, WindowButtonsReadAsTheirActions) {
+    struct Case {
+        const char* control;
+        const char* name;
+        const char* translated;
+    };
+    const Case cases[] = {
+        {"PanelClose", "Close", "Schliessen"},
+        {"PanelResize", "Larger", "Groesser"},
+        {"PanelMinimize", "Smaller", "Kleiner"},
+        {"PanelAbout", "Help", "Hilfe"},
+        {"PanelFilesClose", "Close explorer", "Explorer schliessen"},
+    };
+    const char* keys[] = {"reader-close", "reader-larger", "reader-smaller", "reader-help",
+                          "reader-close-explorer"};
+    for (bool translated : {false, true}) {
+        form.reset();
+        std::vector<std::string> lines = sampleLinks();
+        if (translated)
+            for (size_t i = 0; i < std::size(cases); ++i)
+                lines.push_back(std::string(cases[i].translated) + "^-translation-" + keys[i]);
+        writeLinks(lines);
+        start();
+        for (const Case& c : cases) {
+            auto* panel = child<Panel>(c.control);
+            ASSERT_NE(panel, nullptr) << c.control;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(panel);
+            EXPECT_EQ(a->role(), QAccessible::Button) << c.control;
+            EXPECT_EQ(a->text(QAccessible::Name).toStdString(), translated ? c.translated : c.name)
+                << c.control;
+        }
+    }
+    // The caption still draws the symbol.
+    EXPECT_EQ(child<Panel>("PanelAbout")->caption(), "?");
+}
+
+// Divider strips and spacers are drawn, never read: the tree has none of them, and every
+// real control is still in it.
+TEST_F(FormTest, DividersAndSpacersAreLeftOutOfTheAccessibleTree) {
+    writeLinks(sampleLinks());
+    start();
+    const char* dividers[] = {
+        "PanelTopLB",         "PanelTopSearchLB",    "PanelSearchLT",      "PanelSearchLB",
+        "PanelSortMenuLB",    "PanelCompareLine1",   "PanelCompareLine2",  "PanelCompareLine3",
+        "PanelCompareLine4",  "PanelFilesLL",        "PanelFilesDirLB",    "PanelFilesTopLB",
+        "PanelFilesBottomLT", "PanelFilesBottomLT2", "PanelFilesBottomLB", "PanelFilesBottomLB2",
+        "PanelInfoLT",        "PanelEmpty1",         "PanelEmpty2",        "PanelInfoLB",
+        "PanelSiteLB",        "PanelEmpty3",
+    };
+    const char* controls[] = {"PanelClose",      "PanelAbout",   "MemoSearch",
+                              "ImageSearch",     "PanelF6",      "PanelCompareFavTag",
+                              "PanelFilesClose", "ImageFiles",   "PanelSortSize",
+                              "PanelDelLine",    "MemoTag",      "PanelSite",
+                              "MemoMessage",     "PanelFilesDel"};
+    form->buildPanes();
+    std::vector<QAccessibleInterface*> nodes;
+    reachable(QAccessible::queryAccessibleInterface(form.get()), nodes);
+    std::set<QString> names;
+    for (QAccessibleInterface* n : nodes) {
+        if (n->object()) names.insert(n->object()->objectName());
+        const QString read = n->text(QAccessible::Name);
+        for (const char* internal : {" LB", " LT", " LL", "Compare line", "Empty"})
+            EXPECT_FALSE(read.contains(QLatin1String(internal))) << read.toStdString();
+    }
+    for (const char* d : dividers) {
+        ASSERT_NE(child(d), nullptr) << d;
+        EXPECT_EQ(names.count(d), 0u) << d << " is read";
+    }
+    for (const char* c : controls) EXPECT_EQ(names.count(c), 1u) << c << " is not read";
 }
 
 }  // namespace

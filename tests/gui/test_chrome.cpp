@@ -1,7 +1,10 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QWindow>
+#include <algorithm>
+#include <functional>
 
+#include "explorer_fixture.h"
 #include "form_fixture.h"
 
 class ChromeTest : public FormTest {
@@ -226,4 +229,161 @@ TEST_F(ChromeTest, MinimiseButton) {
     start();
     emit form->PanelMinimize->clicked();
     EXPECT_TRUE(form->windowState().testFlag(Qt::WindowMinimized));
+}
+
+// Every button the mouse reaches is reached by Tab too, shows where the keyboard is, and
+// Enter or Space presses it.
+class TabStopTest : public ChromeTest {
+protected:
+    void startWithTabStops(const char* setting = "yes", std::vector<std::string> extra = {}) {
+        std::vector<std::string> lines = sampleLinks();
+        lines.insert(lines.end(), extra.begin(), extra.end());
+        lines.push_back(std::string(setting) + "^-settings-Tab-Stops^^^");
+        writeLinks(lines);
+        start();
+        form->buildPanes();
+    }
+    std::string focused() const {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w->objectName().toStdString() : "<none>";
+    }
+    // Tab from the search box until it comes back: the names it stopped on.
+    std::vector<std::string> tabRound() {
+        std::vector<std::string> stops;
+        form->MemoSearch->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 80; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (focused() == "MemoSearch") break;
+            stops.push_back(focused());
+        }
+        return stops;
+    }
+};
+
+TEST_F(TabStopTest, TabReachesEveryButtonInTheOrderDrawnAndShowsTheFocus) {
+    startWithTabStops();
+    const QString before = form->MemoSearch->text();
+    const std::vector<std::string> want = {
+        "PanelCompareFavPath",  "PanelCompareFavTag",   "PanelCompareFavCount",
+        "PanelCompareFavDateA", "PanelCompareFavDateM", "PanelF6",
+        "PanelShowDirs",        "PanelShowSettings",    "PanelAbout",
+        "PanelMinimize",        "PanelResize",          "PanelClose"};
+    EXPECT_EQ(tabRound(), want);
+    // Tab left the box without typing into it.
+    EXPECT_EQ(form->MemoSearch->text(), before);
+    // With a filtered list the count bar is shown, and reached after the title bar.
+    QTest::keyClicks(form->MemoSearch, "example");
+    tick();
+    ASSERT_FALSE(form->PanelTopSearch->isHidden());
+    std::vector<std::string> withCount = want;
+    withCount.push_back("PanelTopSearch");
+    EXPECT_EQ(tabRound(), withCount);
+    EXPECT_EQ(form->MemoSearch->text(), "example");
+
+    // The focused button wears a frame in its caption colour; the others do not.
+    Panel* about = form->PanelAbout;
+    about->setFocus(Qt::TabFocusReason);
+    const QImage on = about->grab().toImage();
+    const QRgb caption = about->fontColor();
+    ASSERT_NE(caption, about->color());
+    for (const QPoint p : {QPoint(0, on.height() / 2), QPoint(on.width() - 1, on.height() / 2),
+                           QPoint(on.width() / 2, 0), QPoint(on.width() / 2, on.height() - 1)})
+        EXPECT_EQ(on.pixel(p) | 0xff000000u, caption) << p.x() << "," << p.y();
+    form->PanelClose->setFocus(Qt::TabFocusReason);
+    const QImage off = about->grab().toImage();
+    EXPECT_EQ(off.pixel(0, off.height() / 2) | 0xff000000u, about->color());
+}
+
+TEST_F(TabStopTest, EnterOrSpacePressesTheFocusedButtonAndNothingElse) {
+    struct Case {
+        const char* button;
+        Qt::Key key;
+        std::function<bool()> pressed;
+    };
+    const Case cases[] = {
+        {"PanelAbout", Qt::Key_Return, [this] { return !form->PanelMessage->isHidden(); }},
+        {"PanelShowSettings", Qt::Key_Space,
+         [this] { return form->MemoSearch->text() == "-settings"; }},
+        {"PanelShowDirs", Qt::Key_Enter, [this] { return form->MemoSearch->text() == ".dir"; }},
+        {"PanelResize", Qt::Key_Space,
+         [this] { return form->geometry() == QRect(0, 0, 1920, 1050); }},
+        {"PanelCompareFavTag", Qt::Key_Return,
+         [this] { return form->model.sortKey == SortKey::Tag; }},
+        // The arrow goes to the first row; the case starts from the second.
+        {"PanelF6", Qt::Key_Space, [this] { return form->model.selectedRow == 0; }},
+    };
+    for (const Case& c : cases) {
+        form.reset();
+        platform.openedUrls.clear();
+        startWithTabStops();
+        form->model.selectRow(1);
+        ASSERT_FALSE(c.pressed()) << c.button;
+        auto* button = child<Panel>(c.button);
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(focused(), c.button);
+        QTest::keyClick(button, c.key);
+        EXPECT_TRUE(c.pressed()) << c.button;
+        // The window's own Enter (open the selected link) did not run as well.
+        EXPECT_TRUE(platform.openedUrls.empty()) << c.button;
+    }
+}
+
+TEST_F(TabStopTest, ThePopularTagsAreWalkedAndTakenByKey) {
+    // Two tags used twice: two lines to walk.
+    startWithTabStops("yes", {"https://delta.example^tools^0^22.03.01 10:00:00^^"});
+    QTest::keyClick(form->MemoSearch, Qt::Key_P, Qt::AltModifier);
+    ASSERT_FALSE(form->MemoPopular->isHidden());
+    const QStringList lines = form->MemoPopular->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    const int row = form->model.selectedRow;
+    std::vector<std::string> stops = tabRound();
+    EXPECT_NE(std::find(stops.begin(), stops.end(), "MemoPopular"), stops.end());
+    form->MemoPopular->setFocus(Qt::TabFocusReason);
+    // The caret's line is marked in the theme's colours the other way round.
+    ASSERT_EQ(form->MemoPopular->extraSelections().size(), 1);
+    const QTextEdit::ExtraSelection mark = form->MemoPopular->extraSelections().front();
+    EXPECT_EQ(mark.format.background().color().rgb(), form->model.settings.colorMainText);
+    EXPECT_EQ(mark.format.foreground().color().rgb(), form->model.settings.colorMain);
+    QTest::keyClick(form->MemoPopular, Qt::Key_End);
+    QTest::keyClick(form->MemoPopular, Qt::Key_Home);
+    EXPECT_EQ(form->MemoPopular->textCursor().blockNumber(), 0);
+    // Down walks the tags, not the list behind them.
+    QTest::keyClick(form->MemoPopular, Qt::Key_Down);
+    const int line = form->MemoPopular->textCursor().blockNumber();
+    EXPECT_EQ(line, 1);
+    EXPECT_EQ(form->model.selectedRow, row);
+    QTest::keyClick(form->MemoPopular, Qt::Key_Return);
+    const QString word = lines[line].left(lines[line].indexOf('=')).trimmed();
+    EXPECT_EQ(form->MemoSearch->text(), word);
+    EXPECT_TRUE(platform.openedUrls.empty());
+    form->MemoSearch->setFocus();
+    EXPECT_TRUE(form->MemoPopular->extraSelections().isEmpty());
+}
+
+TEST_F(TabStopTest, WithoutTheSettingNoButtonTakesTheFocus) {
+    startWithTabStops("no");
+    for (const char* name : {"PanelAbout", "PanelClose", "PanelCompareFavTag", "PanelFilesClose"})
+        EXPECT_EQ(child<Panel>(name)->focusPolicy(), Qt::NoFocus) << name;
+    EXPECT_TRUE(tabRound().empty());
+}
+
+class ExplorerTabStopTest : public ExplorerWindowTest {};
+
+// The explorer's buttons are tab stops too.
+TEST_F(ExplorerTabStopTest, EnterPressesTheFocusedExplorerButton) {
+    startWithTree({"yes^-settings-Tab-Stops^^^"});
+    openRoot();
+    clickEntry("alpha", Qt::LeftButton);
+    key(Qt::Key_Return);
+    ASSERT_EQ(form->PanelFiles->explorer.filesFolder, root + "/alpha");
+    Panel* up = form->PanelFiles->PanelFilesUp;
+    ASSERT_EQ(up->focusPolicy(), Qt::TabFocus);
+    up->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(up, Qt::Key_Return);
+    EXPECT_EQ(form->PanelFiles->explorer.filesFolder, root);
+    Panel* close = form->PanelFiles->PanelFilesClose;
+    close->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(close, Qt::Key_Space);
+    EXPECT_TRUE(form->PanelFiles->isHidden());
+    EXPECT_TRUE(platform.openedDocuments.empty());
 }

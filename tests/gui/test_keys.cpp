@@ -1,5 +1,9 @@
 #include <QDir>
+#include <QKeySequence>
+#include <QScrollBar>
 #include <QTextCursor>
+#include <functional>
+#include <optional>
 
 #include "browser_fixture.h"
 
@@ -357,4 +361,83 @@ TEST_F(KeyTest, AltLettersAreCommandsNotText) {
     EXPECT_FALSE(form->PanelInfo->isHidden());
     EXPECT_EQ(form->MemoSearch->text(), "abc");
     EXPECT_EQ(form->PanelInfo->MemoTag->text(), tag);
+}
+
+// The help has a key of its own, which the delivered note names; its page keys scroll it.
+class HelpKeyTest : public BrowserTest {};
+
+TEST_F(HelpKeyTest, TheKeyTheDeliveredNoteNamesOpensTheHelp) {
+    ASSERT_TRUE(QFile::copy(SOURCE_DIR "/dist/links.txt", QString::fromStdString(linkPath())));
+    start();
+    std::optional<std::string> note;
+    for (int i = 0; i < form->model.links.size(); ++i)
+        if (const std::string line(form->model.links.line(i));
+            line.find("shows every key") != std::string::npos)
+            note = line.substr(0, line.find('^'));
+    ASSERT_TRUE(note);
+    // "..., F12 shows every key": the word before names the key.
+    const QString before = QString::fromStdString(note->substr(0, note->find(" shows every key")));
+    const QKeySequence named = QKeySequence::fromString(before.split(' ').last());
+    ASSERT_EQ(named.count(), 1) << *note;
+    const int k = named[0].key();
+    QTest::keyClick(form->MemoSearch, Qt::Key(k));
+    EXPECT_FALSE(form->PanelMessage->isHidden()) << *note;
+    EXPECT_EQ(form->MemoSearch->text(), "Search");
+    // The help names its own key.
+    const QStringList help = form->PanelMessage->MemoMessage->toPlainText().split('\n');
+    const qsizetype line = help.indexOf(HelpPanel::kHelpKeyLine);
+    ASSERT_GE(line, 1);
+    EXPECT_EQ(help[line - 1], "F11 = resize window");
+    EXPECT_TRUE(help[line].startsWith(before.split(' ').last() + " = "));
+    QTest::keyClick(form->MemoSearch, Qt::Key(k));
+    EXPECT_TRUE(form->PanelMessage->isHidden());
+}
+
+TEST_F(HelpKeyTest, PageKeysScrollTheHelpAndLeaveTheSearchBoxAlone) {
+    std::vector<std::string> lines = sampleLinks();
+    lines.push_back("yes^-settings-Help-Key^^^");
+    writeLinks(lines);
+    start();
+    QTest::keyClick(form->MemoSearch, Qt::Key_F12);
+    ASSERT_FALSE(form->PanelMessage->isHidden());
+    QScrollBar* bar = form->PanelMessage->MemoMessage->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), bar->pageStep()) << "the help must be longer than two pages";
+    form->MemoSearch->setText("gam");
+    form->MemoSearch->caretToEnd();
+    const int caret = form->MemoSearch->textCursor().position();
+    // Each key from where the one before left the help.
+    const struct {
+        Qt::Key key;
+        std::function<int(int)> want;
+    } steps[] = {
+        {Qt::Key_PageDown, [bar](int v) { return std::min(v + bar->pageStep(), bar->maximum()); }},
+        {Qt::Key_PageDown, [bar](int v) { return std::min(v + bar->pageStep(), bar->maximum()); }},
+        {Qt::Key_PageUp, [bar](int v) { return std::max(v - bar->pageStep(), 0); }},
+        {Qt::Key_End, [bar](int) { return bar->maximum(); }},
+        {Qt::Key_Home, [](int) { return 0; }},
+    };
+    for (const auto& step : steps) {
+        const int want = step.want(bar->value());
+        QTest::keyClick(form->MemoSearch, step.key);
+        EXPECT_EQ(bar->value(), want) << step.key;
+        EXPECT_EQ(form->MemoSearch->textCursor().position(), caret) << step.key;
+    }
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(form->MemoSearch->text(), "gam");
+    // With the explorer over it, Home is the explorer's again.
+    form->PanelFiles->show();
+    QTest::keyClick(form->MemoSearch, Qt::Key_End);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(HelpKeyTest, WithoutTheSettingF12AndThePageKeysDoNothingToTheHelp) {
+    writeLinks(sampleLinks());
+    start();
+    QTest::keyClick(form->MemoSearch, Qt::Key_F12);
+    EXPECT_TRUE(form->PanelMessage->isHidden());
+    press(form->PanelAbout);
+    ASSERT_FALSE(form->PanelMessage->isHidden());
+    EXPECT_FALSE(form->PanelMessage->MemoMessage->toPlainText().contains("F12"));
+    QTest::keyClick(form->MemoSearch, Qt::Key_PageDown);
+    EXPECT_EQ(form->PanelMessage->MemoMessage->verticalScrollBar()->value(), 0);
 }

@@ -360,4 +360,94 @@ TEST_F(LinkPainterTest, NoticeBannerBox) {
     }
 }
 
+// Notices break where a line allows: at spaces, and inside a word longer than a line.
+TEST_F(LinkPainterTest, NoticeLinesBreakWithinTheWidthAndKeepEveryCharacter) {
+    const QFontMetrics fm(font, &image);
+    const struct {
+        const char* message;
+        int maxWidth;
+        bool oneLine;
+    } cases[] = {
+        {"Cannot move to the trash: no trash on this file system: "
+         "/media/stick/.Trash-0: Operation not permitted",
+         300, false},
+        {"/media/stick/a/folder/with/a/rather/long/name/that/has/no/space/at/all", 120, false},
+        {"Cannot rename", 300, true},
+    };
+    for (const auto& c : cases) {
+        const QString message = QString::fromUtf8(c.message);
+        const QStringList lines = noticeLines(message, font, c.maxWidth, &image);
+        EXPECT_EQ(lines.size() == 1, c.oneLine) << c.message;
+        for (const QString& l : lines) {
+            EXPECT_LE(fm.horizontalAdvance(l), c.maxWidth) << l.toStdString();
+            EXPECT_FALSE(l.isEmpty()) << c.message;
+        }
+        // Only the spaces lines break at are gone.
+        QString joined = lines.join(QString()), whole = message;
+        EXPECT_EQ(joined.remove(' '), whole.remove(' ')) << c.message;
+    }
+}
+
+// A notice wider than its list: one line cut at both edges, or, with the wrap setting, lines
+// inside a box that fits the list, one row per line.
+TEST_F(LinkPainterTest, ALongNoticeWrapsInsideTheListWhenSwitchedOn) {
+    const std::string message =
+        "Cannot move to the trash: no trash on this file system: /media/stick/.Trash-0: "
+        "Operation not permitted";
+    QFont bannerFont = font;
+    bannerFont.setPixelSize(20);
+    const QFontMetrics fm(bannerFont, &image);
+    const int width = 400, height = 600, rh = 30;
+    const int tw = fm.horizontalAdvance(QString::fromStdString(message));
+    ASSERT_GT(1.4 * tw, width);
+
+    // Off: the old single line, its box past both edges of the list.
+    paintNoticeBanner(image, width, height, message, rh, font, s);
+    EXPECT_EQ(pixelsOf(image, QRect(0, 300 + 1, width, 3 * rh - 2), kOutside), 0);
+    EXPECT_EQ(pixelsOf(image, QRect(0, 300 + 3 * rh, width, 200), s.colorTopText), 0);
+
+    image.fill(kOutside);
+    s.wrapNoticesSetting = "yes";
+    paintNoticeBanner(image, width, height, message, rh, font, s);
+    const QStringList lines =
+        noticeLines(QString::fromStdString(message), bannerFont, width * 10 / 14, &image);
+    ASSERT_GT(lines.size(), 2);
+    int widest = 0;
+    for (const QString& l : lines) widest = std::max(widest, fm.horizontalAdvance(l));
+    const int bw = static_cast<int>(std::nearbyint(1.4 * widest));
+    const int left = (width - bw) / 2, right = (width + bw) / 2;
+    const int top = 300, bottom = top + (static_cast<int>(lines.size()) + 2) * rh;
+    ASSERT_GE(left, 0);
+    ASSERT_LE(right, width);
+    // The whole frame is inside the list, and nothing of the notice lies outside it.
+    EXPECT_EQ(
+        pixelsOtherThan(image, QRect(QPoint(left, top), QPoint(left, bottom - 1)), s.colorLine), 0);
+    EXPECT_EQ(pixelsOtherThan(image, QRect(QPoint(right - 1, top), QPoint(right - 1, bottom - 1)),
+                              s.colorLine),
+              0);
+    EXPECT_EQ(pixelsOtherThan(image, QRect(QPoint(left, bottom - 1), QPoint(right - 1, bottom - 1)),
+                              s.colorLine),
+              0);
+    EXPECT_EQ(pixelsOtherThan(image, QRect(0, top, left, bottom - top), kOutside), 0);
+    EXPECT_EQ(pixelsOtherThan(image, QRect(right, top, width - right, bottom - top), kOutside), 0);
+    // Each line in its own row of the box, centred.
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        const int x = (bw - fm.horizontalAdvance(lines[k])) / 2 + left;
+        const int y = top + rh + static_cast<int>(k) * rh;
+        EXPECT_EQ(textMismatches(image, bannerFont, lines[k], x, y, s.colorTopText,
+                                 QRect(left + 1, y, bw - 2, rh)),
+                  0)
+            << lines[k].toStdString();
+    }
+
+    // In a short list the box rises so its last line still shows.
+    image.fill(kOutside);
+    paintNoticeBanner(image, width, 200, message, rh, font, s);
+    const int boxHeight = (static_cast<int>(lines.size()) + 2) * rh;
+    const int raised = std::max(0, 200 - boxHeight);
+    EXPECT_EQ(
+        pixelsOtherThan(image, QRect(QPoint(left, raised), QPoint(right - 1, raised)), s.colorLine),
+        0);
+}
+
 }  // namespace

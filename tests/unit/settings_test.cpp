@@ -21,7 +21,7 @@ TEST(ReadSettings, NoLinesGivesDefaults) {
     EXPECT_EQ(s.colorMain, rgbOf(0x1E, 0x22, 0x27));
     EXPECT_EQ(s.colorMainText, rgbOf(0xD7, 0xDA, 0xE0));
     EXPECT_EQ(s.colorTag, rgbOf(0x98, 0xC3, 0x79));
-    EXPECT_EQ(s.colorNumber, rgbOf(0x7F, 0x87, 0x94));
+    EXPECT_EQ(s.colorNumber, rgbOf(0x8B, 0x93, 0xA0));
     EXPECT_EQ(s.colorTopText, rgbOf(0xAB, 0xB2, 0xBF));
     EXPECT_EQ(s.fontSize, 0);
     EXPECT_EQ(s.sizeLine, 0);
@@ -258,19 +258,6 @@ TEST(ReadSettings, DeleteToTrashIsOnInTheDeliveredFileOnly) {
     EXPECT_FALSE(readSettings(listOf({"no^-settings-Delete-To-Trash"}), kFonts).deleteToTrashOn());
 }
 
-// The delivered file shows small pictures 1:1; a file without the line enlarges them.
-TEST(ReadSettings, SmallImagesUnscaledAreOnInTheDeliveredFileOnly) {
-    QFile f(SOURCE_DIR "/dist/links.txt");
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    std::vector<std::string> lines;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (!l.isEmpty()) lines.push_back(l.toStdString());
-    EXPECT_TRUE(readSettings(listOf(lines), kFonts).smallImagesUnscaledOn());
-    EXPECT_FALSE(readSettings(listOf({}), kFonts).smallImagesUnscaledOn());
-    EXPECT_FALSE(readSettings(listOf({"no^-settings-Small-Images-Unscaled"}), kFonts)
-                     .smallImagesUnscaledOn());
-}
-
 // The delivered file keeps the listed folder current; a file without the line does not.
 TEST(ReadSettings, LiveFoldersAreOnInTheDeliveredFileOnly) {
     QFile f(SOURCE_DIR "/dist/links.txt");
@@ -283,9 +270,11 @@ TEST(ReadSettings, LiveFoldersAreOnInTheDeliveredFileOnly) {
     EXPECT_FALSE(readSettings(listOf({"no^-settings-Live-Folders"}), kFonts).liveFoldersOn());
 }
 
-// The delivered file switches on the settings editor's keys, the kept keys and the detailed
-// number prompt; a file without those lines works as before.
-TEST(ReadSettings, SettingsEditingSwitchesAreOnInTheDeliveredFileOnly) {
+// The delivered file switches on what goes beyond the plain window: small pictures 1:1, the
+// settings' keys and number prompt, the text viewer's focus, the help key, Tab stops and
+// wrapped notices. A file without those lines (or with "no" or "Yes") keeps the window as it
+// was.
+TEST(ReadSettings, NewSwitchesAreOnInTheDeliveredFileOnly) {
     QFile f(SOURCE_DIR "/dist/links.txt");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     std::vector<std::string> lines;
@@ -295,9 +284,13 @@ TEST(ReadSettings, SettingsEditingSwitchesAreOnInTheDeliveredFileOnly) {
         const char* key;
         bool (Settings::*on)() const;
     } switches[] = {
+        {keys::kSmallImagesUnscaled, &Settings::smallImagesUnscaledOn},
         {keys::kAltEEditsSettings, &Settings::altEEditsSettingsOn},
         {keys::kNumberPromptDetails, &Settings::numberPromptDetailsOn},
         {keys::kTextViewerFocus, &Settings::textViewerFocusOn},
+        {keys::kHelpKey, &Settings::helpKeyOn},
+        {keys::kTabStops, &Settings::tabStopsOn},
+        {keys::kWrapNotices, &Settings::wrapNoticesOn},
     };
     const Settings delivered = readSettings(listOf(lines), kFonts);
     const Settings none = readSettings(listOf({}), kFonts);
@@ -305,6 +298,7 @@ TEST(ReadSettings, SettingsEditingSwitchesAreOnInTheDeliveredFileOnly) {
         SCOPED_TRACE(s.key);
         EXPECT_TRUE((delivered.*s.on)());
         EXPECT_FALSE((none.*s.on)());
-        EXPECT_FALSE((readSettings(listOf({std::string("no^") + s.key}), kFonts).*s.on)());
+        for (const char* value : {"no^", "Yes^"})
+            EXPECT_FALSE((readSettings(listOf({std::string(value) + s.key}), kFonts).*s.on)());
     }
 }
