@@ -67,7 +67,10 @@ TForm1::TForm1(Platform& p, std::string linkFilePath, FileSystem& fs)
     TimerStart->start();
 }
 
-TForm1::~TForm1() { qApp->removeEventFilter(this); }
+TForm1::~TForm1() {
+    platform.onClipboardChange({});
+    qApp->removeEventFilter(this);
+}
 
 // The link browser's and the chrome's panels, in tree order: each docks to a side of its
 // parent (null: the window itself). The boxes, pictures and parts follow the table.
@@ -301,6 +304,7 @@ void TForm1::TimerStartTimer() {
     setWindowTitle("Bookmarks");
     TimerClip->setInterval(800);
     TimerClip->start();
+    platform.onClipboardChange([this] { ClipboardChange(); });
     TimerResize->setInterval(100);
     TimerResize->start();
     if (panesBuilt()) {

@@ -109,6 +109,7 @@ Settings readSettings(const LinkList& links, const QStringList& installedFamilie
     s.naturalOrderSetting = links.valueOf(keys::kNaturalOrder);
     s.liveFoldersSetting = links.valueOf(keys::kLiveFolders);
     s.ctrlWheelZoomSetting = links.valueOf(keys::kCtrlWheelZoom);
+    s.captureEveryCopySetting = links.valueOf(keys::kCaptureEveryCopy);
     s.imageExtensionsSetting = links.valueOf(keys::kImageExtensions);
     s.sizeTop = number(keys::kSizeTop, 42);
     s.fontName = resolveFontName(s.fontName, installedFamilies);

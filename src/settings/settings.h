@@ -38,6 +38,9 @@ struct Settings {
     // Ctrl with the wheel zooms the image viewer, and Ctrl alone closes it on release; off
     // (Ctrl closes at once) unless links.txt says "yes".
     std::string ctrlWheelZoomSetting;
+    // Every copy is captured as the clipboard changes, not only what a tick finds there; off
+    // (the tick alone) unless links.txt says "yes".
+    std::string captureEveryCopySetting;
     // The extensions the image viewer opens (text/extension_match.h); the built-in table
     // when links.txt has no such line.
     std::string imageExtensionsSetting;
@@ -51,6 +54,7 @@ struct Settings {
     bool naturalOrderOn() const { return naturalOrderSetting == "yes"; }
     bool liveFoldersOn() const { return liveFoldersSetting == "yes"; }
     bool ctrlWheelZoomOn() const { return ctrlWheelZoomSetting == "yes"; }
+    bool captureEveryCopyOn() const { return captureEveryCopySetting == "yes"; }
 };
 
 namespace keys {
@@ -75,6 +79,7 @@ inline constexpr const char* kDeleteToTrash = "-settings-Delete-To-Trash";
 inline constexpr const char* kNaturalOrder = "-settings-Natural-Order";
 inline constexpr const char* kLiveFolders = "-settings-Live-Folders";
 inline constexpr const char* kCtrlWheelZoom = "-settings-Ctrl-Wheel-Zoom";
+inline constexpr const char* kCaptureEveryCopy = "-settings-Capture-Every-Copy";
 inline constexpr const char* kImageExtensions = "-settings-Image-Extensions";
 inline constexpr const char* kSizeTop = "-settings-Size-Top";
 inline constexpr const char* kRedirect1 = "-settings-Redirect1";

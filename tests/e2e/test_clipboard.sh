@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A web address copied anywhere is captured into links.txt within a couple of clipboard
 # ticks; the same address in capitals is not added again; plain text is never captured.
+# Addresses copied faster than the ticks come are each captured too.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
@@ -28,5 +29,24 @@ grep -q -F 'just some words' "$E2E_DIR/app/links.txt" && e2e_fail "plain text wa
 e2e_copy " https://example.com/leading-space"
 e2e_seen_by_tick
 grep -q -F 'leading-space' "$E2E_DIR/app/links.txt" && e2e_fail "an address after a space was captured"
+
+# Thirty addresses copied 0.1 to 0.5 s apart, far quicker than the 800 ms tick, without ever
+# waiting for the program: every one arrives. The pause is the pace of a user's copies, not
+# a wait for anything.
+quick=30
+for i in $(seq $quick); do
+    e2e_copy "https://example.com/quick-copy-$i-end"
+    sleep "0.$((i % 5 + 1))"
+done
+all_quick_copies() {
+    [ "$(grep -c -E '^https://example\.com/quick-copy-[0-9]+-end\^' "$E2E_DIR/app/links.txt")" = $quick ]
+}
+if ! e2e_wait_for 20 all_quick_copies; then
+    missing=
+    for i in $(seq $quick); do
+        grep -q -F "https://example.com/quick-copy-$i-end^" "$E2E_DIR/app/links.txt" || missing="$missing $i"
+    done
+    e2e_fail "of $quick quick copies these were lost:$missing"
+fi
 
 echo "PASS: clipboard capture"

@@ -269,3 +269,17 @@ TEST(ReadSettings, LiveFoldersAreOnInTheDeliveredFileOnly) {
     EXPECT_FALSE(readSettings(listOf({}), kFonts).liveFoldersOn());
     EXPECT_FALSE(readSettings(listOf({"no^-settings-Live-Folders"}), kFonts).liveFoldersOn());
 }
+
+// The delivered file captures every copy as it happens; a file without the line leaves
+// capture to the tick.
+TEST(ReadSettings, CaptureEveryCopyIsOnInTheDeliveredFileOnly) {
+    QFile f(SOURCE_DIR "/dist/links.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    std::vector<std::string> lines;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (!l.isEmpty()) lines.push_back(l.toStdString());
+    EXPECT_TRUE(readSettings(listOf(lines), kFonts).captureEveryCopyOn());
+    EXPECT_FALSE(readSettings(listOf({}), kFonts).captureEveryCopyOn());
+    EXPECT_FALSE(
+        readSettings(listOf({"Yes^-settings-Capture-Every-Copy"}), kFonts).captureEveryCopyOn());
+}
