@@ -28,7 +28,7 @@ a11y_bus_up() {
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
         >/dev/null 2>&1
 }
-for _ in $(seq 600); do a11y_bus_up && break; sleep 0.1; done
+for _ in $(seq $((E2E_DEADLINE * 10))); do a11y_bus_up && break; sleep 0.1; done
 a11y_bus_up || { stop_buses; echo "FAIL: the accessibility bus did not come up" >&2; exit 1; }
 
 links=$(mktemp)
@@ -41,22 +41,30 @@ e2e_start "$1" "$links"
 rm -f "$links"
 trap 'stop_buses; e2e_cleanup' EXIT
 # The launcher of the accessibility bus, started by the first client that asks for it.
-read_cell() { timeout 20 "$py" "$here/read_table.py" Bookmarks "$@" 2>&1; }
+read_cell() { timeout $E2E_DEADLINE "$py" "$here/read_table.py" Bookmarks "$@" 2>&1; }
 
 e2e_type "example.org"
 # Both links match; whichever the sort puts first, each row's cells belong to one link.
 first() { case "$(read_cell 0 0)" in alpha-tag | beta-tag) return 0 ;; esac; return 1; }
-e2e_wait_for 30 first || e2e_fail "row 0 of the Bookmarks table reads: $(read_cell 0 0)"
-for row in 0 1; do
-    tag=$(read_cell $row 0)
-    want="https://example.org/${tag%-tag}"
-    [ "$(read_cell $row 1)" = "$want" ] || e2e_fail "row $row ($tag) has the address $(read_cell $row 1)"
-done
-top=$(read_cell 0 0)
-second=$(read_cell 1 0)
+e2e_wait_for $E2E_DEADLINE first || e2e_fail "row 0 of the Bookmarks table reads: $(read_cell 0 0)"
+# Each read is a client of its own on the bus, and on a loaded machine one may time out
+# before it gets an answer: every check is read again until it holds or the deadline.
+rows_read() {
+    top=$(read_cell 0 0)
+    second=$(read_cell 1 0)
+    local row tag
+    for row in 0 1; do
+        tag=$(read_cell $row 0)
+        case "$tag" in alpha-tag | beta-tag) ;; *) return 1 ;; esac
+        [ "$(read_cell $row 1)" = "https://example.org/${tag%-tag}" ] || return 1
+    done
+}
+e2e_wait_for $E2E_DEADLINE rows_read ||
+    e2e_fail "the rows' cells are not one link each: row 0 $(read_cell 0 0) $(read_cell 0 1), row 1 $(read_cell 1 0) $(read_cell 1 1)"
 [ "$top" != "$second" ] || e2e_fail "both rows read $top"
-[ "$(read_cell selected)" = "0 $top" ] || e2e_fail "the selected row reads: $(read_cell selected)"
+selected_top() { [ "$(read_cell selected)" = "0 $top" ]; }
+e2e_wait_for $E2E_DEADLINE selected_top || e2e_fail "the selected row reads: $(read_cell selected)"
 e2e_key Down
 moved() { [ "$(read_cell selected)" = "1 $second" ]; }
-e2e_wait_for 20 moved || e2e_fail "after Down the selected row reads: $(read_cell selected)"
+e2e_wait_for $E2E_DEADLINE moved || e2e_fail "after Down the selected row reads: $(read_cell selected)"
 echo PASS

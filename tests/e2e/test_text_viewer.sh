@@ -23,14 +23,19 @@ bookmarked() { grep -qs -F "$1^.dir^" "$E2E_DIR/app/links.txt"; }
 # The filter leaves the folder bookmark; Right opens it in the explorer with data.json selected.
 e2e_type "viewer-notes"
 e2e_key Right
-e2e_wait_for 5 bookmarked "$base" || e2e_fail "the explorer did not open the folder"
+e2e_wait_for $E2E_DEADLINE bookmarked "$base" || e2e_fail "the explorer did not open the folder"
 
 # Ctrl opens the viewer over the window; the click goes into its text, then select all and
 # copy. The program takes keys and clicks in the order they are sent.
 e2e_key ctrl
 eval "$(xdotool getwindowgeometry --shell "$E2E_WIN")"
 xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
-e2e_key ctrl+a ctrl+c
+# The viewer reads the file in the background: select and copy again until the whole text is
+# what it copies.
 copied() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$content" ]; }
-e2e_wait_for 5 copied || e2e_fail "the viewer did not show data.json: clipboard holds '$(xclip -selection clipboard -o 2>&1)'"
+copy_all() {
+    e2e_key ctrl+a ctrl+c
+    e2e_wait_for 2 copied  # how long one try waits before the next
+}
+e2e_wait_for $E2E_DEADLINE copy_all || e2e_fail "the viewer did not show data.json: clipboard holds '$(xclip -selection clipboard -o 2>&1)'"
 echo "PASS: text viewer"
