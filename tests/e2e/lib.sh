@@ -140,18 +140,18 @@ e2e_app_running() {
     return 1
 }
 
-# e2e_wait_for SECONDS COMMAND...: polls until the command succeeds; gives up at once when
-# the program has ended, since nothing will change any more.
+# e2e_wait_for SECONDS COMMAND...: polls until the command succeeds, for SECONDS of the clock
+# however long each try takes; gives up at once when the program has ended, since nothing
+# will change any more.
 e2e_wait_for() {
-    local seconds=$1
+    local end=$((SECONDS + $1))
     shift
-    local i
-    for i in $(seq $((seconds * 10))); do
+    while :; do
         "$@" && return 0
         e2e_app_running || { "$@"; return; }
+        [ "$SECONDS" -lt "$end" ] || return 1
         sleep 0.1
     done
-    return 1
 }
 
 e2e_focus() { xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || true; }

@@ -13,6 +13,10 @@ command -v dbus-daemon >/dev/null || { echo "SKIP: dbus-daemon is not installed"
 bus_dir=$(mktemp -d /tmp/murrowen-a11y.XXXXXX)
 dbus-daemon --session --fork --address="unix:path=$bus_dir/bus" --print-pid >"$bus_dir/pid"
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$bus_dir/bus"
+# The accessibility bus's socket goes into the runtime folder, else into ~/.cache/at-spi/bus,
+# where every other run of this test on the machine would take it over or remove it.
+mkdir -m 700 "$bus_dir/run"
+export XDG_RUNTIME_DIR="$bus_dir/run"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
 # The accessibility bus is up before the program asks for it: left to D-Bus activation on a
 # busy machine, the program's first request could time out and leave it unreadable.
@@ -41,7 +45,7 @@ e2e_start "$1" "$links"
 rm -f "$links"
 trap 'stop_buses; e2e_cleanup' EXIT
 # The launcher of the accessibility bus, started by the first client that asks for it.
-read_cell() { timeout $E2E_DEADLINE "$py" "$here/read_table.py" Bookmarks "$@" 2>&1; }
+read_cell() { timeout 30 "$py" "$here/read_table.py" Bookmarks "$@" 2>&1; }
 
 e2e_type "example.org"
 # Both links match; whichever the sort puts first, each row's cells belong to one link.
