@@ -260,6 +260,19 @@ e2e_other_windows() {
     xdotool search --onlyvisible --class murrowen 2>/dev/null | grep -vx "$E2E_WIN"
 }
 
+# Where each thread of the running program is, for a failure that finds it still running.
+e2e_threads() {
+    local pid
+    pid=$(pgrep -P "$E2E_APP_PID" 2>/dev/null | head -n 1)
+    [ -n "$pid" ] || return 0
+    echo "--- threads of the program ---"
+    if command -v gdb >/dev/null; then
+        timeout 60 gdb -p "$pid" -batch -ex "thread apply all bt" 2>&1 | grep -E '^(Thread|#)'
+    else
+        grep -H . /proc/"$pid"/task/*/wchan 2>/dev/null
+    fi
+}
+
 # e2e_quit: closes the main window and waits for the program to end; fails when it is still
 # running at the deadline. A program that waits for something that never comes (a pipe's
 # silent writer, held open until the test ends) never ends, whatever the load; one that does
@@ -272,7 +285,10 @@ e2e_quit() {
         e2e_app_running || break
         sleep 0.05
     done
-    e2e_app_running && e2e_fail "the program was still running $E2E_DEADLINE s after its window was closed"
+    if e2e_app_running; then
+        e2e_threads >&2
+        e2e_fail "the program was still running $E2E_DEADLINE s after its window was closed"
+    fi
     echo "exited $((($(date +%s%N) - start) / 1000000)) ms after its window was closed"
 }
 
