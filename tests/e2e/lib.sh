@@ -263,8 +263,9 @@ e2e_other_windows() {
 # Where each thread of the running program is, for a failure that finds it still running.
 e2e_threads() {
     local pid
+    # The program, or the shell that started it.
     pid=$(pgrep -P "$E2E_APP_PID" 2>/dev/null | head -n 1)
-    [ -n "$pid" ] || return 0
+    [ -n "$pid" ] || pid=$E2E_APP_PID
     echo "--- threads of the program ---"
     if command -v gdb >/dev/null; then
         timeout 60 gdb -p "$pid" -batch -ex "thread apply all bt" 2>&1 | grep -E '^(Thread|#)'
