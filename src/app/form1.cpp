@@ -68,6 +68,7 @@ TForm1::TForm1(Platform& p, std::string linkFilePath, FileSystem& fs)
 }
 
 TForm1::~TForm1() {
+    platform.onClipboardChange({});
     qApp->removeEventFilter(this);
     // The focus moves while the widgets go; no handler of this window may run then.
     disconnect(qApp, nullptr, this, nullptr);
@@ -364,6 +365,7 @@ void TForm1::TimerStartTimer() {
     setWindowTitle("Bookmarks");
     TimerClip->setInterval(800);
     TimerClip->start();
+    platform.onClipboardChange([this] { ClipboardChange(); });
     TimerResize->setInterval(100);
     TimerResize->start();
     if (panesBuilt()) {

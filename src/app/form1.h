@@ -20,6 +20,7 @@
 #include "app/theme.h"
 #include "app/widgets.h"
 #include "browser/browser_model.h"
+#include "browser/clipboard_capture.h"
 #include "browser/key_table.h"
 #include "explorer/file_job.h"
 #include "settings/settings_editor.h"
@@ -116,6 +117,8 @@ public:
     void ButtonThemeClick();
     void TimerResizeTimer();
     void TimerClipTimer();
+    // The clipboard changed: its text is captured at once when the setting asks for it.
+    void ClipboardChange();
     void ShowTrayNotice(const std::string& text);
     void PanelTopMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos);
     void PanelTopMouseMove(Qt::MouseButtons b, Qt::KeyboardModifiers m, QPoint pos);
@@ -247,6 +250,8 @@ protected:
 
 private:
     struct PanelRow;
+    // Reads the clipboard and applies what look (a tick, or a change) decided of it.
+    void takeClipTick(ClipTick (*look)(BrowserModel&, std::string_view, bool));
     static const PanelRow kPanels[];
     void buildControls();
     void connectHandlers();

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ public:
     virtual void setClipboardText(const std::string& text) = 0;
     // Password managers mark what they copy; such text is never captured.
     virtual bool clipboardSecret() = 0;
+    // changed runs on the user-interface thread each time the clipboard's content changes,
+    // whoever copied; one listener, an empty function ends the listening. A copy that another
+    // copy replaces before the next poll is seen here only.
+    virtual void onClipboardChange(std::function<void()> changed) = 0;
 
     virtual void trayBalloon(const std::string& text, int ms) = 0;
 

@@ -19,6 +19,7 @@ public:
     QStringList fonts{"Segoe UI", "DejaVu Sans"};
     std::string clipboard;
     bool secret = false;
+    std::function<void()> clipboardListener;  // set by onClipboardChange
     QDateTime clock{QDate(2022, 5, 27), QTime(12, 0, 0)};
     std::deque<uint64_t> randoms;  // empty: 0
     bool openSucceeds = true;
@@ -71,8 +72,17 @@ public:
         return startFailure;
     }
     const std::string& clipboardText() override { return clipboard; }
-    void setClipboardText(const std::string& text) override { clipboard = text; }
+    void setClipboardText(const std::string& text) override { copy(text); }
     bool clipboardSecret() override { return secret; }
+    void onClipboardChange(std::function<void()> changed) override {
+        clipboardListener = std::move(changed);
+    }
+    // Another program copies text: the clipboard changes and the listener hears of it.
+    void copy(const std::string& text, bool isSecret = false) {
+        clipboard = text;
+        secret = isSecret;
+        if (clipboardListener) clipboardListener();
+    }
     void trayBalloon(const std::string& text, int ms) override { balloons.emplace_back(text, ms); }
     std::string createMenuEntry() override {
         ++menuEntriesCreated;

@@ -51,7 +51,11 @@ constexpr QRgb kCustomColors[20] = {0x000000, 0x000080, 0x008000, 0x008080, 0x80
 
 QtPlatform::QtPlatform() : rng_(QRandomGenerator::system()->generate64()) {
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &clipboardWatch_,
-                     [this] { clipboardChanged_ = true; });
+                     [this] {
+                         clipboardChanged_ = true;
+                         // Read now: the next copy may take the clipboard from its owner soon.
+                         if (clipboardListener_) clipboardListener_();
+                     });
 }
 QtPlatform::~QtPlatform() = default;
 
@@ -120,6 +124,10 @@ void QtPlatform::setClipboardText(const std::string& text) {
 bool QtPlatform::clipboardSecret() {
     readClipboardIfChanged();
     return clipboardSecret_;
+}
+
+void QtPlatform::onClipboardChange(std::function<void()> changed) {
+    clipboardListener_ = std::move(changed);
 }
 
 std::string QtPlatform::createMenuEntry() {

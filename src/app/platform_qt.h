@@ -31,6 +31,7 @@ public:
     const std::string& clipboardText() override;
     void setClipboardText(const std::string& text) override;
     bool clipboardSecret() override;
+    void onClipboardChange(std::function<void()> changed) override;
     void trayBalloon(const std::string& text, int ms) override;
     std::string createMenuEntry() override;
     void setStayOnTop(QWidget& window, bool on) override;
@@ -57,6 +58,7 @@ private:
     bool clipboardChanged_ = true;
     std::string clipboardText_;
     bool clipboardSecret_ = false;
+    std::function<void()> clipboardListener_;
 
     std::unique_ptr<QSystemTrayIcon> tray_;
     QRandomGenerator64 rng_;

@@ -51,3 +51,10 @@ ClipTick clipboardTick(BrowserModel& model, std::string_view clipText, bool secr
     tick.notify = tick.added && model.settings.notifyOn();
     return tick;
 }
+
+ClipTick clipboardChange(BrowserModel& model, std::string_view clipText, bool secret) {
+    ClipTick change = clipboardTick(model, clipText, secret);
+    change.setCaption = false;
+    change.caption.clear();
+    return change;
+}

@@ -37,3 +37,7 @@ struct ClipTick {
 // One tick: clipText is the clipboard's text ("" when it holds none), secret whether the
 // content is marked as a password.
 ClipTick clipboardTick(BrowserModel& model, std::string_view clipText, bool secret);
+
+// A change of the clipboard, seen as it happens: captured by the same rules as a tick, so two
+// addresses copied between two ticks are both kept. The title bar stays the tick's to write.
+ClipTick clipboardChange(BrowserModel& model, std::string_view clipText, bool secret);

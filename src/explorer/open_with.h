@@ -18,6 +18,14 @@
 // is nothing but a placeholder and whose value begins with "-" gets "./" before it, so a name
 // like "-rf" reaches the program as a file, never as an option (%n is read in the entry's
 // folder, where the program starts).
+//
+// A template may still hand its own script to a shell: `sh -c 'convert %f out.png'` (sh,
+// bash, dash, zsh, ksh and their kin, and fish, told by the last part of the word, also when
+// started through env or a terminal's -e). There each placeholder goes into the script
+// single-quoted, a "'" as '\'', closing and reopening the script's own quotes around it, so
+// the shell reads the name as text and never as code. Where no quoting is sure to hold
+// (inside ${...}, $((...)), `...`, $'...' or a comment, or after a here-document) the
+// template is refused.
 
 // The settings key of template n (1 to 4).
 std::string openWithKey(int n);

@@ -116,6 +116,7 @@ Settings readSettings(const LinkList& links, const QStringList& installedFamilie
     s.helpKeySetting = links.valueOf(keys::kHelpKey);
     s.tabStopsSetting = links.valueOf(keys::kTabStops);
     s.wrapNoticesSetting = links.valueOf(keys::kWrapNotices);
+    s.captureEveryCopySetting = links.valueOf(keys::kCaptureEveryCopy);
     s.imageExtensionsSetting = links.valueOf(keys::kImageExtensions);
     s.sizeTop = number(keys::kSizeTop, 42);
     s.fontName = resolveFontName(s.fontName, installedFamilies);

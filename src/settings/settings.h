@@ -58,6 +58,9 @@ struct Settings {
     // A notice wider than its list is drawn in lines; off (one line, cut at the edges)
     // unless links.txt says "yes".
     std::string wrapNoticesSetting;
+    // Every copy is captured as the clipboard changes, not only what a tick finds there; off
+    // (the tick alone) unless links.txt says "yes".
+    std::string captureEveryCopySetting;
     // The extensions the image viewer opens (text/extension_match.h); the built-in table
     // when links.txt has no such line.
     std::string imageExtensionsSetting;
@@ -78,6 +81,7 @@ struct Settings {
     bool helpKeyOn() const { return helpKeySetting == "yes"; }
     bool tabStopsOn() const { return tabStopsSetting == "yes"; }
     bool wrapNoticesOn() const { return wrapNoticesSetting == "yes"; }
+    bool captureEveryCopyOn() const { return captureEveryCopySetting == "yes"; }
 };
 
 namespace keys {
@@ -109,6 +113,7 @@ inline constexpr const char* kSmallImagesUnscaled = "-settings-Small-Images-Unsc
 inline constexpr const char* kHelpKey = "-settings-Help-Key";
 inline constexpr const char* kTabStops = "-settings-Tab-Stops";
 inline constexpr const char* kWrapNotices = "-settings-Wrap-Notices";
+inline constexpr const char* kCaptureEveryCopy = "-settings-Capture-Every-Copy";
 inline constexpr const char* kImageExtensions = "-settings-Image-Extensions";
 // The link list and its searches leave the settings and translation lines out; read by the
 // link browser from the list itself (browser_model.h), so an edit of it shows at once.

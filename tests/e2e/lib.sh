@@ -4,6 +4,10 @@
 set -u
 
 E2E_SKIP=77
+# How long any step may take before the test gives up on it. Every wait polls for the state
+# it waits for and ends as soon as that is there, so a generous limit costs a passing run
+# nothing, and a loaded machine (a parallel ctest, busy neighbours) does not fail it.
+E2E_DEADLINE=${E2E_DEADLINE:-60}
 
 e2e_fail() {
     echo "FAIL: $*" >&2
@@ -44,7 +48,7 @@ e2e_start_display() {
     Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset -ardelay 600000 \
         3>"$E2E_DIR/display" >"$E2E_DIR/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
-    for _ in $(seq 300); do
+    for _ in $(seq $((E2E_DEADLINE * 10))); do
         # The number is complete once its line ends.
         if [ "$(wc -l <"$E2E_DIR/display" 2>/dev/null)" -ge 1 ] 2>/dev/null; then
             n=$(tr -dc '0-9' <"$E2E_DIR/display")
@@ -90,7 +94,7 @@ SCRIPT
     E2E_APP_PID=$!
     # A cold font cache can make the first start slow on a loaded machine.
     E2E_WIN=
-    for _ in $(seq 300); do
+    for _ in $(seq $((E2E_DEADLINE * 10))); do
         E2E_WIN=$(xdotool search --name '^Bookmarks$' 2>/dev/null | head -n 1)
         [ -n "$E2E_WIN" ] && break
         e2e_app_running || e2e_fail "the program exited (status $E2E_APP_STATUS) before its window appeared"
@@ -99,7 +103,7 @@ SCRIPT
     [ -n "$E2E_WIN" ] || e2e_fail "the Bookmarks window did not appear"
     # The window shows at the size it was built with; the start sequence, which also loads
     # the links and focuses the search box, then sizes it from the settings.
-    e2e_wait_for 30 e2e_started || e2e_fail "the start sequence did not size the window"
+    e2e_wait_for $E2E_DEADLINE e2e_started || e2e_fail "the start sequence did not size the window"
     # The pointer out of the way: a panel that opens under it would take the focus.
     xdotool mousemove --sync 2 1075 2>/dev/null || true
     xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || true
@@ -136,18 +140,18 @@ e2e_app_running() {
     return 1
 }
 
-# e2e_wait_for SECONDS COMMAND...: polls until the command succeeds; gives up at once when
-# the program has ended, since nothing will change any more.
+# e2e_wait_for SECONDS COMMAND...: polls until the command succeeds, for SECONDS of the clock
+# however long each try takes; gives up at once when the program has ended, since nothing
+# will change any more.
 e2e_wait_for() {
-    local seconds=$1
+    local end=$((SECONDS + $1))
     shift
-    local i
-    for i in $(seq $((seconds * 10))); do
+    while :; do
         "$@" && return 0
         e2e_app_running || { "$@"; return; }
+        [ "$SECONDS" -lt "$end" ] || return 1
         sleep 0.1
     done
-    return 1
 }
 
 e2e_focus() { xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || true; }
@@ -178,29 +182,31 @@ e2e_copy() {
     E2E_COPY_LOG="$E2E_DIR/xclip.$E2E_COPIES.log"
     printf '%s' "$1" | xclip -verbose -selection clipboard -i >"$E2E_COPY_LOG" 2>&1 &
     # Owned once xclip waits for its first request.
-    e2e_wait_for 10 grep -q 'selection request number 1' "$E2E_COPY_LOG" ||
+    e2e_wait_for $E2E_DEADLINE grep -q 'selection request number 1' "$E2E_COPY_LOG" ||
         e2e_fail "xclip did not take the clipboard"
 }
 
-# True once someone fetched the text of the last e2e_copy (the program's clipboard tick).
+# True once someone fetched the text of the last e2e_copy (the program, on the change or on a
+# clipboard tick).
 e2e_clipboard_read() { grep -q 'selection request number 2' "$E2E_COPY_LOG"; }
 
 # e2e_barrier: waits until the program has handled every key and click sent so far. A fresh
 # address goes onto the clipboard; the news of it reaches the program behind those events,
-# and the clipboard tick after that captures it. Leaves that address in links.txt.
+# and the program captures it on that news (with yes^-settings-Capture-Every-Copy) or on the
+# clipboard tick after it. Leaves that address in links.txt.
 E2E_MARKS=0
 e2e_barrier() {
     E2E_MARKS=$((E2E_MARKS + 1))
     local mark="https://example.net/tick-mark-$E2E_MARKS"
     e2e_copy "$mark"
-    e2e_wait_for 10 grep -q -F "$mark^" "$E2E_DIR/app/links.txt" ||
-        e2e_fail "the clipboard tick did not capture $mark"
+    e2e_wait_for $E2E_DEADLINE grep -q -F "$mark^" "$E2E_DIR/app/links.txt" ||
+        e2e_fail "the program did not capture $mark"
 }
 
-# e2e_seen_by_tick: waits until the program's clipboard tick has fetched the last copy and
-# finished with it (the next tick captures a barrier's address; ticks come in order).
-e2e_seen_by_tick() {
-    e2e_wait_for 10 e2e_clipboard_read || e2e_fail "the program never read the clipboard"
+# e2e_seen: waits until the program has fetched the last copy and finished with it
+# (the barrier's address is captured after it; the program takes copies in order).
+e2e_seen() {
+    e2e_wait_for $E2E_DEADLINE e2e_clipboard_read || e2e_fail "the program never read the clipboard"
     e2e_barrier
 }
 
@@ -208,7 +214,7 @@ e2e_seen_by_tick() {
 e2e_other_window() {
     xmessage -geometry 300x100+800+400 "another program" >/dev/null 2>&1 &
     other=
-    for _ in $(seq 100); do
+    for _ in $(seq $((E2E_DEADLINE * 10))); do
         other=$(xdotool search --name '^xmessage$' 2>/dev/null | head -n 1)
         [ -n "$other" ] && break
         sleep 0.1
@@ -254,18 +260,36 @@ e2e_other_windows() {
     xdotool search --onlyvisible --class murrowen 2>/dev/null | grep -vx "$E2E_WIN"
 }
 
-# e2e_quit_within MS: closes the main window and waits for the program to end; fails when it
-# takes longer than MS milliseconds. Prints the time it took.
-e2e_quit_within() {
-    local limit=$1 start elapsed
+# Where each thread of the running program is, for a failure that finds it still running.
+e2e_threads() {
+    local pid
+    # The program, or the shell that started it.
+    pid=$(pgrep -P "$E2E_APP_PID" 2>/dev/null | head -n 1)
+    [ -n "$pid" ] || pid=$E2E_APP_PID
+    echo "--- threads of the program ---"
+    if command -v gdb >/dev/null; then
+        timeout 60 gdb -p "$pid" -batch -ex "thread apply all bt" 2>&1 | grep -E '^(Thread|#)'
+    else
+        grep -H . /proc/"$pid"/task/*/wchan 2>/dev/null
+    fi
+}
+
+# e2e_quit: closes the main window and waits for the program to end; fails when it is still
+# running at the deadline. A program that waits for something that never comes (a pipe's
+# silent writer, held open until the test ends) never ends, whatever the load; one that does
+# not wait ends, however slowly a loaded machine lets it. Prints the time it took.
+e2e_quit() {
+    local start
     e2e_close "$E2E_WIN"
-    # Counted from the moment the request is out, not from the helper's own start.
     start=$(date +%s%N)
-    while e2e_app_running; do
-        elapsed=$((($(date +%s%N) - start) / 1000000))
-        [ "$elapsed" -le "$limit" ] || e2e_fail "the program was still running ${elapsed} ms after its window was closed"
+    for _ in $(seq $((E2E_DEADLINE * 20))); do
+        e2e_app_running || break
         sleep 0.05
     done
+    if e2e_app_running; then
+        e2e_threads >&2
+        e2e_fail "the program was still running $E2E_DEADLINE s after its window was closed"
+    fi
     echo "exited $((($(date +%s%N) - start) / 1000000)) ms after its window was closed"
 }
 

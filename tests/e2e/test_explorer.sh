@@ -30,19 +30,19 @@ bookmarked "$base/level1" && e2e_fail "the parent folder was a bookmark before t
 # The filter leaves the folder bookmark as the one row, selected; Right opens it.
 e2e_type "level2"
 e2e_key Right
-e2e_wait_for 5 bookmarked "$base/level1" || e2e_fail "opening the folder did not bookmark its parent"
+e2e_wait_for $E2E_DEADLINE bookmarked "$base/level1" || e2e_fail "opening the folder did not bookmark its parent"
 bookmarked "$base" || e2e_fail "opening the folder did not bookmark the folders above it"
 
 # Folders come first, so Enter enters sub; it is listed and bookmarked in turn.
 e2e_key Return
-e2e_wait_for 5 bookmarked "$listed/sub" || e2e_fail "Enter did not walk into the subfolder"
+e2e_wait_for $E2E_DEADLINE bookmarked "$listed/sub" || e2e_fail "Enter did not walk into the subfolder"
 bookmarked "$listed/zz-other" && e2e_fail "a folder that was never listed became a bookmark"
 
 # Inside sub the one entry is note.txt: Enter hands it to the desktop.
 e2e_key Return
-e2e_wait_for 5 grep -qs -F "note.txt" "$E2E_DIR/opened.txt" || e2e_fail "Enter did not open the file"
+e2e_wait_for $E2E_DEADLINE grep -qs -F "note.txt" "$E2E_DIR/opened.txt" || e2e_fail "Enter did not open the file"
 
 # Backspace returns to level2 with sub selected; Down, Enter walks into zz-other.
 e2e_key BackSpace Down Return
-e2e_wait_for 5 bookmarked "$listed/zz-other" || e2e_fail "Backspace and Down did not reach the next folder"
+e2e_wait_for $E2E_DEADLINE bookmarked "$listed/zz-other" || e2e_fail "Backspace and Down did not reach the next folder"
 echo "PASS: explorer"

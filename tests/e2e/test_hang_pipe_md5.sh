@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The MD5 of a named pipe whose writer stays silent: the program says it is not a regular
-# file instead of waiting for the writer, and ends within 2 s of its window being closed.
+# file instead of waiting for the writer, and ends once its window is closed (the writer stays
+# silent until the test ends, so a program waiting for it would never end).
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
@@ -19,15 +20,17 @@ title=$(((HEIGHT * 42 + 500) / 1000))
 # The filter leaves the folder bookmark; Right opens it on pipe.bin, F2 opens its details.
 e2e_type "pipe-files"
 e2e_key Right F2
+# The click must find the details panel laid out: the program has handled the keys first.
+e2e_barrier
 xdotool mousemove --sync $((X + WIDTH - title - U)) $((Y + HEIGHT - F / 3))
-e2e_wait_for 10 sh -c '[ -z "$(xdotool search --onlyvisible --class murrowen | grep -vx '"$E2E_WIN"')" ]'
+e2e_wait_for $E2E_DEADLINE sh -c '[ -z "$(xdotool search --onlyvisible --class murrowen | grep -vx '"$E2E_WIN"')" ]'
 xdotool click 1
-e2e_wait_for 10 sh -c '[ -n "$(xdotool search --onlyvisible --class murrowen | grep -vx '"$E2E_WIN"')" ]' ||
+e2e_wait_for $E2E_DEADLINE sh -c '[ -n "$(xdotool search --onlyvisible --class murrowen | grep -vx '"$E2E_WIN"')" ]' ||
     e2e_fail "no answer to the MD5 of a pipe whose writer is silent"
 box=$(e2e_other_windows | head -n 1)
 e2e_close "$box"
-e2e_wait_for 10 sh -c '[ -z "$(xdotool search --onlyvisible --class murrowen | grep -vx '"$E2E_WIN"')" ]' ||
+e2e_wait_for $E2E_DEADLINE sh -c '[ -z "$(xdotool search --onlyvisible --class murrowen | grep -vx '"$E2E_WIN"')" ]' ||
     e2e_fail "the message box did not close"
 
-e2e_quit_within 2000
+e2e_quit
 echo "PASS: the MD5 of a silent pipe answers at once"

@@ -18,9 +18,9 @@ measure() (
     eval "$(xdotool getwindowgeometry --shell "$E2E_WIN")"
     local window="$WIDTH $HEIGHT"
     # The window as the screen shows it, for the list's pixels below.
-    e2e_wait_for 10 sh -c "xwd -id $E2E_WIN -silent >'$results/$1.xwd'" || e2e_fail "no screenshot"
+    e2e_wait_for $E2E_DEADLINE sh -c "xwd -id $E2E_WIN -silent >'$results/$1.xwd'" || e2e_fail "no screenshot"
     e2e_key alt+c
-    e2e_wait_for 10 e2e_dialog_focused || e2e_fail "Alt+C opened no input box at $1 dpi"
+    e2e_wait_for $E2E_DEADLINE e2e_dialog_focused || e2e_fail "Alt+C opened no input box at $1 dpi"
     eval "$(xdotool getwindowgeometry --shell "$(xdotool getwindowfocus)")"
     echo "$1 $window $WIDTH $HEIGHT" >>"$results/sizes"
 )

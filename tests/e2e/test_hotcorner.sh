@@ -39,7 +39,7 @@ same_window_above() {
     above_other
 }
 xdotool mousemove --sync 960 0
-e2e_wait_for 10 same_window_above || e2e_fail "the window is not above the other one"
+e2e_wait_for $E2E_DEADLINE same_window_above || e2e_fail "the window is not above the other one"
 same_window_above || e2e_fail "the window did not stay above the other one"
 [ "$(xdotool getwindowfocus)" = "$other" ] || e2e_fail "the hot corner took the focus"
 echo "PASS: hot corner without a window manager"

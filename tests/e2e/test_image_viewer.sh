@@ -28,23 +28,23 @@ bookmarked() { grep -qs -F "$1^.dir^" "$E2E_DIR/app/links.txt"; }
 # Right opens the folder, which bookmarks the folder above it.
 e2e_type "holiday-pics"
 e2e_key Right
-e2e_wait_for 10 bookmarked "$base" || e2e_fail "Right did not open the folder"
+e2e_wait_for $E2E_DEADLINE bookmarked "$base" || e2e_fail "Right did not open the folder"
 normal=$(size)
 [ "$normal" != "$screen" ] || e2e_fail "the window already fills the screen ($normal)"
 
 e2e_key Control_L
-e2e_wait_for 5 sh -c "[ \"\$(xdotool getwindowgeometry $E2E_WIN | awk '/Geometry:/ { print \$2 }')\" = $screen ]" ||
+e2e_wait_for $E2E_DEADLINE sh -c "[ \"\$(xdotool getwindowgeometry $E2E_WIN | awk '/Geometry:/ { print \$2 }')\" = $screen ]" ||
     e2e_fail "Ctrl on the photo did not fill the work area ($(size), screen $screen)"
 e2e_key Escape
-e2e_wait_for 5 sh -c "[ \"\$(xdotool getwindowgeometry $E2E_WIN | awk '/Geometry:/ { print \$2 }')\" = $normal ]" ||
+e2e_wait_for $E2E_DEADLINE sh -c "[ \"\$(xdotool getwindowgeometry $E2E_WIN | awk '/Geometry:/ { print \$2 }')\" = $normal ]" ||
     e2e_fail "Esc did not give the window its size back ($(size), was $normal)"
 
 # The export's prompt offers "100,92"; Return takes it.
 e2e_key alt+j
-e2e_wait_for 10 e2e_dialog_focused || e2e_fail "Alt+J opened no input box"
+e2e_wait_for $E2E_DEADLINE e2e_dialog_focused || e2e_fail "Alt+J opened no input box"
 xdotool key --delay 60 Return
 copy="$folder/photo-j1.jpg"
-e2e_wait_for 10 test -s "$copy" || e2e_fail "Alt+J wrote no photo-j1.jpg"
+e2e_wait_for $E2E_DEADLINE test -s "$copy" || e2e_fail "Alt+J wrote no photo-j1.jpg"
 facts=$(python3 - "$copy" <<'PY'
 import struct, sys
 data = open(sys.argv[1], "rb").read()

@@ -48,9 +48,9 @@ sh=${screen#*x}
 bookmarked() { grep -qs -F "$1^.dir^" "$E2E_DIR/app/links.txt"; }
 e2e_type "zoom-pics"
 e2e_key Right
-e2e_wait_for 10 bookmarked "$base" || e2e_fail "Right did not open the folder"
+e2e_wait_for $E2E_DEADLINE bookmarked "$base" || e2e_fail "Right did not open the folder"
 e2e_key Control_L
-e2e_wait_for 10 sh -c "[ \"\$(xdotool getwindowgeometry $E2E_WIN | awk '/Geometry:/ { print \$2 }')\" = $screen ]" ||
+e2e_wait_for $E2E_DEADLINE sh -c "[ \"\$(xdotool getwindowgeometry $E2E_WIN | awk '/Geometry:/ { print \$2 }')\" = $screen ]" ||
     e2e_fail "Ctrl on the photo did not open the viewer over the screen"
 
 # The photo's pixel under a screen point, read back from a screenshot: "x y", or nothing
@@ -81,7 +81,7 @@ PY
 # The pointer over a point of the fitted photo.
 px=700
 py=400
-xdotool mousemove "$px" "$py"
+xdotool mousemove --sync "$px" "$py"
 # Where the fitted view puts the photo (the window fills the screen): the pixel expected there.
 expected=$(python3 -c "
 w, h, sw, sh, px, py = $W, $H, $sw, $sh, $px, $py
@@ -103,6 +103,6 @@ one_to_one() {
 }
 one_to_one && e2e_fail "the fitted view already shows the photo at 1:1"
 e2e_key z
-e2e_wait_for 20 one_to_one ||
+e2e_wait_for $E2E_DEADLINE one_to_one ||
     e2e_fail "Z did not show the photo at 1:1 under the pointer (expected $ex $ey, screen shows $(photo_at "$px,$py" "$((px + 9)),$py" "$px,$((py + 6))"))"
 echo "PASS: image zoom"

@@ -19,7 +19,7 @@ focus_search() {
 # Alt+T stores the search box text as a note.
 e2e_type "buy oat milk"
 e2e_key alt+t
-e2e_wait_for 5 grep -q -F 'buy oat milk^.text^0^' "$E2E_DIR/app/links.txt" ||
+e2e_wait_for $E2E_DEADLINE grep -q -F 'buy oat milk^.text^0^' "$E2E_DIR/app/links.txt" ||
     e2e_fail "Alt+T did not add the note"
 
 # Esc with nothing open clears the search: newest added first, the rows are the new note,
@@ -32,7 +32,7 @@ e2e_key Escape
 e2e_key alt+p
 e2e_key alt+e
 e2e_key Escape Down Escape Down Down Return
-e2e_wait_for 5 grep -qs -F 'https://example.org/gamma' "$E2E_DIR/opened.txt" ||
+e2e_wait_for $E2E_DEADLINE grep -qs -F 'https://example.org/gamma' "$E2E_DIR/opened.txt" ||
     e2e_fail "Esc did not close the popups from the outside in"
 grep -q -F 'zebra' "$E2E_DIR/opened.txt" && e2e_fail "the editor closed before the popular tags"
 
@@ -40,12 +40,12 @@ grep -q -F 'zebra' "$E2E_DIR/opened.txt" && e2e_fail "the editor closed before t
 focus_search
 e2e_type "zebra"
 e2e_key Return
-e2e_wait_for 5 grep -qs -F 'https://example.org/wikipedia-zebra' "$E2E_DIR/opened.txt" ||
+e2e_wait_for $E2E_DEADLINE grep -qs -F 'https://example.org/wikipedia-zebra' "$E2E_DIR/opened.txt" ||
     e2e_fail "Enter did not open the filtered link"
 
 # Esc clears the filter and keeps row 0 selected: two Downs now reach gamma, where on the
 # filtered list they would have wrapped onto zebra.
 gamma_opened_twice() { [ "$(grep -c -F 'https://example.org/gamma' "$E2E_DIR/opened.txt")" = 2 ]; }
 e2e_key Escape Down Down Return
-e2e_wait_for 5 gamma_opened_twice || e2e_fail "Esc did not bring back the whole list"
+e2e_wait_for $E2E_DEADLINE gamma_opened_twice || e2e_fail "Esc did not bring back the whole list"
 echo "PASS: keys"

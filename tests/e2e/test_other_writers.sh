@@ -18,14 +18,14 @@ open_okapi() {
     e2e_key Escape  # an empty search
     e2e_type "okapi"
     e2e_key Return
-    e2e_wait_for 2 okapi_opened
+    e2e_wait_for 5 okapi_opened  # how long one try waits before the next
 }
-e2e_wait_for 20 open_okapi || e2e_fail "the line added by hand was not taken in"
+e2e_wait_for $E2E_DEADLINE open_okapi || e2e_fail "the line added by hand was not taken in"
 
 printf '%s\n' 'https://example.org/by-hand-second^tag1^0^22.01.05 10:00:00^22.01.05 10:00:00' \
     >>"$E2E_DIR/app/links.txt"
 e2e_copy "https://example.com/after-the-hand-edit"
-e2e_wait_for 10 grep -q -F 'https://example.com/after-the-hand-edit^tag1^0^' "$E2E_DIR/app/links.txt" ||
+e2e_wait_for $E2E_DEADLINE grep -q -F 'https://example.com/after-the-hand-edit^tag1^0^' "$E2E_DIR/app/links.txt" ||
     e2e_fail "the copied address was not captured"
 for line in by-hand-okapi by-hand-second example.org/alpha; do
     grep -q -F "$line" "$E2E_DIR/app/links.txt" || e2e_fail "the save dropped $line"

@@ -38,7 +38,7 @@ fi
 
 # The menu entry starts this very copy, and goes away again on request.
 data="$E2E_DIR/data"
-out=$(XDG_DATA_HOME="$data" timeout 20 "$dir/murrowen" --install-menu-entry 2>&1) ||
+out=$(XDG_DATA_HOME="$data" timeout $E2E_DEADLINE "$dir/murrowen" --install-menu-entry 2>&1) ||
     e2e_fail "--install-menu-entry failed: $out"
 entry="$data/applications/murrowen.desktop"
 grep -q -F "Exec=\"$dir/murrowen\"" "$entry" || { cat "$entry" >&2; e2e_fail "the entry does not start $dir/murrowen"; }
@@ -46,7 +46,7 @@ grep -q -F "Exec=\"$dir/murrowen\"" "$entry" || { cat "$entry" >&2; e2e_fail "th
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$entry" || e2e_fail "the written menu entry does not validate"
 fi
-out=$(XDG_DATA_HOME="$data" timeout 20 "$dir/murrowen" --remove-menu-entry 2>&1) ||
+out=$(XDG_DATA_HOME="$data" timeout $E2E_DEADLINE "$dir/murrowen" --remove-menu-entry 2>&1) ||
     e2e_fail "--remove-menu-entry failed: $out"
 [ ! -e "$entry" ] || e2e_fail "the menu entry is still there"
 
@@ -56,7 +56,7 @@ start_window() {
         >"$E2E_DIR/program.log" 2>&1) &
     E2E_APP_PID=$!
     E2E_WIN=
-    for _ in $(seq 300); do
+    for _ in $(seq $((E2E_DEADLINE * 10))); do
         E2E_WIN=$(xdotool search --name '^Bookmarks$' 2>/dev/null | head -n 1)
         [ -n "$E2E_WIN" ] && return 0
         e2e_app_running || e2e_fail "the program exited (status $E2E_APP_STATUS) before its window appeared"
@@ -67,7 +67,7 @@ start_window() {
 stop_window() {
     local pid
     pid=$(xdotool getwindowpid "$E2E_WIN" 2>/dev/null) && kill "$pid"
-    e2e_wait_for 20 sh -c '! xdotool search --name "^Bookmarks$" >/dev/null 2>&1' || e2e_fail "the window did not close"
+    e2e_wait_for $E2E_DEADLINE sh -c '! xdotool search --name "^Bookmarks$" >/dev/null 2>&1' || e2e_fail "the window did not close"
     kill "$E2E_APP_PID" 2>/dev/null
     wait "$E2E_APP_PID" 2>/dev/null
     E2E_APP_PID=
@@ -76,7 +76,7 @@ stop_window() {
 e2e_start_display
 start_window "$dir/murrowen"
 has_icon() { xprop -id "$E2E_WIN" _NET_WM_ICON 2>/dev/null | grep -q "Icon ("; }
-e2e_wait_for 20 has_icon || e2e_fail "the window has no icon"
+e2e_wait_for $E2E_DEADLINE has_icon || e2e_fail "the window has no icon"
 xprop -id "$E2E_WIN" WM_CLASS | grep -q '"murrowen"' || e2e_fail "the window class is not murrowen"
 stop_window
 
@@ -89,7 +89,7 @@ if mount --bind "$dir" "$ro" 2>/dev/null && mount -o remount,bind,ro "$ro" 2>/de
     moved="$data/murrowen/links.txt"
     [ -f "$moved" ] || e2e_fail "no links.txt in the data folder"
     cmp -s "$moved" "$dir/links.txt" || e2e_fail "the data folder's links.txt is not a copy of the delivered one"
-    out=$(XDG_DATA_HOME="$data" timeout 20 env -u DISPLAY "$ro/murrowen" --add https://read-only.example/ 2>&1) ||
+    out=$(XDG_DATA_HOME="$data" timeout $E2E_DEADLINE env -u DISPLAY "$ro/murrowen" --add https://read-only.example/ 2>&1) ||
         e2e_fail "--add failed: $out"
     grep -q -F "https://read-only.example/^" "$moved" || e2e_fail "the added address is not in $moved"
     cmp -s "$dir/links.txt" "$here/../../dist/links.txt" || e2e_fail "the file beside the program changed"

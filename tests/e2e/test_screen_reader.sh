@@ -15,6 +15,10 @@ command -v dbus-daemon >/dev/null || { echo "SKIP: dbus-daemon is not installed"
 bus_dir=$(mktemp -d /tmp/murrowen-a11y.XXXXXX)
 dbus-daemon --session --fork --address="unix:path=$bus_dir/bus" --print-pid >"$bus_dir/pid"
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$bus_dir/bus"
+# The accessibility bus's socket goes into the runtime folder, else into ~/.cache/at-spi/bus,
+# where every other run of this test on the machine would take it over or remove it.
+mkdir -m 700 "$bus_dir/run"
+export XDG_RUNTIME_DIR="$bus_dir/run"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
 # The accessibility bus is up before the program asks for it: left to D-Bus activation on a
 # busy machine, the program's first request could time out and leave it unreadable.
@@ -30,7 +34,7 @@ a11y_bus_up() {
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
         >/dev/null 2>&1
 }
-for _ in $(seq 600); do a11y_bus_up && break; sleep 0.1; done
+for _ in $(seq $((E2E_DEADLINE * 10))); do a11y_bus_up && break; sleep 0.1; done
 a11y_bus_up || { stop_buses; echo "FAIL: the accessibility bus did not come up" >&2; exit 1; }
 
 links=$(mktemp)
@@ -43,7 +47,7 @@ e2e_start "$1" "$links"
 rm -f "$links"
 trap 'stop_buses; e2e_cleanup' EXIT
 # The launcher of the accessibility bus, started by the first client that asks for it.
-read_cell() { timeout 20 "$py" "$here/read_table.py" Bookmarks "$@" 2>&1; }
+read_cell() { timeout 30 "$py" "$here/read_table.py" Bookmarks "$@" 2>&1; }
 
 read_tree() { timeout 20 "$py" "$here/read_tree.py" 2>&1; }
 
@@ -54,7 +58,7 @@ buttons() {
         printf '%s\n' "$tree" | grep -qx "push button	$name" || return 1
     done
 }
-e2e_wait_for 30 buttons || e2e_fail "the window's buttons read: $(read_tree | grep 'push button')"
+e2e_wait_for $E2E_DEADLINE buttons || e2e_fail "the window's buttons read: $(read_tree | grep 'push button')"
 # The rest is read from the tree that had them.
 for symbol in XX + - '?' x; do
     ! printf '%s\n' "$tree" | grep -qxF "push button	$symbol" || e2e_fail "a button reads \"$symbol\""
@@ -66,17 +70,25 @@ e2e_type "example.org"
 # Both links match; whichever the sort puts first, each row's cells belong to one link: the
 # address first, then the Tag, as drawn.
 first() { case "$(read_cell 0 1)" in alpha-tag | beta-tag) return 0 ;; esac; return 1; }
-e2e_wait_for 30 first || e2e_fail "row 0 of the Bookmarks table reads: $(read_cell 0 1)"
-for row in 0 1; do
-    tag=$(read_cell $row 1)
-    want="https://example.org/${tag%-tag}"
-    [ "$(read_cell $row 0)" = "$want" ] || e2e_fail "row $row ($tag) has the address $(read_cell $row 0)"
-done
-top=$(read_cell 0 0)
-second=$(read_cell 1 0)
+e2e_wait_for $E2E_DEADLINE first || e2e_fail "row 0 of the Bookmarks table reads: $(read_cell 0 1)"
+# Each read is a client of its own on the bus, and on a loaded machine one may time out
+# before it gets an answer: every check is read again until it holds or the deadline.
+rows_read() {
+    top=$(read_cell 0 0)
+    second=$(read_cell 1 0)
+    local row tag
+    for row in 0 1; do
+        tag=$(read_cell $row 1)
+        case "$tag" in alpha-tag | beta-tag) ;; *) return 1 ;; esac
+        [ "$(read_cell $row 0)" = "https://example.org/${tag%-tag}" ] || return 1
+    done
+}
+e2e_wait_for $E2E_DEADLINE rows_read ||
+    e2e_fail "the rows' cells are not one link each: row 0 $(read_cell 0 0) $(read_cell 0 1), row 1 $(read_cell 1 0) $(read_cell 1 1)"
 [ "$top" != "$second" ] || e2e_fail "both rows read $top"
-[ "$(read_cell selected)" = "0 $top" ] || e2e_fail "the selected row reads: $(read_cell selected)"
+selected_top() { [ "$(read_cell selected)" = "0 $top" ]; }
+e2e_wait_for $E2E_DEADLINE selected_top || e2e_fail "the selected row reads: $(read_cell selected)"
 e2e_key Down
 moved() { [ "$(read_cell selected)" = "1 $second" ]; }
-e2e_wait_for 20 moved || e2e_fail "after Down the selected row reads: $(read_cell selected)"
+e2e_wait_for $E2E_DEADLINE moved || e2e_fail "after Down the selected row reads: $(read_cell selected)"
 echo PASS

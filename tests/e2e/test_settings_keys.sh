@@ -18,16 +18,16 @@ settings_before=$(e2e_links | grep -c -- '\^-settings-')
 e2e_focus
 xdotool type --delay 40 -- "-settings-Font-Size"  # "--": the text starts with a dash
 e2e_key alt+e
-e2e_wait_for 10 e2e_dialog_focused || e2e_fail "Alt+E on the Font-Size row opened no prompt"
+e2e_wait_for $E2E_DEADLINE e2e_dialog_focused || e2e_fail "Alt+E on the Font-Size row opened no prompt"
 title=$(xdotool getwindowfocus getwindowname)
 [ "$title" = "Font-Size" ] || e2e_fail "the prompt is called '$title', not Font-Size"
 xdotool key --delay 60 ctrl+a
 xdotool type --delay 40 "16"
 xdotool key --delay 60 Return
-e2e_wait_for 5 font_size_is 10 || e2e_fail "16 was not saved as 10: $(e2e_links | grep -- -settings-Font-Size)"
+e2e_wait_for $E2E_DEADLINE font_size_is 10 || e2e_fail "16 was not saved as 10: $(e2e_links | grep -- -settings-Font-Size)"
 [ "$(e2e_links | grep -c -- '\^-settings-')" = "$settings_before" ] || e2e_fail "a settings line was lost"
 
 e2e_key alt+u
-e2e_wait_for 5 font_size_is -1 || e2e_fail "Alt+U did not bring Font-Size back to -1"
+e2e_wait_for $E2E_DEADLINE font_size_is -1 || e2e_fail "Alt+U did not bring Font-Size back to -1"
 [ "$(e2e_links | grep -c -- '\^-settings-')" = "$settings_before" ] || e2e_fail "Alt+U lost a settings line"
 echo "PASS: settings keys"

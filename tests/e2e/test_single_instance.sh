@@ -18,18 +18,18 @@ sockets() { find "$run" -type s | wc -l; }
 
 windows() { xdotool search --name '^Bookmarks$' 2>/dev/null | wc -l; }
 
-out=$(timeout 20 "$app" 2>&1) || e2e_fail "a second launch failed: $out"
+out=$(timeout $E2E_DEADLINE "$app" 2>&1) || e2e_fail "a second launch failed: $out"
 [ "$(windows)" -eq 1 ] || e2e_fail "a second window opened"
 e2e_app_running || e2e_fail "the first window went away"
 
-out=$(timeout 20 env -u DISPLAY "$app" --add https://handed.example/over "by hand-over" 2>&1) ||
+out=$(timeout $E2E_DEADLINE env -u DISPLAY "$app" --add https://handed.example/over "by hand-over" 2>&1) ||
     e2e_fail "--add failed: $out"
 [ "$out" = "Added https://handed.example/over" ] || e2e_fail "--add said: $out"
 grep -q -F "https://handed.example/over^by hand-over^0^" "$E2E_DIR/app/links.txt" ||
     e2e_fail "the handed-over address is not in links.txt"
 # The running window has it in its list: a search finds it and Enter opens it.
 e2e_type "handed"
-e2e_wait_for 10 sh -c "xdotool key --window $E2E_WIN Return; grep -qs handed.example '$E2E_DIR/opened.txt'" ||
+e2e_wait_for $E2E_DEADLINE sh -c "xdotool key --window $E2E_WIN Return; grep -qs handed.example '$E2E_DIR/opened.txt'" ||
     e2e_fail "the running window does not show the handed-over link"
 e2e_key Escape
 
@@ -47,18 +47,18 @@ pid=$(xdotool getwindowpid "$E2E_WIN") || e2e_fail "no process for the window"
 kill -9 "$pid"
 wait "$E2E_APP_PID" 2>/dev/null
 E2E_APP_PID=
-for _ in $(seq 100); do
+for _ in $(seq $((E2E_DEADLINE * 10))); do
     [ "$(windows)" -eq 0 ] && break
     sleep 0.1
 done
 [ "$(windows)" -eq 0 ] || e2e_fail "the killed window is still there"
 (cd / && QT_QPA_PLATFORM=xcb "$app" >>"$E2E_DIR/program.log" 2>&1) &
 E2E_APP_PID=$!
-e2e_wait_for 30 sh -c '[ "$(xdotool search --name "^Bookmarks$" 2>/dev/null | wc -l)" -eq 1 ]' ||
+e2e_wait_for $E2E_DEADLINE sh -c '[ "$(xdotool search --name "^Bookmarks$" 2>/dev/null | wc -l)" -eq 1 ]' ||
     e2e_fail "no window after the crash"
-timeout 20 "$app" >/dev/null 2>&1 || e2e_fail "the new window does not answer a second launch"
+timeout $E2E_DEADLINE "$app" >/dev/null 2>&1 || e2e_fail "the new window does not answer a second launch"
 [ "$(windows)" -eq 1 ] || e2e_fail "a second window opened after the crash"
-out=$(timeout 20 env -u DISPLAY "$app" --add https://after.example/crash 2>&1) ||
+out=$(timeout $E2E_DEADLINE env -u DISPLAY "$app" --add https://after.example/crash 2>&1) ||
     e2e_fail "--add after the crash failed: $out"
 e2e_app_running || e2e_fail "the new window is gone"
 grep -q -F "https://after.example/crash^tag1^0^" "$E2E_DIR/app/links.txt" || e2e_fail "add after crash"
@@ -68,7 +68,7 @@ grep -q -F "https://after.example/crash^tag1^0^" "$E2E_DIR/app/links.txt" || e2e
 pid=$(xdotool search --name '^Bookmarks$' getwindowpid 2>/dev/null)
 [ -n "$pid" ] || e2e_fail "no process for the new window"
 kill -TERM "$pid"
-for _ in $(seq 300); do
+for _ in $(seq $((E2E_DEADLINE * 10))); do
     e2e_app_running || break
     sleep 0.1
 done

@@ -39,6 +39,6 @@ found() {
     e2e_key ctrl+c
     [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$needle" ]
 }
-e2e_wait_for 60 found ||
+e2e_wait_for $E2E_DEADLINE found ||
     e2e_fail "the match was not selected: clipboard holds '$(xclip -selection clipboard -o 2>&1 | head -c 200)'"
 echo "PASS: text search"

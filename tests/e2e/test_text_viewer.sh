@@ -24,14 +24,19 @@ bookmarked() { grep -qs -F "$1^.dir^" "$E2E_DIR/app/links.txt"; }
 # The filter leaves the folder bookmark; Right opens it in the explorer with data.json selected.
 e2e_type "viewer-notes"
 e2e_key Right
-e2e_wait_for 5 bookmarked "$base" || e2e_fail "the explorer did not open the folder"
+e2e_wait_for $E2E_DEADLINE bookmarked "$base" || e2e_fail "the explorer did not open the folder"
 
 # Ctrl opens the viewer over the window, its text taking the keys: select all and copy. The
 # program takes keys in the order they are sent.
 e2e_key ctrl
-e2e_key ctrl+a ctrl+c
+# The viewer reads the file in the background: select and copy again until the whole text is
+# what it copies.
 copied() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$content" ]; }
-e2e_wait_for 5 copied || e2e_fail "the viewer did not show data.json: clipboard holds '$(xclip -selection clipboard -o 2>&1)'"
+copy_all() {
+    e2e_key ctrl+a ctrl+c
+    e2e_wait_for 2 copied  # how long one try waits before the next
+}
+e2e_wait_for $E2E_DEADLINE copy_all || e2e_fail "the viewer did not show data.json: clipboard holds '$(xclip -selection clipboard -o 2>&1)'"
 
 # Its own keys too: / opens the search box for the typed text, Enter selects the first
 # match, and Ctrl+C copies it.
@@ -39,5 +44,5 @@ e2e_key slash
 e2e_type "shows"
 e2e_key Return ctrl+c
 found() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "shows" ]; }
-e2e_wait_for 5 found || e2e_fail "/ did not search the text: clipboard holds '$(xclip -selection clipboard -o 2>&1)'"
+e2e_wait_for $E2E_DEADLINE found || e2e_fail "/ did not search the text: clipboard holds '$(xclip -selection clipboard -o 2>&1)'"
 echo "PASS: text viewer"

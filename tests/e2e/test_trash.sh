@@ -30,11 +30,11 @@ restored() {
 
 e2e_type "trash folder"
 e2e_key Right
-e2e_wait_for 10 bookmarked "$base" || e2e_fail "Right did not open the folder"
+e2e_wait_for $E2E_DEADLINE bookmarked "$base" || e2e_fail "Right did not open the folder"
 
 # End selects the last file; Alt+W sends it to the trash at once.
 e2e_key End alt+w
-e2e_wait_for 10 trashed || e2e_fail "Alt+W did not move the file to the trash"
+e2e_wait_for $E2E_DEADLINE trashed || e2e_fail "Alt+W did not move the file to the trash"
 info="$trash/info/zz trash me.txt.trashinfo"
 [ "$(sed -n 1p "$info")" = "[Trash Info]" ] || e2e_fail "the info file has no header"
 [ "$(sed -n 2p "$info")" = "Path=${listed// /%20}/zz%20trash%20me.txt" ] ||
@@ -45,7 +45,7 @@ sed -n 3p "$info" | grep -Eq '^DeletionDate=[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:
 
 # Alt+U takes the trash move back: the file in its place, nothing left in the trash.
 e2e_key alt+u
-e2e_wait_for 10 restored || e2e_fail "Alt+U did not bring the file back"
+e2e_wait_for $E2E_DEADLINE restored || e2e_fail "Alt+U did not bring the file back"
 [ "$(cat "$listed/zz trash me.txt")" = precious ] || e2e_fail "the file came back changed"
 
 # Shift+Alt+W on the first file: the first press only asks, the second deletes for good.
@@ -53,7 +53,7 @@ e2e_key Home shift+alt+w
 e2e_barrier  # the first press has been handled
 [ -f "$listed/keep me.txt" ] || e2e_fail "the first Shift+Alt+W deleted the file"
 e2e_key shift+alt+w
-e2e_wait_for 10 test ! -e "$listed/keep me.txt" || e2e_fail "the second Shift+Alt+W did not delete the file"
+e2e_wait_for $E2E_DEADLINE test ! -e "$listed/keep me.txt" || e2e_fail "the second Shift+Alt+W did not delete the file"
 [ -e "$trash/files/keep me.txt" ] && e2e_fail "a delete for good went to the trash"
 [ -f "$listed/zz trash me.txt" ] || e2e_fail "the delete took another file"
 echo "PASS: trash and undo"

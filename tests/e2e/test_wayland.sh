@@ -27,15 +27,15 @@ weston --backend=headless-backend.so --socket=wayland-e2e --idle-time=0 \
     >"$E2E_DIR/weston.log" 2>&1 &
 weston_pid=$!
 e2e_wait_for_socket() { [ -S "$XDG_RUNTIME_DIR/wayland-e2e" ]; }
-for _ in $(seq 100); do e2e_wait_for_socket && break; sleep 0.1; done
+for _ in $(seq $((E2E_DEADLINE * 10))); do e2e_wait_for_socket && break; sleep 0.1; done
 e2e_wait_for_socket || { cat "$E2E_DIR/weston.log" >&2; echo "SKIP: weston did not start" >&2; exit $E2E_SKIP; }
 
 (cd / && WAYLAND_DISPLAY=wayland-e2e "$E2E_DIR/app/murrowen" >"$E2E_DIR/program.log" 2>&1) &
 E2E_APP_PID=$!
 said() { grep -q "Running on Wayland without X11" "$E2E_DIR/program.log"; }
-e2e_wait_for 30 said || e2e_fail "the program did not say which features need X11"
+e2e_wait_for $E2E_DEADLINE said || e2e_fail "the program did not say which features need X11"
 # Handed to the running window (a window that failed to start would not answer).
-out=$(timeout 30 "$E2E_DIR/app/murrowen" --add https://wayland.example/ 2>&1) || e2e_fail "--add failed: $out"
+out=$(timeout $E2E_DEADLINE "$E2E_DIR/app/murrowen" --add https://wayland.example/ 2>&1) || e2e_fail "--add failed: $out"
 [ "$out" = "Added https://wayland.example/" ] || e2e_fail "--add said: $out"
 grep -q -F "https://wayland.example/^tag1^0^" "$E2E_DIR/app/links.txt" || e2e_fail "the address is not in links.txt"
 e2e_app_running || e2e_fail "the program ended"

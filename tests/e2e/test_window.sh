@@ -19,10 +19,10 @@ name=$(xprop -id "$E2E_WIN" _NET_WM_NAME)
 
 e2e_type "zebra"
 e2e_key Return
-e2e_wait_for 5 grep -qs "https://example.org/wikipedia-zebra" "$E2E_DIR/opened.txt" ||
+e2e_wait_for $E2E_DEADLINE grep -qs "https://example.org/wikipedia-zebra" "$E2E_DIR/opened.txt" ||
     e2e_fail "Enter did not open the filtered link"
 [ "$(wc -l <"$E2E_DIR/opened.txt")" = 1 ] || e2e_fail "expected exactly one opening"
 # The opening is counted in links.txt.
-e2e_wait_for 5 grep -q '^https://example.org/wikipedia-zebra^tag1^1^' "$E2E_DIR/app/links.txt" ||
+e2e_wait_for $E2E_DEADLINE grep -q '^https://example.org/wikipedia-zebra^tag1^1^' "$E2E_DIR/app/links.txt" ||
     e2e_fail "the counter of the opened link was not raised"
 echo "PASS: window geometry, title, filter and open"

@@ -60,6 +60,98 @@ TEST_F(ClipboardTest, TrayNoticeOnlyWhenNotificationsAreExactlyYes) {
     }
 }
 
+// Copies seen as they happen, whichever program made them.
+class EveryCopyTest : public BrowserTest {
+protected:
+    void startWith(const char* captureEveryCopy) {
+        std::vector<std::string> lines = sampleLinks();
+        lines.push_back("yes^-settings-Enable-Notifications^^^");
+        if (captureEveryCopy)
+            lines.push_back(std::string(captureEveryCopy) + "^-settings-Capture-Every-Copy^^^");
+        writeLinks(lines);
+        start();
+    }
+    int linkCount() const { return form->model.links.size(); }
+    std::string fileText() const {
+        QFile f(QString::fromStdString(linkPath()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+    }
+};
+
+TEST_F(EveryCopyTest, EachCopyBetweenTwoTicksIsCaptured) {
+    startWith("yes");
+    platform.clipboard = "hello";
+    form->TimerClipTimer();
+    const int before = linkCount();
+    const std::vector<std::string> copies = {
+        "https://one.example/a",    // captured
+        "plain words",              // never
+        "https://two.example/b\n",  // captured without its line break
+        "HTTPS://ONE.EXAMPLE/A",    // present in other capitals: not again
+        " https://lead.example",    // a leading space: plain text
+        "https://beta.example",     // a bookmark already
+        "https://three.example/c",  // captured
+    };
+    for (const std::string& c : copies) platform.copy(c);
+    platform.copy("https://pw.example/", true);  // a password manager's: never
+    EXPECT_EQ(linkCount(), before + 3);
+    for (const char* path :
+         {"https://one.example/a", "https://two.example/b", "https://three.example/c"}) {
+        EXPECT_EQ(linkOf(path).tag, "tag1") << path;
+        EXPECT_EQ(linkOf(path).count, "0") << path;
+    }
+    EXPECT_FALSE(hasLink("https://pw.example/"));
+    EXPECT_FALSE(hasLink(" https://lead.example"));
+    // The list and its count follow each capture; the title bar is still the tick's.
+    EXPECT_EQ(form->model.resultCount(), linkCount());
+    EXPECT_EQ(form->PanelTop->caption(), "Clipboard text: hello");
+    std::vector<std::string> noticed;
+    for (const auto& [text, ms] : platform.balloons) noticed.push_back(text);
+    EXPECT_EQ(noticed, (std::vector<std::string>{"https://one.example/a", "https://two.example/b",
+                                                 "https://three.example/c"}));
+    // The next tick finds the last copy there and says so.
+    platform.secret = false;
+    platform.clipboard = "https://three.example/c";
+    form->TimerClipTimer();
+    EXPECT_EQ(form->PanelTop->caption(), "[x] Clipboard text: https://three.example/c");
+    EXPECT_EQ(linkCount(), before + 3);
+}
+
+TEST_F(EveryCopyTest, WithoutTheLineOnlyTheTickCaptures) {
+    for (const char* setting : {static_cast<const char*>(nullptr), "no", "Yes"}) {
+        SCOPED_TRACE(setting ? setting : "no line");
+        startWith(setting);
+        const int before = linkCount();
+        platform.copy("https://one.example/a");
+        platform.copy("https://two.example/b");
+        EXPECT_EQ(linkCount(), before);
+        form->TimerClipTimer();  // the tick sees the last copy only
+        EXPECT_FALSE(hasLink("https://one.example/a"));
+        EXPECT_TRUE(hasLink("https://two.example/b"));
+        form.reset();
+    }
+}
+
+TEST_F(EveryCopyTest, NothingIsCapturedBeforeStartOrAfterClose) {
+    writeLinks({"yes^-settings-Capture-Every-Copy^^^"});
+    create();  // the start sequence has not run
+    platform.copy("https://early.example/");
+    form->TimerStartTimer();
+    EXPECT_FALSE(hasLink("https://early.example/"));
+    platform.copy("https://started.example/");
+    EXPECT_TRUE(hasLink("https://started.example/"));
+    form->close();
+    // A closed window holds no links: a capture now would write a file of one line.
+    platform.copy("https://late.example/");
+    const std::string file = fileText();
+    EXPECT_NE(file.find("https://started.example/^"), std::string::npos) << file;
+    EXPECT_NE(file.find("yes^-settings-Capture-Every-Copy"), std::string::npos) << file;
+    EXPECT_EQ(file.find("https://late.example/"), std::string::npos) << file;
+    // A window gone stops listening.
+    form.reset();
+    EXPECT_FALSE(platform.clipboardListener);
+}
+
 class WebSearchTest : public BrowserTest {
 protected:
     void SetUp() override {

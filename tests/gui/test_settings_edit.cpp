@@ -352,7 +352,9 @@ TEST_F(DeliveredSettingsTest, TheNumberPromptSaysWhatItDoes) {
         clickRow(form->model.selectedRow, Qt::LeftButton);
         ASSERT_EQ(platform.inputCaptions.size(), 1u);
         EXPECT_EQ(platform.inputCaptions[0].first, c.name);
-        if (c.prompt) EXPECT_EQ(platform.inputCaptions[0].second, c.prompt);
+        if (c.prompt) {
+            EXPECT_EQ(platform.inputCaptions[0].second, c.prompt);
+        }
         EXPECT_EQ(platform.inputPrefills, std::vector<std::string>{c.prefill});
         EXPECT_EQ(valueOf(c.tag), c.written);
         const int i = form->model.links.findByTag(c.tag);

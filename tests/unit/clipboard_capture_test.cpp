@@ -15,9 +15,9 @@ struct TickCase {
     bool added;
 };
 
-TEST(ClipboardCapture, TickCaptionsAndCapture) {
+std::vector<TickCase> tickCases() {
     const std::string tail(80, 'z');
-    const std::vector<TickCase> cases = {
+    return {
         {"empty", "", false, "Clipboard text: <empty>", false},
         {"short text", "hello world", false, "Clipboard text: hello world", false},
         {"99 bytes shown whole", std::string(99, 'q'), false,
@@ -42,7 +42,10 @@ TEST(ClipboardCapture, TickCaptionsAndCapture) {
         {"secret is skipped", "https://new.example/", true, "Clipboard text: <hidden>", false},
         {"secret text is not shown", "hunter2", true, "Clipboard text: <hidden>", false},
     };
-    for (const TickCase& c : cases) {
+}
+
+TEST(ClipboardCapture, TickCaptionsAndCapture) {
+    for (const TickCase& c : tickCases()) {
         SCOPED_TRACE(c.name);
         ModelFixture f({"https://known.example/page^tag1^0^^"});
         const ClipTick t = clipboardTick(f.m, c.clip, c.secret);
@@ -51,6 +54,21 @@ TEST(ClipboardCapture, TickCaptionsAndCapture) {
             EXPECT_EQ(t.caption, c.caption);
         }
         EXPECT_EQ(t.added, c.added);
+        EXPECT_EQ(f.m.links.findByPath("https://new.example/") >= 0, c.added);
+        EXPECT_EQ(f.m.links.size(), c.added ? 2 : 1);
+    }
+}
+
+// A change captures what a tick would, and leaves the title bar to the tick.
+TEST(ClipboardCapture, ChangeCapturesAsATickWithoutCaption) {
+    for (const TickCase& c : tickCases()) {
+        SCOPED_TRACE(c.name);
+        ModelFixture f({"https://known.example/page^tag1^0^^"});
+        f.m.settings.notifySetting = "yes";
+        const ClipTick t = clipboardChange(f.m, c.clip, c.secret);
+        EXPECT_FALSE(t.setCaption);
+        EXPECT_EQ(t.added, c.added);
+        EXPECT_EQ(t.notify, c.added);
         EXPECT_EQ(f.m.links.findByPath("https://new.example/") >= 0, c.added);
         EXPECT_EQ(f.m.links.size(), c.added ? 2 : 1);
     }

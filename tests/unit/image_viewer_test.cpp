@@ -54,7 +54,9 @@ TEST(ImageFit, ShrinkOnlyLeavesSmallPicturesAtTheirSize) {
         EXPECT_EQ(fitImage(c.iw, c.ih, c.w, c.h, ImageFit::ShrinkOnly), c.drawn)
             << c.iw << "x" << c.ih;
         const QRect always = fitImage(c.iw, c.ih, c.w, c.h, ImageFit::Always);
-        if (c.iw > c.w || c.ih > c.h) EXPECT_EQ(always, c.drawn) << c.iw << "x" << c.ih;
+        if (c.iw > c.w || c.ih > c.h) {
+            EXPECT_EQ(always, c.drawn) << c.iw << "x" << c.ih;
+        }
     }
     EXPECT_EQ(fitImage(200, 200, 1600, 900), QRect(350, 0, 900, 900)) << "enlarged by default";
 }

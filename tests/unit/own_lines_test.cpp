@@ -68,9 +68,12 @@ TEST_F(OwnLinesTest, TheListAndEverySearchShowLinksOnly) {
         m.searchLinks(c.text);
         EXPECT_EQ(m.results.copyLines(), linesAt(c.want));
         EXPECT_EQ(m.scope(), c.scope);
-        if (!c.text.empty() && c.text != "Search")
+        if (!c.text.empty() && c.text != "Search") {
             EXPECT_EQ(m.countCaption, "[ESC] [X] Items found: " + std::to_string(c.want.size()));
-        if (!c.want.empty()) EXPECT_EQ(m.links.line(m.selectedLink), m.results[m.selectedRow]);
+        }
+        if (!c.want.empty()) {
+            EXPECT_EQ(m.links.line(m.selectedLink), m.results[m.selectedRow]);
+        }
     }
 }
 

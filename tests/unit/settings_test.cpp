@@ -271,9 +271,9 @@ TEST(ReadSettings, LiveFoldersAreOnInTheDeliveredFileOnly) {
 }
 
 // The delivered file switches on what goes beyond the plain window: small pictures 1:1, the
-// settings' keys and number prompt, the text viewer's focus, the help key, Tab stops and
-// wrapped notices. A file without those lines (or with "no" or "Yes") keeps the window as it
-// was.
+// settings' keys and number prompt, the text viewer's focus, the help key, Tab stops, wrapped
+// notices and capture of every copy. A file without those lines (or with "no" or "Yes") keeps
+// the window as it was.
 TEST(ReadSettings, NewSwitchesAreOnInTheDeliveredFileOnly) {
     QFile f(SOURCE_DIR "/dist/links.txt");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -291,6 +291,7 @@ TEST(ReadSettings, NewSwitchesAreOnInTheDeliveredFileOnly) {
         {keys::kHelpKey, &Settings::helpKeyOn},
         {keys::kTabStops, &Settings::tabStopsOn},
         {keys::kWrapNotices, &Settings::wrapNoticesOn},
+        {keys::kCaptureEveryCopy, &Settings::captureEveryCopyOn},
     };
     const Settings delivered = readSettings(listOf(lines), kFonts);
     const Settings none = readSettings(listOf({}), kFonts);
