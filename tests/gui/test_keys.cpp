@@ -1,9 +1,11 @@
 #include <QDir>
 #include <QKeySequence>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <functional>
 #include <optional>
+#include <set>
 
 #include "browser_fixture.h"
 
@@ -440,4 +442,44 @@ TEST_F(HelpKeyTest, WithoutTheSettingF12AndThePageKeysDoNothingToTheHelp) {
     EXPECT_FALSE(form->PanelMessage->MemoMessage->toPlainText().contains("F12"));
     QTest::keyClick(form->MemoSearch, Qt::Key_PageDown);
     EXPECT_EQ(form->PanelMessage->MemoMessage->verticalScrollBar()->value(), 0);
+}
+
+namespace {
+
+// The keys a text names: F1..F12 and Alt+letter or digit; "F1-F4" names the four.
+std::set<QString> keysNamed(const QString& text) {
+    std::set<QString> keys;
+    static const QRegularExpression key(R"((?<![\w+])(Alt\+[A-Z0-9]|F\d{1,2})(?![\w]))");
+    for (auto m = key.globalMatch(text); m.hasNext();) keys.insert(m.next().captured(1));
+    static const QRegularExpression range(R"(\bF(\d{1,2})-F(\d{1,2})\b)");
+    for (auto m = range.globalMatch(text); m.hasNext();) {
+        const QRegularExpressionMatch r = m.next();
+        for (int f = r.captured(1).toInt(); f <= r.captured(2).toInt(); ++f)
+            keys.insert("F" + QString::number(f));
+    }
+    return keys;
+}
+
+}  // namespace
+
+// The README's first steps name only keys that the help of the delivered file lists, so they
+// cannot promise a key the program does not have.
+TEST_F(HelpKeyTest, TheFirstMinuteOfTheReadmeNamesKeysTheHelpLists) {
+    QFile readme(SOURCE_DIR "/README.md");
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString all = QString::fromUtf8(readme.readAll());
+    const qsizetype from = all.indexOf("## First minute");
+    ASSERT_GE(from, 0);
+    const QString firstMinute = all.mid(from, all.indexOf("\n## ", from + 1) - from);
+    const std::set<QString> ranged{"F1", "F2", "F3", "F4", "Alt+E"};
+    ASSERT_EQ(keysNamed("F1-F4 = search, Alt+E = edit, F1x, Shift+Alt+W"), ranged);
+    const std::set<QString> named = keysNamed(firstMinute);
+    ASSERT_TRUE(named.count("Alt+E") && named.count("F12")) << firstMinute.toStdString();
+
+    ASSERT_TRUE(QFile::copy(SOURCE_DIR "/dist/links.txt", QString::fromStdString(linkPath())));
+    start();
+    press(form->PanelAbout);
+    ASSERT_FALSE(form->PanelMessage->isHidden());
+    const std::set<QString> listed = keysNamed(form->PanelMessage->MemoMessage->toPlainText());
+    for (const QString& k : named) EXPECT_TRUE(listed.count(k)) << k.toStdString();
 }
