@@ -155,7 +155,8 @@ e2e_wait_for() {
 }
 
 e2e_focus() { xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || true; }
-e2e_type() { e2e_focus; xdotool type --delay 40 "$1"; }
+# "--": a text that starts with a dash is typed, not read as an option.
+e2e_type() { e2e_focus; xdotool type --delay 40 -- "$1"; }
 e2e_key() { e2e_focus; xdotool key --delay 60 "$@"; }
 
 # e2e_links_file: the delivered settings plus a few links, written to a temp file.

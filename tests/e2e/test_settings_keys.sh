@@ -15,8 +15,7 @@ settings_before=$(e2e_links | grep -c -- '\^-settings-')
 
 # Only the Font-Size row is listed, so it is the selected one (a search that starts with
 # -settings looks at the settings lines, which the delivered file keeps out of the link list).
-e2e_focus
-xdotool type --delay 40 -- "-settings-Font-Size"  # "--": the text starts with a dash
+e2e_type "-settings-Font-Size"
 e2e_key alt+e
 e2e_wait_for $E2E_DEADLINE e2e_dialog_focused || e2e_fail "Alt+E on the Font-Size row opened no prompt"
 title=$(xdotool getwindowfocus getwindowname)
