@@ -1,9 +1,21 @@
 #pragma once
 
-// The window's one key dispatch as data: which command a key press means, given which
-// panels are visible. The first row that names the key decides; when its condition fails the
-// key does nothing. The focused control still receives every key afterwards.
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "base/message.h"
+
+// The window's keys as data: one table of commands, each row a key, whether it needs Alt, the
+// panels it applies to and the command it means, with the help line that describes it. The key
+// dispatch and the help panel both read this table, so a key is written in one place.
+//
+// A key press walks the rows in table order: the first row that names the key (and Alt, where
+// the row needs it) and whose condition holds decides. A row of Command::None takes the key and
+// does nothing, blocking the rows after it. No row matching means nothing happens. The focused
+// control still receives every key afterwards.
 struct PanelState {
     bool popular = false;            // MemoPopular
     bool textViewer = false;         // PanelTextViewer
@@ -90,8 +102,59 @@ struct KeyCommand {
     bool operator==(const KeyCommand&) const = default;
 };
 
+// Rows without Alt ignore every modifier (Alt+F1 is F1); Alt rows need Alt, whatever else is
+// held.
+enum class Mod : unsigned char { Any, Alt };
+
+// Which switch of links.txt shows a help line; the others show always.
+enum class HelpSwitch : unsigned char {
+    Always,
+    TransferKeys,
+    OpenWithKeys,
+    TranslationsKey,
+    HelpKey
+};
+
+struct HelpSwitches {
+    bool transferKeys = false;     // import and export are switched on
+    bool openWithKeys = false;     // links.txt has "Open with" lines
+    bool translationsKey = false;  // the list hides the program's own lines
+    bool helpKey = false;          // F12 is given to the help
+};
+
+// A help line: the message key of its translation and its English text. Without a key the text
+// shows as it is (the blank lines).
+struct HelpText {
+    const char* key = nullptr;
+    const char* english = nullptr;
+    HelpSwitch shown = HelpSwitch::Always;
+};
+
+struct CommandRow {
+    Command command = Command::None;
+    int key = 0;  // a Qt::Key; 0 for a help line that names no key of the window
+    Mod mod = Mod::Any;
+    bool (*when)(const PanelState&) = nullptr;  // nullptr: always
+    int number = 0;                             // handed to the command (F1..F4, F7..F10)
+    HelpText help;  // the help line shown where this row stands; none: not in the help
+};
+
+// The window's one table, in the help's order.
+std::span<const CommandRow> commandTable();
+
 // key is a Qt::Key value; only Alt of the modifiers matters.
+KeyCommand dispatchKey(std::span<const CommandRow> table, int key, bool alt, const PanelState& s);
 KeyCommand dispatchKey(int key, bool alt, const PanelState& s);
+
+// The help panel's lines: the help of each row in table order, where its switch is on,
+// through translate (msg in the program).
+using Translate = std::string (*)(std::string_view key, std::string_view english,
+                                  std::initializer_list<MessageArg> args);
+std::vector<std::string> helpLines(std::span<const CommandRow> table, const HelpSwitches& on,
+                                   Translate translate);
+
+// The name a key goes by in the help and the README ("Alt+E", "F5", "Enter", "PageUp").
+std::string keyName(int key, Mod mod);
 
 // What Esc closes first, one layer per press.
 enum class Popup { Popular, TextViewer, ImageViewer, FilesBottom, Files, Info, Message, None };

@@ -385,7 +385,8 @@ TEST_F(HelpKeyTest, TheKeyTheDeliveredNoteNamesOpensTheHelp) {
     EXPECT_EQ(form->MemoSearch->text(), "Search");
     // The help names its own key.
     const QStringList help = form->PanelMessage->MemoMessage->toPlainText().split('\n');
-    const qsizetype line = help.indexOf(HelpPanel::kHelpKeyLine);
+    const qsizetype line =
+        help.indexOf("F12 = show / hide this help; PageUp / PageDown / Home / End scroll it");
     ASSERT_GE(line, 1);
     EXPECT_EQ(help[line - 1], "F11 = resize window");
     EXPECT_TRUE(help[line].startsWith(before.split(' ').last() + " = "));
