@@ -3,6 +3,7 @@
 #include <QKeySequence>
 #include <Qt>
 #include <algorithm>
+#include <cassert>
 #include <iterator>
 
 namespace {
@@ -389,6 +390,19 @@ std::string keyName(int key, Mod mod) {
     if (key == Qt::Key_PageDown) return "PageDown";
     const int chord = key | (mod == Mod::Alt ? int(Qt::AltModifier) : 0);
     return QKeySequence(chord).toString(QKeySequence::PortableText).toStdString();
+}
+
+void CommandHandlers::on(Command c, Handler h) {
+    const bool added = handlers_.emplace(c, std::move(h)).second;
+    assert(added && "a command has one handler");
+    (void)added;
+}
+
+bool CommandHandlers::run(const KeyCommand& k, bool shift) const {
+    const auto it = handlers_.find(k.command);
+    if (it == handlers_.end()) return false;
+    it->second({k.number, shift});
+    return true;
 }
 
 Popup topPopup(const PanelState& s) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -155,6 +157,27 @@ std::vector<std::string> helpLines(std::span<const CommandRow> table, const Help
 
 // The name a key goes by in the help and the README ("Alt+E", "F5", "Enter", "PageUp").
 std::string keyName(int key, Mod mod);
+
+// What a command's handler gets of the key press that ran it.
+struct KeyPress {
+    int number = 0;      // the row's number (F1..F4, F7..F10)
+    bool shift = false;  // Shift was held (Shift+Alt+W deletes for good)
+};
+
+// Each command's handler, registered by the part of the window that owns the command.
+class CommandHandlers {
+public:
+    using Handler = std::function<void(const KeyPress&)>;
+    // One handler per command: a command registered twice is a mistake of the caller.
+    void on(Command c, Handler h);
+    bool has(Command c) const { return handlers_.count(c) != 0; }
+    bool empty() const { return handlers_.empty(); }
+    // Runs the handler of k's command; false when it has none.
+    bool run(const KeyCommand& k, bool shift) const;
+
+private:
+    std::map<Command, Handler> handlers_;
+};
 
 // What Esc closes first, one layer per press.
 enum class Popup { Popular, TextViewer, ImageViewer, FilesBottom, Files, Info, Message, None };

@@ -15,6 +15,19 @@ protected:
     }
 };
 
+// Each command of the table has its handler in the window, so no row's key falls through.
+TEST_F(KeyTest, EveryCommandOfTheTableHasAHandler) {
+    const CommandHandlers& handlers = form->commandHandlers();
+    int commands = 0;
+    for (const CommandRow& r : commandTable()) {
+        if (r.command == Command::None) continue;
+        ++commands;
+        EXPECT_TRUE(handlers.has(r.command)) << "row of key " << keyName(r.key, r.mod);
+    }
+    EXPECT_GT(commands, 0);
+    EXPECT_FALSE(handlers.has(Command::None));
+}
+
 TEST_F(KeyTest, ArrowsMoveTheSelectionUnlessAPanelBlocksThem) {
     struct Case {
         const char* name;

@@ -430,6 +430,22 @@ TEST(CommandTable, TheReadmeListsTheSameKeys) {
     EXPECT_EQ(listed, bound);
 }
 
+TEST(CommandHandlers, RunTheHandlerOfTheCommandWithTheKeysNumberAndShift) {
+    CommandHandlers handlers;
+    std::vector<std::string> ran;
+    handlers.on(Command::OpenWith, [&](const KeyPress& k) {
+        ran.push_back("open with " + std::to_string(k.number) + (k.shift ? " shift" : ""));
+    });
+    handlers.on(Command::Undo, [&](const KeyPress&) { ran.push_back("undo"); });
+    EXPECT_TRUE(handlers.run({Command::OpenWith, 3}, true));
+    EXPECT_TRUE(handlers.run({Command::Undo}, false));
+    EXPECT_FALSE(handlers.run({Command::NewFile}, false));
+    EXPECT_FALSE(handlers.run({}, false));
+    EXPECT_EQ(ran, (std::vector<std::string>{"open with 3 shift", "undo"}));
+    EXPECT_TRUE(handlers.has(Command::Undo));
+    EXPECT_FALSE(handlers.has(Command::NewFile));
+}
+
 TEST(CommandTable, KeyNames) {
     EXPECT_EQ(keyName(Qt::Key_E, Mod::Alt), "Alt+E");
     EXPECT_EQ(keyName(Qt::Key_1, Mod::Alt), "Alt+1");
