@@ -22,7 +22,7 @@ struct PanelState {
     bool popular = false;            // MemoPopular
     bool textViewer = false;         // PanelTextViewer
     bool textViewerFocused = false;  // MemoTextViewer (or its search box) has the keyboard focus
-    // The setting that gives the focused text viewer its own Esc, Enter, F3 and editing keys.
+    // The setting that gives the focused text viewer its own search and editing keys.
     bool textViewerKeys = false;
     bool imageViewer = false;  // PanelImageViewer
     bool filesBottom = false;  // PanelFilesBottom
@@ -31,68 +31,68 @@ struct PanelState {
     bool message = false;      // PanelMessage
     bool memoTagFocused = false;
     bool selectedIsDir = false;   // Tag of SelectedLink is exactly ".dir"
-    bool resultEmpty = false;     // Enter, Alt+C, Alt+X, Alt+E and Alt+Q then do nothing
-    bool importExportOn = false;  // the settings line that gives Alt+I and Alt+O their work
-    // links.txt holds "Open with" lines, which give F7 to F10 their work in the explorer.
-    bool openWithOn = false;
-    // The list hides the settings and translation lines; Alt+V then shows the translations.
+    bool resultEmpty = false;     // no link shows: no command may act on the selected one
+    bool importExportOn = false;  // the settings line that switches import and export on
+    bool openWithOn = false;      // links.txt holds "Open with" lines
+    // The list hides the settings and translation lines; the translations have a key then.
     bool ownLinesHidden = false;
-    // The setting that gives the help F12, and its page keys while it is on top.
+    // The setting that gives the help a key, and its page keys while it is on top.
     bool helpKey = false;
     bool helpFocused = false;  // MemoMessage has the keyboard focus: it scrolls itself
 };
 
+// A command of the window. Its keys are the rows of the command table that name it.
 enum class Command {
     None,
     CloseTopPopup,
-    OpenFromLink,  // Right on a ".dir" link
-    HideExplorer,  // Left
-    ExplorerUp,    // Backspace with the explorer open
+    OpenFromLink,  // a ".dir" link in the explorer
+    HideExplorer,
+    ExplorerUp,
     NextImage,
     PreviousImage,
     NextEntry,
     PreviousEntry,
     NextRow,
     PreviousRow,
-    OpenEntry,        // Enter in the explorer
-    OpenSelectedRow,  // Enter on the link list
+    OpenEntry,
+    OpenSelectedRow,
     FirstEntry,
     LastEntry,
-    WebSearchBox,        // F1..F4 (number = n)
-    WebSearchClipboard,  // Alt+1..4 (number = n)
-    FileDetails,         // F2 with the explorer open
-    ReloadFolder,        // F5 with the explorer open
-    FolderView,          // F5 otherwise
-    SettingsView,        // F6
-    ResizeToggle,        // F11
-    AddFolder,           // Alt+D
-    AddFile,             // Alt+F
-    ResetCount,          // Alt+C
-    OpenAndRemove,       // Alt+X
-    MoveEntry,           // Alt+Z
-    AddNote,             // Alt+T
-    EditLink,            // Alt+E
-    DeleteLink,          // Alt+Q
-    ExportJpeg,          // Alt+J
-    ExportPng,           // Alt+K
-    PopularTags,         // Alt+P (after CloseTopPopup)
-    RandomImage,         // Alt+M
-    OpenViewer,          // Ctrl with the explorer open
-    ImportBookmarks,     // Alt+I
-    ExportBookmarks,     // Alt+O
-    Undo,                // Alt+U: the last file operation or link deletion
-    CreateMenuEntry,     // Alt+L
-    RenameEntry,         // Alt+R in the explorer
-    DeleteEntry,         // Alt+W in the explorer (Shift for good: the window reads Shift)
-    NewFolder,           // Alt+N in the explorer
-    NewFile,             // Alt+A in the explorer
-    DigestEntry,         // Alt+H in the explorer
-    BookmarkEntry,       // Alt+B in the explorer
-    OpenWith,            // F7..F10 with the explorer open (number = 1..4)
-    CopyEntry,           // Alt+Y in the explorer
-    TranslationView,     // Alt+V while own lines are hidden: the translation lines
-    ToggleHelp,          // F12
-    HelpPageUp,          // PageUp, PageDown, Home and End while the help is on top
+    WebSearchBox,        // the search box's text to the engine of the row's number
+    WebSearchClipboard,  // the clipboard's text to the engine of the row's number
+    FileDetails,
+    ReloadFolder,
+    FolderView,
+    SettingsView,
+    ResizeToggle,
+    AddFolder,
+    AddFile,
+    ResetCount,
+    OpenAndRemove,
+    MoveEntry,
+    AddNote,
+    EditLink,
+    DeleteLink,
+    ExportJpeg,
+    ExportPng,
+    PopularTags,  // after CloseTopPopup
+    RandomImage,
+    OpenViewer,
+    ImportBookmarks,
+    ExportBookmarks,
+    Undo,  // the last file operation, link deletion or link edit
+    CreateMenuEntry,
+    RenameEntry,
+    DeleteEntry,  // to the trash, or for good with Shift
+    NewFolder,
+    NewFile,
+    DigestEntry,
+    BookmarkEntry,
+    OpenWith,  // the program of the "Open with" line of the row's number
+    CopyEntry,
+    TranslationView,
+    ToggleHelp,
+    HelpPageUp,
     HelpPageDown,
     HelpTop,
     HelpEnd,
