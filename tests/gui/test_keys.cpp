@@ -407,6 +407,21 @@ TEST_F(HelpKeyTest, TheKeyTheDeliveredNoteNamesOpensTheHelp) {
     EXPECT_TRUE(form->PanelMessage->isHidden());
 }
 
+// The help's lines are messages: a translation line of links.txt takes a line's place.
+TEST_F(HelpKeyTest, ATranslationLineTranslatesItsHelpLine) {
+    std::vector<std::string> lines = sampleLinks();
+    lines.push_back("F11 = Fenster gross / klein^-translation-help-resize^^^");
+    writeLinks(lines);
+    start();
+    press(form->PanelAbout);
+    const QStringList help = form->PanelMessage->MemoMessage->toPlainText().split('\n');
+    EXPECT_FALSE(help.contains("F11 = resize window"));
+    const qsizetype at = help.indexOf("F11 = Fenster gross / klein");
+    ASSERT_GE(at, 1);
+    EXPECT_EQ(help[at - 1], "Mouse wheel click = open selected link");
+    EXPECT_EQ(help.size(), 72);
+}
+
 TEST_F(HelpKeyTest, PageKeysScrollTheHelpAndLeaveTheSearchBoxAlone) {
     std::vector<std::string> lines = sampleLinks();
     lines.push_back("yes^-settings-Help-Key^^^");

@@ -430,6 +430,33 @@ TEST(CommandTable, TheReadmeListsTheSameKeys) {
     EXPECT_EQ(listed, bound);
 }
 
+// A help line names the key of the row it stands on, so a key changed in its row without its
+// line (or a line moved to another row) shows here.
+TEST(CommandTable, EachHelpLineNamesTheKeyOfItsRow) {
+    auto upper = [](std::string t) {
+        for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return t;
+    };
+    // name as a word of text: F1 is not in F12, Up not in Popup.
+    auto namesWord = [](const std::string& text, const std::string& name) {
+        auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+            const size_t end = at + name.size();
+            if ((at == 0 || !word(text[at - 1])) && (end == text.size() || !word(text[end])))
+                return true;
+        }
+        return false;
+    };
+    int named = 0;
+    for (const CommandRow& r : commandTable()) {
+        if (r.key == 0 || !r.help.english) continue;
+        ++named;
+        EXPECT_TRUE(namesWord(upper(r.help.english), upper(keyName(r.key, r.mod))))
+            << r.help.english << " does not name " << keyName(r.key, r.mod);
+    }
+    EXPECT_GT(named, 30);
+}
+
 TEST(CommandHandlers, RunTheHandlerOfTheCommandWithTheKeysNumberAndShift) {
     CommandHandlers handlers;
     std::vector<std::string> ran;
