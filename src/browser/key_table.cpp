@@ -33,7 +33,6 @@ bool noFiles(const PanelState& s) { return !s.files; }
 bool linkShown(const PanelState& s) { return !s.resultEmpty; }
 bool tagEditing(const PanelState& s) { return s.memoTagFocused && s.info && !s.resultEmpty; }
 bool onLinkList(const PanelState& s) { return !editing(s) && !s.files && !s.resultEmpty; }
-bool notEditing(const PanelState& s) { return !editing(s); }
 bool explorerKeys(const PanelState& s) { return !editing(s) && s.files; }
 bool arrowsFree(const PanelState& s) { return !editing(s) && !s.imageViewer; }
 bool hideExplorer(const PanelState& s) { return arrowsFree(s) && s.files; }

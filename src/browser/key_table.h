@@ -127,17 +127,25 @@ struct HelpSwitches {
 // A help line: the message key of its translation and its English text. Without a key the text
 // shows as it is (the blank lines).
 struct HelpText {
-    const char* key = nullptr;
-    const char* english = nullptr;
-    HelpSwitch shown = HelpSwitch::Always;
+    constexpr HelpText(const char* k = nullptr, const char* e = nullptr,
+                       HelpSwitch s = HelpSwitch::Always)
+        : key(k), english(e), shown(s) {}
+    const char* key;
+    const char* english;
+    HelpSwitch shown;
 };
 
+using When = bool (*)(const PanelState&);
+
 struct CommandRow {
-    Command command = Command::None;
-    int key = 0;  // a Qt::Key; 0 for a help line that names no key of the window
-    Mod mod = Mod::Any;
-    bool (*when)(const PanelState&) = nullptr;  // nullptr: always
-    int number = 0;                             // handed to the command (F1..F4, F7..F10)
+    constexpr CommandRow(Command c, int k, Mod m = Mod::Any, When w = nullptr, int n = 0,
+                         HelpText h = {})
+        : command(c), key(k), mod(m), when(w), number(n), help(h) {}
+    Command command;  // None: takes the key and does nothing (or a help line without a key)
+    int key;          // a Qt::Key; 0 for a help line that names no key of the window
+    Mod mod;
+    When when;      // nullptr: always
+    int number;     // handed to the command: which search engine or program
     HelpText help;  // the help line shown where this row stands; none: not in the help
 };
 
