@@ -116,33 +116,12 @@ void HelpPanel::applyTheme() {
     PanelSite->setCaption(kProductTitle);
 }
 
-const char* const HelpPanel::kTransferHelpLines[3] = {
-    "Alt+I = import bookmarks (a browser's bookmark file or profile)",
-    "Alt+O = export bookmarks to a file browsers import",
-    "Drop a link, a file, a folder or a bookmark file onto the window to add it",
-};
-
-void HelpPanel::showHelp(QRect area, bool transferKeys, bool openWithKeys, bool translationsKey,
-                         bool helpKey) {
+void HelpPanel::showHelp(QRect area, const std::vector<std::string>& lines) {
     show();
     setGeometry(area);
     raise();
-    QStringList lines;
-    for (const char* l : kHelpLines) lines << QString::fromUtf8(l);
-    if (transferKeys)
-        for (int i = 0; i < 3; ++i) lines.insert(26 + i, QString::fromUtf8(kTransferHelpLines[i]));
-    if (openWithKeys) {
-        const qsizetype move = lines.indexOf("Alt+Z = move file");
-        lines.insert(move < 0 ? lines.size() : move + 1, QString::fromUtf8(kOpenWithHelpLine));
-    }
-    if (translationsKey) {
-        const qsizetype f6 = lines.indexOf("F6 = show settings");
-        lines.insert(f6 < 0 ? lines.size() : f6 + 1, QString::fromUtf8(kTranslationsHelpLine));
-    }
-    if (helpKey) {
-        const qsizetype f11 = lines.indexOf("F11 = resize window");
-        lines.insert(f11 < 0 ? lines.size() : f11 + 1, QString::fromUtf8(kHelpKeyLine));
-    }
-    MemoMessage->setText(lines.join('\n'));
+    QStringList text;
+    for (const std::string& l : lines) text << qs(l);
+    MemoMessage->setText(text.join('\n'));
     MemoMessage->caretToStart();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "app/pane.h"
 
 // Parts of the link browser that group their controls and their look. Unlike the panes they
@@ -65,27 +68,9 @@ public:
     Memo* MemoMessage;
 
     static constexpr const char* kProductTitle = "Murrowen 2022.05.27 (May)";
-    static constexpr int kHelpLineCount = 72;
-    static const char* const kHelpLines[kHelpLineCount];
-    // The keys of the import and export, shown after F11's line where links.txt switches
-    // them on.
-    static const char* const kTransferHelpLines[3];
-    // The keys of "Open with", shown after the move key's line where links.txt has its lines.
-    static constexpr const char* kOpenWithHelpLine =
-        "F7-F10 = open the selected file / folder with the program of the settings Open-With-1..4";
-
-    // The translations' key, shown after F6's line where the list hides the program's own
-    // lines.
-    static constexpr const char* kTranslationsHelpLine =
-        "Alt+V or a right click on Settings = show display texts (translations)";
-    // The help's own key, shown after F11's line where links.txt gives it.
-    static constexpr const char* kHelpKeyLine =
-        "F12 = show / hide this help; PageUp / PageDown / Home / End scroll it";
-
     void applyTheme();
-    // Shows the help over area, rebuilt, so whatever was typed into it is gone.
-    void showHelp(QRect area, bool transferKeys = false, bool openWithKeys = false,
-                  bool translationsKey = false, bool helpKey = false);
+    // Shows lines over area, rebuilt, so whatever was typed into it is gone.
+    void showHelp(QRect area, const std::vector<std::string>& lines);
 
 private:
     PaneEnv& env_;

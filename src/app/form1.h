@@ -180,6 +180,8 @@ public:
     std::string AskNumber(int def, int min, int max);
     void WebSearch(int n, const std::string& query);
     PanelState panelState() const;
+    // Every command's handler, registered at the first key.
+    const CommandHandlers& commandHandlers();
 
     // --- link list mouse and the link editor ---
     void ImageSearchMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y);
@@ -287,6 +289,10 @@ private:
     QFont mainFont_;
     bool forwardingKey_ = false;
     bool keyTaken_ = false;  // the key just previewed was the image viewer's own
+    CommandHandlers commands_;
+    void registerBrowserCommands(CommandHandlers& c);
+    void registerExplorerCommands(CommandHandlers& c);
+    void registerViewerCommands(CommandHandlers& c);
     bool imageViewerKey(int key, Qt::KeyboardModifiers mods);
     // Delete over the image viewer: to the trash (or for good at a second press), then the
     // next picture. Alt+U over it: the undo, showing a picture brought back.

@@ -1,5 +1,6 @@
-// The window's key commands: which panels are open decides, the key table maps, and each
-// command is one short call here. The focused control still gets the key afterwards.
+// The window's key commands: which panels are open decides, the command table maps, and each
+// command's handler is registered here by the part of the window that owns it. The focused
+// control still gets the key afterwards.
 #include <QScrollBar>
 
 #include "app/form1.h"
@@ -36,182 +37,125 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
     if (key == Qt::Key_Escape && transfer->cancel()) return;
     if (TextViewerPane* text = PanelTextViewer.ifBuilt()) text->keyPressed(key);
     if (imageViewerKey(key, mods)) return;
-    const KeyCommand k = dispatchKey(key, mods.testFlag(Qt::AltModifier), panelState());
-    ExplorerPane& files = *PanelFiles;
-    switch (k.command) {
-        case Command::None:
-            return;
-        case Command::CloseTopPopup:
-            CloseTopPopup();
-            return;
-        case Command::OpenFromLink:
-            OpenFromLink();
-            return;
-        case Command::HideExplorer:
-            PanelFiles->hide();
-            return;
-        case Command::ExplorerUp:
-            files.GoUp();
-            return;
-        case Command::NextImage:
-            PanelImageViewer->NextImage();
-            return;
-        case Command::PreviousImage:
-            PanelImageViewer->PreviousImage();
-            return;
-        case Command::NextEntry:
-            files.SelectEntry(files.explorer.filesIndex + 1);
-            return;
-        case Command::PreviousEntry:
-            files.SelectEntry(files.explorer.filesIndex - 1);
-            return;
-        case Command::NextRow:
-        case Command::PreviousRow:
-            model.selectRow(model.selectedRow + (k.command == Command::NextRow ? 1 : -1));
-            syncFromModel();
-            return;
-        case Command::OpenEntry:
-            files.OpenEntry();
-            return;
-        case Command::OpenSelectedRow:
-            changeLinks([&] { model.openLink(model.readRow(model.selectedRow).path); });
-            return;
-        case Command::FirstEntry:
-            files.SelectEntry(0);
-            return;
-        case Command::LastEntry:
-            files.SelectEntry(-1);
-            return;
-        case Command::WebSearchBox:
-            WebSearch(k.number, text::str(MemoSearch->text()));
-            return;
-        case Command::WebSearchClipboard:
-            // A password a manager put on the clipboard must never reach a search engine.
-            WebSearch(k.number,
-                      platform.clipboardSecret() ? std::string() : platform.clipboardText());
-            return;
-        case Command::FileDetails:
-            files.ShowFileDetails();
-            return;
-        case Command::ReloadFolder:
-            files.ReloadFolder();
-            return;
-        case Command::FolderView:
-            showFolderView();
-            return;
-        case Command::SettingsView:
-            showSettingsView();
-            return;
-        case Command::TranslationView:
-            showTranslationView();
-            return;
-        case Command::ResizeToggle:
-            toggleWindowSize();
-            return;
-        case Command::AddFolder:
-            if (const auto folder = platform.chooseFolder())
-                changeLinks([&] { model.addFolder(*folder); });
-            return;
-        case Command::AddFile:
-            if (const auto file = platform.chooseFile()) changeLinks([&] { model.addFile(*file); });
-            return;
-        case Command::ResetCount: {
-            const std::optional<std::string> line = selectedLine();
-            const std::string count = AskNumber(0, 0, 9999);
-            changeLinks([&] { model.setCount(linkAfterDialog(line), count); });
-            return;
-        }
-        case Command::OpenAndRemove: {
-            std::optional<BrowserModel::DeleteResult> deleted;
-            changeLinks([&] { deleted = model.openAndRemove(); });
-            if (!deleted)
-                platform.messageBox(msg("nope", "nope"));
-            else if (*deleted != BrowserModel::DeleteResult::Nothing)
-                PanelInfo->hide();
-            return;
-        }
-        case Command::MoveEntry:
-            files.MoveEntry();
-            return;
-        case Command::AddNote:
-            changeLinks([&] { model.addNote(text::str(MemoSearch->text())); });
-            return;
-        case Command::EditLink:
-            EditLinkByKey();
-            return;
-        case Command::DeleteLink:
-            DeleteSelectedLink();
-            return;
-        case Command::ExportJpeg:
-            files.exportImage(ExportFormat::Jpeg);
-            return;
-        case Command::ExportPng:
-            files.exportImage(ExportFormat::Png);
-            return;
-        case Command::PopularTags:
-            CloseTopPopup();
-            PopularTags();
-            return;
-        case Command::RandomImage:
-            PanelImageViewer->RandomImage();
-            return;
-        case Command::OpenViewer:
-            OpenViewer();
-            return;
-        case Command::ImportBookmarks:
-            transfer->importBookmarks();
-            return;
-        case Command::ExportBookmarks:
-            transfer->exportBookmarks();
-            return;
-        case Command::Undo:
-            files.Undo();
-            return;
-        case Command::CreateMenuEntry:
-            NoticeBanner(ImageSearch, platform.createMenuEntry());
-            return;
-        case Command::RenameEntry:
-            files.RenameByPrompt();
-            return;
-        case Command::DeleteEntry:
-            files.DeleteByKey(mods.testFlag(Qt::ShiftModifier));
-            return;
-        case Command::NewFolder:
-            files.NewFolder();
-            return;
-        case Command::NewFile:
-            files.NewFile();
-            return;
-        case Command::DigestEntry:
-            files.Digest();
-            return;
-        case Command::BookmarkEntry:
-            files.Bookmark();
-            return;
-        case Command::OpenWith:
-            files.OpenWith(k.number);
-            return;
-        case Command::CopyEntry:
-            files.CopyEntry();
-            return;
-        case Command::ToggleHelp:
-            PanelAboutMouseDown(Qt::LeftButton, {}, {1, 1});
-            return;
-        case Command::HelpPageUp:
-        case Command::HelpPageDown:
-        case Command::HelpTop:
-        case Command::HelpEnd: {
-            using A = QAbstractSlider::SliderAction;
-            const A a = k.command == Command::HelpPageUp     ? A::SliderPageStepSub
-                        : k.command == Command::HelpPageDown ? A::SliderPageStepAdd
-                        : k.command == Command::HelpTop      ? A::SliderToMinimum
-                                                             : A::SliderToMaximum;
-            PanelMessage->MemoMessage->verticalScrollBar()->triggerAction(a);
+    commandHandlers().run(dispatchKey(key, mods.testFlag(Qt::AltModifier), panelState()),
+                          mods.testFlag(Qt::ShiftModifier));
+}
+
+const CommandHandlers& TForm1::commandHandlers() {
+    if (commands_.empty()) {
+        registerBrowserCommands(commands_);
+        registerExplorerCommands(commands_);
+        registerViewerCommands(commands_);
+    }
+    return commands_;
+}
+
+// The link browser's commands, and the window's own.
+void TForm1::registerBrowserCommands(CommandHandlers& c) {
+    using K = const KeyPress&;
+    c.on(Command::CloseTopPopup, [this](K) { CloseTopPopup(); });
+    c.on(Command::OpenFromLink, [this](K) { OpenFromLink(); });
+    c.on(Command::NextRow, [this](K) {
+        model.selectRow(model.selectedRow + 1);
+        syncFromModel();
+    });
+    c.on(Command::PreviousRow, [this](K) {
+        model.selectRow(model.selectedRow - 1);
+        syncFromModel();
+    });
+    c.on(Command::OpenSelectedRow, [this](K) {
+        changeLinks([&] { model.openLink(model.readRow(model.selectedRow).path); });
+    });
+    c.on(Command::WebSearchBox,
+         [this](K k) { WebSearch(k.number, text::str(MemoSearch->text())); });
+    c.on(Command::WebSearchClipboard, [this](K k) {
+        // A password a manager put on the clipboard must never reach a search engine.
+        WebSearch(k.number, platform.clipboardSecret() ? std::string() : platform.clipboardText());
+    });
+    c.on(Command::FolderView, [this](K) { showFolderView(); });
+    c.on(Command::SettingsView, [this](K) { showSettingsView(); });
+    c.on(Command::TranslationView, [this](K) { showTranslationView(); });
+    c.on(Command::ResizeToggle, [this](K) { toggleWindowSize(); });
+    c.on(Command::AddFolder, [this](K) {
+        if (const auto folder = platform.chooseFolder())
+            changeLinks([&] { model.addFolder(*folder); });
+    });
+    c.on(Command::AddFile, [this](K) {
+        if (const auto file = platform.chooseFile()) changeLinks([&] { model.addFile(*file); });
+    });
+    c.on(Command::ResetCount, [this](K) {
+        const std::optional<std::string> line = selectedLine();
+        const std::string count = AskNumber(0, 0, 9999);
+        changeLinks([&] { model.setCount(linkAfterDialog(line), count); });
+    });
+    c.on(Command::OpenAndRemove, [this](K) {
+        std::optional<BrowserModel::DeleteResult> deleted;
+        changeLinks([&] { deleted = model.openAndRemove(); });
+        if (!deleted)
+            platform.messageBox(msg("nope", "nope"));
+        else if (*deleted != BrowserModel::DeleteResult::Nothing)
+            PanelInfo->hide();
+    });
+    c.on(Command::AddNote,
+         [this](K) { changeLinks([&] { model.addNote(text::str(MemoSearch->text())); }); });
+    c.on(Command::EditLink, [this](K) { EditLinkByKey(); });
+    c.on(Command::DeleteLink, [this](K) { DeleteSelectedLink(); });
+    c.on(Command::PopularTags, [this](K) {
+        CloseTopPopup();
+        PopularTags();
+    });
+    c.on(Command::OpenViewer, [this](K) { OpenViewer(); });
+    c.on(Command::ImportBookmarks, [this](K) { transfer->importBookmarks(); });
+    c.on(Command::ExportBookmarks, [this](K) { transfer->exportBookmarks(); });
+    c.on(Command::CreateMenuEntry,
+         [this](K) { NoticeBanner(ImageSearch, platform.createMenuEntry()); });
+    c.on(Command::ToggleHelp, [this](K) { PanelAboutMouseDown(Qt::LeftButton, {}, {1, 1}); });
+    using A = QAbstractSlider::SliderAction;
+    const std::pair<Command, A> helpScroll[] = {{Command::HelpPageUp, A::SliderPageStepSub},
+                                                {Command::HelpPageDown, A::SliderPageStepAdd},
+                                                {Command::HelpTop, A::SliderToMinimum},
+                                                {Command::HelpEnd, A::SliderToMaximum}};
+    for (const auto& [command, action] : helpScroll)
+        c.on(command, [this, action = action](K) {
+            PanelMessage->MemoMessage->verticalScrollBar()->triggerAction(action);
             // The help's keys: the search box's caret stays where it was.
             keyTaken_ = true;
-            return;
-        }
-    }
+        });
+}
+
+// The explorer's commands; the pane is built when one of them first runs.
+void TForm1::registerExplorerCommands(CommandHandlers& c) {
+    using K = const KeyPress&;
+    c.on(Command::HideExplorer, [this](K) { PanelFiles->hide(); });
+    c.on(Command::ExplorerUp, [this](K) { PanelFiles->GoUp(); });
+    c.on(Command::NextEntry,
+         [this](K) { PanelFiles->SelectEntry(PanelFiles->explorer.filesIndex + 1); });
+    c.on(Command::PreviousEntry,
+         [this](K) { PanelFiles->SelectEntry(PanelFiles->explorer.filesIndex - 1); });
+    c.on(Command::OpenEntry, [this](K) { PanelFiles->OpenEntry(); });
+    c.on(Command::FirstEntry, [this](K) { PanelFiles->SelectEntry(0); });
+    c.on(Command::LastEntry, [this](K) { PanelFiles->SelectEntry(-1); });
+    c.on(Command::FileDetails, [this](K) { PanelFiles->ShowFileDetails(); });
+    c.on(Command::ReloadFolder, [this](K) { PanelFiles->ReloadFolder(); });
+    c.on(Command::MoveEntry, [this](K) { PanelFiles->MoveEntry(); });
+    c.on(Command::ExportJpeg, [this](K) { PanelFiles->exportImage(ExportFormat::Jpeg); });
+    c.on(Command::ExportPng, [this](K) { PanelFiles->exportImage(ExportFormat::Png); });
+    c.on(Command::Undo, [this](K) { PanelFiles->Undo(); });
+    c.on(Command::RenameEntry, [this](K) { PanelFiles->RenameByPrompt(); });
+    c.on(Command::DeleteEntry, [this](K k) { PanelFiles->DeleteByKey(k.shift); });
+    c.on(Command::NewFolder, [this](K) { PanelFiles->NewFolder(); });
+    c.on(Command::NewFile, [this](K) { PanelFiles->NewFile(); });
+    c.on(Command::DigestEntry, [this](K) { PanelFiles->Digest(); });
+    c.on(Command::BookmarkEntry, [this](K) { PanelFiles->Bookmark(); });
+    c.on(Command::OpenWith, [this](K k) { PanelFiles->OpenWith(k.number); });
+    c.on(Command::CopyEntry, [this](K) { PanelFiles->CopyEntry(); });
+}
+
+void TForm1::registerViewerCommands(CommandHandlers& c) {
+    using K = const KeyPress&;
+    c.on(Command::NextImage, [this](K) { PanelImageViewer->NextImage(); });
+    c.on(Command::PreviousImage, [this](K) { PanelImageViewer->PreviousImage(); });
+    c.on(Command::RandomImage, [this](K) { PanelImageViewer->RandomImage(); });
 }
 
 bool TForm1::imageViewerKey(int key, Qt::KeyboardModifiers mods) {

@@ -17,6 +17,19 @@ protected:
     }
 };
 
+// Each command of the table has its handler in the window, so no row's key falls through.
+TEST_F(KeyTest, EveryCommandOfTheTableHasAHandler) {
+    const CommandHandlers& handlers = form->commandHandlers();
+    int commands = 0;
+    for (const CommandRow& r : commandTable()) {
+        if (r.command == Command::None) continue;
+        ++commands;
+        EXPECT_TRUE(handlers.has(r.command)) << "row of key " << keyName(r.key, r.mod);
+    }
+    EXPECT_GT(commands, 0);
+    EXPECT_FALSE(handlers.has(Command::None));
+}
+
 TEST_F(KeyTest, ArrowsMoveTheSelectionUnlessAPanelBlocksThem) {
     struct Case {
         const char* name;
@@ -387,12 +400,28 @@ TEST_F(HelpKeyTest, TheKeyTheDeliveredNoteNamesOpensTheHelp) {
     EXPECT_EQ(form->MemoSearch->text(), "Search");
     // The help names its own key.
     const QStringList help = form->PanelMessage->MemoMessage->toPlainText().split('\n');
-    const qsizetype line = help.indexOf(HelpPanel::kHelpKeyLine);
+    const qsizetype line =
+        help.indexOf("F12 = show / hide this help; PageUp / PageDown / Home / End scroll it");
     ASSERT_GE(line, 1);
     EXPECT_EQ(help[line - 1], "F11 = resize window");
     EXPECT_TRUE(help[line].startsWith(before.split(' ').last() + " = "));
     QTest::keyClick(form->MemoSearch, Qt::Key(k));
     EXPECT_TRUE(form->PanelMessage->isHidden());
+}
+
+// The help's lines are messages: a translation line of links.txt takes a line's place.
+TEST_F(HelpKeyTest, ATranslationLineTranslatesItsHelpLine) {
+    std::vector<std::string> lines = sampleLinks();
+    lines.push_back("F11 = Fenster gross / klein^-translation-help-resize^^^");
+    writeLinks(lines);
+    start();
+    press(form->PanelAbout);
+    const QStringList help = form->PanelMessage->MemoMessage->toPlainText().split('\n');
+    EXPECT_FALSE(help.contains("F11 = resize window"));
+    const qsizetype at = help.indexOf("F11 = Fenster gross / klein");
+    ASSERT_GE(at, 1);
+    EXPECT_EQ(help[at - 1], "Mouse wheel click = open selected link");
+    EXPECT_EQ(help.size(), 72);
 }
 
 TEST_F(HelpKeyTest, PageKeysScrollTheHelpAndLeaveTheSearchBoxAlone) {

@@ -9,6 +9,9 @@
 
 namespace {
 
+constexpr const char* kOpenWithHelpText =
+    "F7-F10 = open the selected file / folder with the program of the settings Open-With-1..4";
+
 class OpenWithWindowTest : public ExplorerWindowTest {
 protected:
     QStringList helpLines() {
@@ -26,7 +29,7 @@ TEST_F(OpenWithWindowTest, WithoutItsLinesTheKeysDoNothing) {
     for (int k : {Qt::Key_F7, Qt::Key_F8, Qt::Key_F9, Qt::Key_F10}) key(k);
     EXPECT_TRUE(platform.startedPrograms.empty());
     EXPECT_EQ(form->PanelFiles->ImageFiles->image(), before);
-    EXPECT_FALSE(helpLines().contains(HelpPanel::kOpenWithHelpLine));
+    EXPECT_FALSE(helpLines().contains(kOpenWithHelpText));
 }
 
 TEST_F(OpenWithWindowTest, EachKeyStartsItsProgramOnTheSelectedEntry) {
@@ -71,7 +74,7 @@ TEST_F(OpenWithWindowTest, EachKeyStartsItsProgramOnTheSelectedEntry) {
     EXPECT_TRUE(bannerShows("Cannot start gimp: No such file or directory"));
 
     const QStringList help = helpLines();
-    const qsizetype at = help.indexOf(HelpPanel::kOpenWithHelpLine);
+    const qsizetype at = help.indexOf(kOpenWithHelpText);
     ASSERT_GT(at, 0);
     EXPECT_EQ(help[at - 1], "Alt+Z = move file");
 }

@@ -8,6 +8,9 @@
 
 namespace {
 
+constexpr const char* kTranslationsHelpText =
+    "Alt+V or a right click on Settings = show display texts (translations)";
+
 struct Delivered {
     std::vector<std::string> lines;
     int settings = 0, translations = 0;
@@ -99,7 +102,7 @@ TEST_F(OwnLinesWindowTest, TheDeliveredFileListsLinksAndShowsItsOwnLinesApart) {
     EXPECT_TRUE(form->PanelTopSearch->isHidden());
 
     const QStringList help = helpLines();
-    const qsizetype at = help.indexOf(HelpPanel::kTranslationsHelpLine);
+    const qsizetype at = help.indexOf(kTranslationsHelpText);
     ASSERT_GT(at, 0);
     EXPECT_EQ(help[at - 1], "F6 = show settings");
 }
@@ -124,7 +127,7 @@ TEST_F(OwnLinesWindowTest, WithoutTheSwitchTheListShowsEveryLine) {
     search("file");
     press(form->PanelShowSettings, Qt::RightButton);
     EXPECT_EQ(form->MemoSearch->text(), "-settings");
-    EXPECT_FALSE(helpLines().contains(HelpPanel::kTranslationsHelpLine));
+    EXPECT_FALSE(helpLines().contains(kTranslationsHelpText));
 }
 
 // The link editor may give a link a settings Tag, which is how a new setting is made: the

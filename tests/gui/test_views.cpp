@@ -10,7 +10,7 @@ TEST_F(FormTest, HelpPanelTogglesAndRebuildsItsText) {
     EXPECT_EQ(form->PanelMessage->geometry(),
               QRect(0, 0, form->width(), form->height() - form->PanelTop->height()));
     const QStringList lines = form->PanelMessage->MemoMessage->text().split('\n');
-    ASSERT_EQ(lines.size(), HelpPanel::kHelpLineCount);
+    ASSERT_EQ(lines.size(), 72);
     EXPECT_EQ(lines[0], "Hyperlinks from your clipboard will be added to bookmarks automatically.");
     EXPECT_EQ(lines[3], "\"Hot Corner\" is the top center of your screen. Not really a corner.");
     for (int blank : {3, 7, 27, 30, 51, 63}) EXPECT_EQ(lines[blank - 1], " ") << blank;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <Qt>
+#include <algorithm>
+#include <set>
+#include <sstream>
 
 namespace {
 
@@ -313,6 +317,173 @@ TEST_P(KeyTable, DispatchesFirstMatchingRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KeyTable, ::testing::ValuesIn(kCases));
+
+std::string englishOnly(std::string_view, std::string_view english,
+                        std::initializer_list<MessageArg>) {
+    return std::string(english);
+}
+std::string keyInBrackets(std::string_view key, std::string_view,
+                          std::initializer_list<MessageArg>) {
+    return "[" + std::string(key) + "]";
+}
+
+HelpSwitches allSwitches() { return {true, true, true, true}; }
+
+// A row added to a table shows in the help where it stands, and its key dispatches its
+// command; a row without help text adds no line.
+TEST(CommandTable, ARowAddedToTheTableShowsInTheHelpAndDispatches) {
+    const std::span<const CommandRow> shipped = commandTable();
+    std::vector<CommandRow> table(shipped.begin(), shipped.end());
+    const auto f11 = std::find_if(table.begin(), table.end(),
+                                  [](const CommandRow& r) { return r.key == Qt::Key_F11; });
+    ASSERT_NE(f11, table.end());
+    const CommandRow added{
+        Command::AddNote, Qt::Key_G, Mod::Alt,
+        nullptr,          0,         {"help-test-note", "Alt+G = a note for the test"}};
+    const CommandRow quiet{Command::AddFile, Qt::Key_J, Mod::Alt};  // after Alt+J's own row
+    table.insert(f11 + 1, added);
+    table.push_back(quiet);
+
+    for (const HelpSwitches& on : {HelpSwitches{}, allSwitches()}) {
+        const std::vector<std::string> before = helpLines(shipped, on, englishOnly);
+        std::vector<std::string> want = before;
+        want.insert(std::find(want.begin(), want.end(), "F11 = resize window") + 1,
+                    "Alt+G = a note for the test");
+        EXPECT_EQ(helpLines(table, on, englishOnly), want);
+    }
+    EXPECT_EQ(dispatchKey(table, Qt::Key_G, true, {}), (KeyCommand{Command::AddNote}));
+    EXPECT_EQ(dispatchKey(table, Qt::Key_G, false, {}), KeyCommand{});
+    EXPECT_EQ(dispatchKey(shipped, Qt::Key_G, true, {}), KeyCommand{});
+    // The first row that holds decides: the row added after Alt+J's own changes nothing.
+    EXPECT_EQ(dispatchKey(table, Qt::Key_J, true, {}), (KeyCommand{Command::ExportJpeg}));
+}
+
+TEST(CommandTable, ASwitchedRowShowsOnlyWithItsSwitch) {
+    struct Case {
+        HelpSwitch sw;
+        bool HelpSwitches::*flag;
+    };
+    const Case cases[] = {{HelpSwitch::TransferKeys, &HelpSwitches::transferKeys},
+                          {HelpSwitch::OpenWithKeys, &HelpSwitches::openWithKeys},
+                          {HelpSwitch::TranslationsKey, &HelpSwitches::translationsKey},
+                          {HelpSwitch::HelpKey, &HelpSwitches::helpKey}};
+    for (const Case& c : cases) {
+        const CommandRow rows[] = {
+            {Command::None, 0, Mod::Any, nullptr, 0, {"help-test-a", "first"}},
+            {Command::AddNote, Qt::Key_G, Mod::Alt, nullptr, 0, {"help-test-b", "switched", c.sw}},
+            {Command::None, 0, Mod::Any, nullptr, 0, {nullptr, " "}},
+        };
+        HelpSwitches on = allSwitches();
+        on.*c.flag = false;
+        EXPECT_EQ(helpLines(rows, on, englishOnly), (std::vector<std::string>{"first", " "}));
+        on = {};
+        on.*c.flag = true;
+        EXPECT_EQ(helpLines(rows, on, englishOnly),
+                  (std::vector<std::string>{"first", "switched", " "}));
+    }
+}
+
+// Each line with a message key goes through the translation; the blank lines stay blank.
+TEST(CommandTable, HelpLinesAreTranslated) {
+    const std::vector<std::string> english = helpLines(commandTable(), allSwitches(), englishOnly);
+    const std::vector<std::string> keyed = helpLines(commandTable(), allSwitches(), keyInBrackets);
+    ASSERT_EQ(keyed.size(), english.size());
+    std::set<std::string> keys;
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        if (english[i] == " ") {
+            EXPECT_EQ(keyed[i], " ") << i;
+            continue;
+        }
+        EXPECT_TRUE(keyed[i].starts_with("[help-")) << keyed[i];
+        EXPECT_TRUE(keys.insert(keyed[i]).second) << keyed[i] << " serves two lines";
+    }
+    // Through msg(): a translation line takes the English line's place.
+    setMessageTranslations({{messageKeyUpper("help-resize"), "F11 = Fenstergröße"}});
+    const std::vector<std::string> german = helpLines(commandTable(), {}, msg);
+    setMessageTranslations({});
+    std::vector<std::string> want = helpLines(commandTable(), {}, englishOnly);
+    *std::find(want.begin(), want.end(), "F11 = resize window") = "F11 = Fenstergröße";
+    EXPECT_EQ(german, want);
+}
+
+// The README's key table lists exactly the keys the window's table gives a command.
+TEST(CommandTable, TheReadmeListsTheSameKeys) {
+    QFile f(SOURCE_DIR "/README.md");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    std::istringstream readme(f.readAll().toStdString());
+    std::set<std::string> listed;
+    bool inKeys = false;
+    for (std::string l; std::getline(readme, l);) {
+        if (l.starts_with("## ")) inKeys = l == "## Keys";
+        if (!inKeys || !l.starts_with("| ") || l.starts_with("| Keys |")) continue;
+        const std::string cell = l.substr(2, l.find(" |", 1) - 2);
+        std::istringstream names(cell);
+        for (std::string name; std::getline(names, name, ',');) {
+            name.erase(0, name.find_first_not_of(' '));
+            EXPECT_TRUE(listed.insert(name).second) << name << " is listed twice";
+        }
+    }
+    std::set<std::string> bound;
+    for (const CommandRow& r : commandTable())
+        if (r.key != 0 && r.command != Command::None) bound.insert(keyName(r.key, r.mod));
+    ASSERT_FALSE(bound.empty());
+    EXPECT_EQ(listed, bound);
+}
+
+// A help line names the key of the row it stands on, so a key changed in its row without its
+// line (or a line moved to another row) shows here.
+TEST(CommandTable, EachHelpLineNamesTheKeyOfItsRow) {
+    auto upper = [](std::string t) {
+        for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return t;
+    };
+    // name as a word of text: F1 is not in F12, Up not in Popup.
+    auto namesWord = [](const std::string& text, const std::string& name) {
+        auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+            const size_t end = at + name.size();
+            if ((at == 0 || !word(text[at - 1])) && (end == text.size() || !word(text[end])))
+                return true;
+        }
+        return false;
+    };
+    int named = 0;
+    for (const CommandRow& r : commandTable()) {
+        if (r.key == 0 || !r.help.english) continue;
+        ++named;
+        EXPECT_TRUE(namesWord(upper(r.help.english), upper(keyName(r.key, r.mod))))
+            << r.help.english << " does not name " << keyName(r.key, r.mod);
+    }
+    EXPECT_GT(named, 30);
+}
+
+TEST(CommandHandlers, RunTheHandlerOfTheCommandWithTheKeysNumberAndShift) {
+    CommandHandlers handlers;
+    std::vector<std::string> ran;
+    handlers.on(Command::OpenWith, [&](const KeyPress& k) {
+        ran.push_back("open with " + std::to_string(k.number) + (k.shift ? " shift" : ""));
+    });
+    handlers.on(Command::Undo, [&](const KeyPress&) { ran.push_back("undo"); });
+    EXPECT_TRUE(handlers.run({Command::OpenWith, 3}, true));
+    EXPECT_TRUE(handlers.run({Command::Undo}, false));
+    EXPECT_FALSE(handlers.run({Command::NewFile}, false));
+    EXPECT_FALSE(handlers.run({}, false));
+    EXPECT_EQ(ran, (std::vector<std::string>{"open with 3 shift", "undo"}));
+    EXPECT_TRUE(handlers.has(Command::Undo));
+    EXPECT_FALSE(handlers.has(Command::NewFile));
+}
+
+TEST(CommandTable, KeyNames) {
+    EXPECT_EQ(keyName(Qt::Key_E, Mod::Alt), "Alt+E");
+    EXPECT_EQ(keyName(Qt::Key_1, Mod::Alt), "Alt+1");
+    EXPECT_EQ(keyName(Qt::Key_F5, Mod::Any), "F5");
+    EXPECT_EQ(keyName(Qt::Key_Escape, Mod::Any), "Esc");
+    EXPECT_EQ(keyName(Qt::Key_Return, Mod::Any), "Enter");
+    EXPECT_EQ(keyName(Qt::Key_Enter, Mod::Any), "Enter");
+    EXPECT_EQ(keyName(Qt::Key_Control, Mod::Any), "Ctrl");
+    EXPECT_EQ(keyName(Qt::Key_PageDown, Mod::Any), "PageDown");
+    EXPECT_EQ(keyName(Qt::Key_Backspace, Mod::Any), "Backspace");
+}
 
 TEST(TopPopup, EscWalksOutwardOneLayerAtATime) {
     PanelState s = with({&P::popular, &P::textViewer, &P::imageViewer, &P::filesBottom, &P::files,

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "base/message.h"
+#include "browser/key_table.h"
 
 namespace {
 
@@ -73,6 +74,9 @@ Catalog readCatalog() {
         for (auto m = caption.globalMatch(text); m.hasNext();)
             c.captions.insert(m.next().captured(1).toStdString());
     }
+    // The help's lines are messages too, kept as data in the command table.
+    for (const CommandRow& r : commandTable())
+        if (r.help.key) c.messages[r.help.key].push_back({r.help.english, "the command table"});
     return c;
 }
 
