@@ -328,7 +328,7 @@ const CommandRow kTable[] = {
          "Delete = move to the trash (if on in settings; else press twice to delete for good); "
          "Alt+U = undo"),
     blank(),
-    line("help-text-viewer-keys", "TEXT VIEWER HOTKEYS (after a click into the text):"),
+    line("help-text-viewer-keys", "TEXT VIEWER HOTKEYS (with the focus in the text):"),
     line("help-text-search",
          "/ or Ctrl+F = search (in the box: Ctrl+I = any case, Ctrl+R = regular expression)"),
     line("help-text-matches",
