@@ -12,8 +12,8 @@
 
 #include "base/message.h"
 #include "base/path_parts.h"
-#include "explorer/own_temp_files.h"
 #include "explorer/size_text.h"
+#include "io/own_temp_files.h"
 
 namespace {
 

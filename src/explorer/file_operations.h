@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "explorer/file_job.h"
-#include "explorer/file_system.h"
 #include "explorer/trash.h"
 #include "explorer/undo_log.h"
+#include "io/file_job.h"
+#include "io/file_system.h"
 
 // The seven ways the explorer changes the disk: rename, move, delete, add to bookmarks, MD5
 // digest, new file and new folder. Each acts on the explorer's selection as the window passes

@@ -12,7 +12,7 @@
 #include <immintrin.h>
 #endif
 
-#include "base/two_parts.h"
+#include "io/two_parts.h"
 #include "links/file_pieces.h"
 #include "links/upper_needle.h"
 #include "text/text.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "explorer/leavable_thread.h"
+#include "io/leavable_thread.h"
 
 // What one long job (a digest, a tree delete, a copy across devices) shares with the window:
 // the worker counts its progress here, the window reads the counts for its progress line and
