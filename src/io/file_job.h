@@ -23,9 +23,11 @@ struct JobControl {
     void add(int64_t n) { done.fetch_add(n, std::memory_order_relaxed); }
 };
 
-// Where long work runs: a digest, a tree delete, a copy across devices, an image export.
-// finish always runs on the thread that called start, so it may touch the model and the
-// window.
+// The job with a finish, one of the three ways this program starts a thread (beside the
+// leavable worker of leavable_thread.h and the split pass of two_parts.h). Long work runs here:
+// a digest, a tree delete, a copy across devices, an image export, a bookmark import or
+// export. finish always runs on the thread that called start, so it may touch the model and
+// the window.
 //
 // The contract every job keeps: its work looks at its own cancel flag between two steps (a
 // block, an entry, a row), so a cancel takes effect within one step; its finish runs once,

@@ -1,39 +1,62 @@
 #pragma once
 
 #include <exception>
-#include <optional>
 #include <system_error>
 #include <thread>
+#include <vector>
 
-// Runs first here and second on another thread at the same time, and returns when both have:
-// for a pass over many lines that splits into two parts which write to places of their own.
-// Without a thread to be had, second runs after first on this thread. An exception from
-// either part reaches the caller once both have ended.
+// The split pass, one of the three ways this program starts a thread (beside the job runner of
+// file_job.h and the leavable thread of leavable_thread.h). A pass over many lines, rows or
+// folders is cut into parts that write to places of their own; the parts run at once and the
+// call returns when every part has ended. Nothing outlives the call, so the parts may touch the
+// caller's locals, and nothing is cancelled from here: a part that may block for long (a read
+// on a network file system) runs inside a job or a leavable worker, which the call then holds.
+
+// Runs part(0) here and part(1) ... part(count - 1) each on a thread of its own at the same
+// time, and returns when all have. A part whose thread cannot be had runs here after part(0).
+// An exception from a part reaches the caller once every started part has ended.
+template <class Part>
+void runParts(int count, Part&& part) {
+    if (count <= 0) return;
+    std::vector<std::exception_ptr> failed(count);
+    std::vector<std::thread> others;
+    others.reserve(count - 1);
+    struct Join {
+        std::vector<std::thread>& threads;
+        ~Join() {
+            for (std::thread& t : threads)
+                if (t.joinable()) t.join();  // on the way out of a throw from this thread's part
+        }
+    } join{others};
+    int started = 1;
+    for (; started < count; ++started) {
+        try {
+            others.emplace_back([&part, &failed, i = started] {
+                try {
+                    part(i);
+                } catch (...) {
+                    failed[i] = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    part(0);
+    for (int i = started; i < count; ++i) part(i);
+    for (std::thread& t : others) t.join();
+    for (const std::exception_ptr& f : failed)
+        if (f) std::rethrow_exception(f);
+}
+
+// Runs first here and second on another thread at the same time, and returns when both have.
+// Without a thread to be had, second runs after first on this thread.
 template <class First, class Second>
 void runTwoParts(First&& first, Second&& second) {
-    std::exception_ptr secondFailed;
-    std::optional<std::thread> other;
-    try {
-        other.emplace([&] {
-            try {
-                second();
-            } catch (...) {
-                secondFailed = std::current_exception();
-            }
-        });
-    } catch (const std::system_error&) {
-        first();
-        second();
-        return;
-    }
-    struct Join {
-        std::optional<std::thread>& t;
-        ~Join() {
-            if (t) t->join();  // on the way out of a throw from first
-        }
-    } join{other};
-    first();
-    other->join();
-    other.reset();
-    if (secondFailed) std::rethrow_exception(secondFailed);
+    runParts(2, [&](int part) {
+        if (part == 0)
+            first();
+        else
+            second();
+    });
 }
