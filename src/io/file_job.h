@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "io/leavable_thread.h"
 
@@ -37,6 +38,17 @@ class JobRunner {
 public:
     virtual ~JobRunner() = default;
     virtual void start(std::function<void()> work, std::function<void()> finish) = 0;
+    // The typed form: work returns its outcome and finish takes it, so no caller keeps a slot
+    // of its own for the worker to write into. The outcome is handed over only when finish
+    // runs; one left behind goes with its work.
+    template <class R>
+    void start(std::function<R()> work, std::function<void(R)> finish) {
+        auto outcome = std::make_shared<std::optional<R>>();
+        start(
+            std::function<void()>([outcome, work = std::move(work)] { outcome->emplace(work()); }),
+            std::function<void()>(
+                [outcome, finish = std::move(finish)] { finish(std::move(**outcome)); }));
+    }
     // Waits for the work under way and runs its finish now instead of from the event loop:
     // for a caller that must show the outcome at once (tests among them).
     virtual void finishNow() {}
@@ -52,6 +64,7 @@ public:
 // Runs work and finish at once in the caller: unit tests and the benchmark.
 class InlineJobRunner : public JobRunner {
 public:
+    using JobRunner::start;
     void start(std::function<void()> work, std::function<void()> finish) override {
         work();
         finish();
@@ -67,6 +80,7 @@ public:
 // is dropped with the object.
 class ThreadJobRunner : public QObject, public JobRunner {
 public:
+    using JobRunner::start;
     ~ThreadJobRunner() override {
         cut();
         worker_.leaveBy(std::chrono::steady_clock::now() + kWorkerMoment);
