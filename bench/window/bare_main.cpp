@@ -14,21 +14,21 @@
 #include <QTextEdit>
 #include <QWidget>
 #include <cstring>
+#include <optional>
 
 #ifdef MURROWEN_FLOOR_WINDOW
 #include <fontconfig/fontconfig.h>
 
-#include "base/head_start.h"
+#include "io/two_parts.h"
 #endif
 
 int main(int argc, char** argv) {
     const bool textBox = argc > 1 && std::strcmp(argv[1], "--text-box") == 0;
 #ifdef MURROWEN_FLOOR_WINDOW
-    HeadStart fonts([] { FcInit(); });
-    QApplication app(argc, argv);
-    fonts.wait();
+    std::optional<QApplication> app;
+    runTwoParts([&] { app.emplace(argc, argv); }, [] { FcInit(); });
 #else
-    QApplication app(argc, argv);
+    std::optional<QApplication> app(std::in_place, argc, argv);
 #endif
     QWidget w;
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -40,5 +40,5 @@ int main(int argc, char** argv) {
         box->setGeometry(0, 62, 632, 45);
     }
     w.show();
-    return app.exec();
+    return app->exec();
 }

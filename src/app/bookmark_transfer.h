@@ -8,7 +8,7 @@
 
 #include "app/platform.h"
 #include "browser/browser_model.h"
-#include "explorer/file_job.h"
+#include "io/file_job.h"
 
 class QMimeData;
 class QTimer;

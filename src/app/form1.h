@@ -22,7 +22,7 @@
 #include "browser/browser_model.h"
 #include "browser/clipboard_capture.h"
 #include "browser/key_table.h"
-#include "explorer/file_job.h"
+#include "io/file_job.h"
 #include "settings/settings_editor.h"
 
 // The one main window. It owns the link browser and the chrome, builds their controls, runs

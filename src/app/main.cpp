@@ -10,16 +10,17 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 #include "app/form1.h"
 #include "app/platform_qt.h"
 #include "app/qt_translations.h"
 #include "app/quit_on_signals.h"
 #include "app/single_instance.h"
-#include "base/head_start.h"
 #include "base/message.h"
 #include "base/user_files.h"
 #include "browser/command_line.h"
+#include "io/two_parts.h"
 #include "links/link_file.h"
 #include "links/link_list.h"
 #include "links/message_translations.h"
@@ -181,12 +182,15 @@ int main(int argc, char** argv) {
     // Reading the font configuration is a good part of the way to the first window, and the
     // window needs it before it can show: the second core reads it while Qt connects to the
     // display, and Qt later finds it loaded.
-    HeadStart fonts([] { FcInit(); });
-    // Docks and Wayland find the menu entry, and its icon, by this name.
-    QGuiApplication::setDesktopFileName(QStringLiteral("murrowen"));
-    QApplication app(argc, argv);
-    useQtTranslations(app, QLocale::system());
-    fonts.wait();
+    std::optional<QApplication> app;
+    runTwoParts(
+        [&] {
+            // Docks and Wayland find the menu entry, and its icon, by this name.
+            QGuiApplication::setDesktopFileName(QStringLiteral("murrowen"));
+            app.emplace(argc, argv);
+            useQtTranslations(*app, QLocale::system());
+        },
+        [] { FcInit(); });
     std::string notes = where.note;
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         useTranslationsOf(linkFile);
@@ -214,11 +218,11 @@ int main(int argc, char** argv) {
     Form1.show();
     // After the first paint: drawing the icon loads the SVG engine, which the list need not
     // wait for.
-    QTimer::singleShot(0, &app, [&Form1, note = notes] {
+    QTimer::singleShot(0, &*app, [&Form1, note = notes] {
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/murrowen.svg")));
         if (!note.empty()) Form1.ShowTrayNotice(note);
     });
-    const int code = app.exec();
+    const int code = app->exec();
     boundExitWait(code, 3);
     return code;
 }

@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "explorer/file_system.h"
+#include "io/file_system.h"
 
 namespace {
 

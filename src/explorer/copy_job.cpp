@@ -10,8 +10,8 @@
 #include "base/message.h"
 #include "base/path_parts.h"
 #include "explorer/file_operations.h"
-#include "explorer/own_temp_files.h"
 #include "explorer/size_text.h"
+#include "io/own_temp_files.h"
 
 namespace {
 
@@ -264,14 +264,12 @@ void FileOperations::copyEntry(const FilesView& v) {
         hooks.notice(msg("not-a-folder", " Not a folder: {path}", {{"path", dest}}));
         return;
     }
-    auto result = std::make_shared<CopyOutcome>();
-    startJob(
+    startJob<CopyOutcome>(
         JobKind::Copy,
-        [fs = &fs_, from = v.selected, dest, result](JobControl& job) {
-            *result = copyInto(*fs, from, dest, job);
+        [fs = &fs_, from = v.selected, dest](JobControl& job) {
+            return copyInto(*fs, from, dest, job);
         },
-        [this, v, result] {
-            const CopyOutcome& r = *result;
+        [this, v](const CopyOutcome& r) {
             if (r.err == ECANCELED) {
                 hooks.notice(msg("copy-stopped", " Copy stopped; nothing was left behind."));
                 return;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "explorer/file_job.h"
-#include "explorer/file_system.h"
+#include "io/file_job.h"
+#include "io/file_system.h"
 
 // Copies a file, a symbolic link or a whole folder into another folder, keeping the name.
 //

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "explorer/file_system.h"
+#include "io/file_system.h"
 
 // What a path names on the disk.
 enum class EntryKind { Missing, Folder, File };

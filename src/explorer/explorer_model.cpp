@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "base/path_parts.h"
-#include "explorer/own_temp_files.h"
+#include "io/own_temp_files.h"
 #include "text/text.h"
 
 using namespace pathparts;

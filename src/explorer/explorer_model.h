@@ -9,11 +9,11 @@
 
 #include "base/path_parts.h"
 #include "explorer/entry_kind.h"
-#include "explorer/file_system.h"
 #include "explorer/files_list.h"
 #include "explorer/folder_totals.h"
 #include "explorer/folder_watch.h"
 #include "explorer/size_text.h"
+#include "io/file_system.h"
 #include "links/fav_record.h"
 #include "links/link_list.h"
 

@@ -12,8 +12,8 @@
 
 #include "base/message.h"
 #include "base/path_parts.h"
-#include "explorer/own_temp_files.h"
 #include "explorer/size_text.h"
+#include "io/own_temp_files.h"
 
 namespace {
 
@@ -323,22 +323,21 @@ void FileOperations::moveEntry(const FilesView& v) {
     } else if (e != EXDEV) {
         hooks.messageBox(movingFailed(reason(e)));
     } else {
-        auto result = std::make_shared<int>(0);
-        startJob(
+        startJob<int>(
             JobKind::Move,
-            [fs = &fs_, from = v.selected, target, result](JobControl& job) {
-                *result = moveAcross(*fs, from, target, job);
+            [fs = &fs_, from = v.selected, target](JobControl& job) {
+                return moveAcross(*fs, from, target, job);
             },
-            [this, v, target, result] {
-                if (*result == 0)
+            [this, v, target](int result) {
+                if (result == 0)
                     moved(v, target);
-                else if (*result == EEXIST)
+                else if (result == EEXIST)
                     hooks.notice(fileExists());
-                else if (*result == EAGAIN)
+                else if (result == EAGAIN)
                     hooks.messageBox(movingFailed(
                         msg("changed-while-copied", "the file changed while it was copied")));
                 else
-                    hooks.messageBox(movingFailed(reason(*result)));
+                    hooks.messageBox(movingFailed(reason(result)));
             });
     }
 }
@@ -372,25 +371,22 @@ std::string FileOperations::deleteEntry(const FilesView& v, const std::string& c
     if (fs_.stat(v.selected, st, Follow::NoLinks) != 0) return caption;  // nothing there
     const int after = v.index - 1 > 0 ? v.index - 1 : 0;
     if (st.isFolder && !st.isLink) {
-        auto result = std::make_shared<int>(0);
         // Stopped half way at the user's word: show what is left.
         onAbandon_ = [this, v] { hooks.loadFolder(v.folder, v.selected); };
-        startJob(
+        startJob<int>(
             JobKind::Delete,
-            [fs = &fs_, path = v.selected, result](JobControl& job) {
-                *result = removeTree(*fs, path, job);
-            },
-            [this, v, after, result] {
-                if (*result == 0) {
+            [fs = &fs_, path = v.selected](JobControl& job) { return removeTree(*fs, path, job); },
+            [this, v, after](int result) {
+                if (result == 0) {
                     hooks.loadFolder(v.folder, "");
                     hooks.selectEntry(after);
-                } else if (*result == ECANCELED) {
+                } else if (result == ECANCELED) {
                     // Stopped half way at the user's word: show what is left.
                     hooks.loadFolder(v.folder, v.selected);
                 } else {
                     hooks.messageBox(msg("error-deleting-folder",
                                          "Error deleting directory: {reason}",
-                                         {{"reason", reason(*result)}}));
+                                         {{"reason", reason(result)}}));
                 }
             });
         return caption;
@@ -415,21 +411,18 @@ void FileOperations::addToBookmarks(const FilesView& v) {
 
 void FileOperations::digest(const FilesView& v) {
     if (busy() || entrySize(v.selected) < 0) return;
-    auto result = std::make_shared<Digest>();
-    startJob(
+    startJob<Digest>(
         JobKind::Digest,
-        [fs = &fs_, path = v.selected, result](JobControl& job) {
-            *result = md5File(*fs, path, job);
-        },
-        [this, path = v.selected, result] {
-            if (result->err == ECANCELED) return;  // the user stopped it: nothing to say
+        [fs = &fs_, path = v.selected](JobControl& job) { return md5File(*fs, path, job); },
+        [this, path = v.selected](const Digest& result) {
+            if (result.err == ECANCELED) return;  // the user stopped it: nothing to say
             hooks.messageBox(
                 path + "\n\n" +
-                (result->err ? msg("cannot-read", "Cannot read: {reason}",
-                                   {{"reason", reason(result->err)}})
-                 : result->changed
+                (result.err
+                     ? msg("cannot-read", "Cannot read: {reason}", {{"reason", reason(result.err)}})
+                 : result.changed
                      ? msg("changed-while-read", "The file changed while it was read: no digest.")
-                     : msg("md5", "MD5: {digest}", {{"digest", result->hex}})));
+                     : msg("md5", "MD5: {digest}", {{"digest", result.hex}})));
         });
 }
 
@@ -485,19 +478,17 @@ void FileOperations::newFolder(const FilesView& v) {
 // ---------------------------------------------------------------------------------------------
 // Jobs
 
-void FileOperations::startJob(JobKind kind, std::function<void(JobControl&)> work,
-                              std::function<void()> finish) {
-    // Shared with the worker, which may outlive this object when it is left behind.
+std::shared_ptr<JobControl> FileOperations::beginJob(JobKind kind) {
     job_ = std::make_shared<JobControl>();
     kind_ = kind;
     hooks.jobStarted();
-    runner_->start([control = job_, work = std::move(work)] { work(*control); },
-                   [this, finish = std::move(finish)] {
-                       job_.reset();
-                       onAbandon_ = nullptr;
-                       hooks.jobFinished();
-                       finish();
-                   });
+    return job_;
+}
+
+void FileOperations::endJob() {
+    job_.reset();
+    onAbandon_ = nullptr;
+    hooks.jobFinished();
 }
 
 void FileOperations::cancel() {

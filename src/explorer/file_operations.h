@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "explorer/file_job.h"
-#include "explorer/file_system.h"
 #include "explorer/trash.h"
 #include "explorer/undo_log.h"
+#include "io/file_job.h"
+#include "io/file_system.h"
 
 // The seven ways the explorer changes the disk: rename, move, delete, add to bookmarks, MD5
 // digest, new file and new folder. Each acts on the explorer's selection as the window passes
@@ -158,8 +158,21 @@ public:
 private:
     enum class JobKind { Digest, Delete, Move, Copy };
 
-    void startJob(JobKind kind, std::function<void(JobControl&)> work,
-                  std::function<void()> finish);
+    // Runs work on the runner with this operation's JobControl and hands its outcome to
+    // finish, on this thread, once the job's end is told to the window.
+    template <class R>
+    void startJob(JobKind kind, std::function<R(JobControl&)> work, std::function<void(R)> finish) {
+        std::shared_ptr<JobControl> control = beginJob(kind);
+        runner_->start<R>([control, work = std::move(work)] { return work(*control); },
+                          [this, finish = std::move(finish)](R outcome) {
+                              endJob();
+                              finish(std::move(outcome));
+                          });
+    }
+    // A new JobControl, shared with the worker, which may outlive this object when it is left
+    // behind.
+    std::shared_ptr<JobControl> beginJob(JobKind kind);
+    void endJob();
     void moved(const FilesView& v, const std::string& target);
     // Records a step whose entry is now at `to`, as it is now.
     void remember(UndoStep::Kind kind, const std::string& from, const std::string& to);

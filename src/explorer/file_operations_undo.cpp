@@ -79,21 +79,20 @@ void FileOperations::undo() {
         return;
     }
     // Moved back across file systems: a copy, on the worker like the move itself.
-    auto result = std::make_shared<int>(0);
-    startJob(
+    startJob<int>(
         JobKind::Move,
-        [fs = &fs_, from = step.to, to = step.from, result](JobControl& job) {
-            *result = moveAcross(*fs, from, to, job);
+        [fs = &fs_, from = step.to, to = step.from](JobControl& job) {
+            return moveAcross(*fs, from, to, job);
         },
-        [this, step, result] {
-            if (*result == 0) {
+        [this, step](int result) {
+            if (result == 0) {
                 hooks.loadFolder(pathparts::folderString(step.from), step.from);
                 hooks.notice(undoneMove(pathparts::nameString(step.from)));
                 return;
             }
             // Nothing moved: the step can be tried again.
             undoLog.record(step);
-            hooks.notice(*result == EEXIST ? undoTaken(pathparts::nameString(step.from))
-                                           : undoFailed(fileErrorText(*result)));
+            hooks.notice(result == EEXIST ? undoTaken(pathparts::nameString(step.from))
+                                          : undoFailed(fileErrorText(result)));
         });
 }

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <iterator>
+#include <thread>
 #include <unordered_set>
 
 #include "explorer/size_text.h"
+#include "io/two_parts.h"
 
 namespace totals_detail {
 
@@ -193,10 +195,7 @@ void Walk::work() {
 
 void Walk::run(int threads) {
     if (threads <= 0) threads = std::clamp(int(std::thread::hardware_concurrency()), 2, 8);
-    std::vector<std::thread> helpers;
-    for (int i = 1; i < threads; ++i) helpers.emplace_back([this] { work(); });
-    work();
-    for (std::thread& t : helpers) t.join();
+    runParts(threads, [this](int) { work(); });
     if (!cancelled.load()) finished.store(true);
 }
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "explorer/file_system.h"
-#include "explorer/leavable_thread.h"
+#include "io/file_system.h"
+#include "io/leavable_thread.h"
 
 // What a folder's whole tree holds: every file's bytes, the files and the folders at every
 // depth, the folder itself not counted.

@@ -10,7 +10,7 @@
 #include <climits>
 #include <string_view>
 
-#include "explorer/own_temp_files.h"
+#include "io/own_temp_files.h"
 
 namespace {
 

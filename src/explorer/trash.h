@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "explorer/file_system.h"
+#include "io/file_system.h"
 
 // The desktop trash as the freedesktop.org desktops share it, so a file moved there shows in
 // every other program's trash and can be put back from there too.

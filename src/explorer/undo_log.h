@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "explorer/file_system.h"
+#include "io/file_system.h"
 
 // What this session can take back: the explorer's renames, moves, trash moves, new files and
 // new folders, and the link deletions and edits of the browser. Each undo takes back the latest

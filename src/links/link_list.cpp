@@ -12,7 +12,7 @@
 #include <immintrin.h>
 #endif
 
-#include "base/two_parts.h"
+#include "io/two_parts.h"
 #include "links/file_pieces.h"
 #include "links/upper_needle.h"
 #include "text/text.h"
@@ -721,19 +721,14 @@ std::vector<int> LinkList::indexesContaining(std::string_view upperNeedle) const
         // Should the second core be unavailable, or its half run out of memory, this thread
         // scans it. The helper is joined on every way out, a throw from this half included.
         bool highDone = false;
-        std::optional<std::jthread> high;
-        try {
-            high.emplace([&] {
-                try {
-                    collect(half, slotCount, foundHigh);
-                    highDone = true;
-                } catch (const std::bad_alloc&) {
-                }
-            });
-        } catch (const std::system_error&) {
-        }
-        collect(0, half, found);
-        high.reset();
+        runTwoParts([&] { collect(0, half, found); },
+                    [&] {
+                        try {
+                            collect(half, slotCount, foundHigh);
+                            highDone = true;
+                        } catch (const std::bad_alloc&) {
+                        }
+                    });
         if (!highDone) {
             foundHigh.clear();
             collect(half, slotCount, foundHigh);

@@ -5,7 +5,7 @@
 #include <random>
 #include <utility>
 
-#include "base/two_parts.h"
+#include "io/two_parts.h"
 #include "links/link_list.h"
 #include "text/text.h"
 

@@ -1,5 +1,6 @@
 #include "transfer/bookmark_html.h"
 
+#include "io/two_parts.h"
 #include "text/byte_codes.h"
 #include "transfer/link_tag.h"
 
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <exception>
 #include <optional>
-#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -619,9 +619,16 @@ BookmarkHtmlResult parseBookmarkHtmlInTwo(std::string_view content, size_t at,
     BookmarkHtmlResult secondResult;
     bool secondHeld = false;
     std::exception_ptr secondFailed;
-    std::optional<std::thread> helper;
-    try {
-        helper.emplace([&] {
+    bool landed = false;
+    BookmarkHtmlResult firstResult;
+    // Both parts have ended when this returns, a throw from the first included. Without a
+    // second thread the second part reads after the first, to the same outcome.
+    runTwoParts(
+        [&] {
+            landed = first.readUntil(at, false);
+            firstResult = first.finish();
+        },
+        [&] {
             try {
                 second.followShapeOnly();
                 if (!second.readUntil(at, true)) return;
@@ -633,21 +640,7 @@ BookmarkHtmlResult parseBookmarkHtmlInTwo(std::string_view content, size_t at,
                 secondFailed = std::current_exception();
             }
         });
-    } catch (const std::system_error&) {
-        return parseBookmarkHtml(content, onFirst, progressFirst);
-    }
-    // Joined on every way out, a throw from this part included.
-    struct Join {
-        std::optional<std::thread>& t;
-        ~Join() {
-            if (t) t->join();
-        }
-    } join{helper};
-    const bool landed = first.readUntil(at, false);
-    BookmarkHtmlResult firstResult = first.finish();
     if (!landed) return firstResult;  // read to the end, the split passed inside some markup
-    helper->join();
-    helper.reset();
     if (secondFailed) std::rethrow_exception(secondFailed);
     if (!secondHeld) return firstResult;  // cannot be: both stopped at the same place
     secondUsed = true;

@@ -10,7 +10,7 @@
 #include "base/big_alloc.h"
 #include "base/fd_closed_at_end.h"
 #include "base/message.h"
-#include "base/two_parts.h"
+#include "io/two_parts.h"
 #include "links/link_file.h"
 #include "transfer/bookmark_html.h"
 #include "transfer/browser_profiles.h"

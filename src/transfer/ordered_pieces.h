@@ -3,10 +3,10 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
-#include <optional>
-#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "io/two_parts.h"
 
 // Work cut into numbered pieces, made on two threads and handed on in order on the calling
 // thread: while one piece goes to the disk, the next ones are being made, and the second
@@ -49,48 +49,59 @@ bool makePiecesInOrder(size_t count, Make&& make, Take&& take, Stopped&& stopped
         changed.notify_all();
     };
     auto mayMake = [&] { return next < end && next < taken + window; };
-    std::optional<std::thread> helper;
-    try {
-        helper.emplace([&] {
-            std::unique_lock<std::mutex> lock(m);
-            for (;;) {
-                changed.wait(lock, [&] { return halt || next >= end || mayMake(); });
-                if (halt || next >= end) return;
-                makeOne(next++, 1, lock);
-            }
-        });
-    } catch (const std::system_error&) {
-        // No second thread to be had: this one makes every piece.
-    }
     bool ok = true;
-    {
-        std::unique_lock<std::mutex> lock(m);
-        while (taken < end) {
-            if (stopped()) {
-                ok = false;
-                break;
-            }
-            const size_t at = taken % window;
-            if (ready[at]) {
-                lock.unlock();
-                const bool took = take(taken, ring[at]);
-                lock.lock();
-                if (!took) {
+    // The second part makes pieces; the first takes them in order and makes one itself when
+    // the second is behind (or there is no second thread: then the first makes every piece).
+    // The first part's end, and a throw from either, halts the other, so neither waits for
+    // the other forever.
+    auto halted = [&] {
+        std::lock_guard<std::mutex> lock(m);
+        halt = true;
+        changed.notify_all();
+    };
+    runTwoParts(
+        [&] {
+            struct Halt {
+                decltype(halted)& h;
+                ~Halt() { h(); }
+            } halting{halted};
+            std::unique_lock<std::mutex> lock(m);
+            while (taken < end && !halt) {
+                if (stopped()) {
                     ok = false;
                     break;
                 }
-                ready[at] = 0;
-                ++taken;
-                changed.notify_all();
-            } else if (mayMake()) {
-                makeOne(next++, 0, lock);
-            } else {
-                changed.wait(lock);
+                const size_t at = taken % window;
+                if (ready[at]) {
+                    lock.unlock();
+                    const bool took = take(taken, ring[at]);
+                    lock.lock();
+                    if (!took) {
+                        ok = false;
+                        break;
+                    }
+                    ready[at] = 0;
+                    ++taken;
+                    changed.notify_all();
+                } else if (mayMake()) {
+                    makeOne(next++, 0, lock);
+                } else {
+                    changed.wait(lock);
+                }
             }
-        }
-        halt = true;
-        changed.notify_all();
-    }
-    if (helper) helper->join();
+        },
+        [&] {
+            try {
+                std::unique_lock<std::mutex> lock(m);
+                for (;;) {
+                    changed.wait(lock, [&] { return halt || next >= end || mayMake(); });
+                    if (halt || next >= end) return;
+                    makeOne(next++, 1, lock);
+                }
+            } catch (...) {
+                halted();
+                throw;
+            }
+        });
     return ok;
 }

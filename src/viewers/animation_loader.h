@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "explorer/leavable_thread.h"
+#include "io/leavable_thread.h"
 #include "viewers/resample.h"
 
 // An animation to play: the frames of path, turned by turns, each on the background and

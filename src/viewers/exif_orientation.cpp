@@ -7,7 +7,7 @@
 #include <array>
 #include <cerrno>
 
-#include "explorer/file_system.h"
+#include "io/file_system.h"
 
 namespace {
 

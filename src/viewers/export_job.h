@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "explorer/file_job.h"
+#include "io/file_job.h"
 #include "viewers/image_export.h"
 
 // One image export at a time on a JobRunner, the same way the file operations run their long

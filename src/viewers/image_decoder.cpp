@@ -16,7 +16,7 @@
 
 #include "base/message.h"
 #include "base/path_parts.h"
-#include "explorer/file_system.h"
+#include "io/file_system.h"
 #include "viewers/image_turn.h"
 #include "viewers/image_viewer.h"
 

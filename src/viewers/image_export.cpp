@@ -19,8 +19,8 @@
 
 #include "base/message.h"
 #include "base/path_parts.h"
-#include "base/two_parts.h"
-#include "explorer/own_temp_files.h"
+#include "io/own_temp_files.h"
+#include "io/two_parts.h"
 #include "viewers/image_turn.h"
 #include "viewers/jpeg_rows.h"
 #include "viewers/png_writer.h"

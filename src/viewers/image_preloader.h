@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "explorer/leavable_thread.h"
+#include "io/leavable_thread.h"
 #include "viewers/image_decoder.h"
 
 // One picture to show: a file fitted into a surface, transparent areas on a colour.

@@ -8,7 +8,7 @@
 #include <csetjmp>
 #include <cstdio>
 
-#include "explorer/file_system.h"
+#include "io/file_system.h"
 #include "viewers/image_decoder.h"
 
 // libjpeg's header wants size_t and FILE declared before it.

@@ -383,7 +383,7 @@ void LineIndex::append(LineIndex& other) {
 
 void LineIndex::startWorker() {
     if (worker_.joinable() || progress().complete || cancelled()) return;
-    worker_ = std::thread([this] {
+    worker_ = LeavableThread([this] {
         // Two halves on two threads, when the file is large: the second starts at a line
         // start, so both find exactly the starts one scan would.
         const uint64_t half = halfway();

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "io/leavable_thread.h"
 #include "viewers/text_source.h"
 
 // Where the row blocks of a text file begin. A block is a line (LF, CR LF and a lone CR all
@@ -153,7 +153,7 @@ private:
     std::atomic<bool> cancel_{false};
     const std::atomic<bool>* parentCancel_ = nullptr;  // the first half's, in the second half
     bool cancelled() const { return cancel_ || (parentCancel_ && *parentCancel_); }
-    std::thread worker_;
+    LeavableThread worker_;              // always joined: its work touches this object
     std::unique_ptr<LineIndex> second_;  // the other half, while it is being scanned
 };
 

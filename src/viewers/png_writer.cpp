@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "base/two_parts.h"
+#include "io/two_parts.h"
 
 namespace {
 

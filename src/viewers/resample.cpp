@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/two_parts.h"
+#include "io/two_parts.h"
 
 AxisWeights axisWeights(int from, int to) {
     AxisWeights a;

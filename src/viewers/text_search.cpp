@@ -458,7 +458,7 @@ void TextSearch::wait() {
 
 void TextSearch::start() {
     if (worker_.joinable()) return;
-    worker_ = std::thread([this] { run(); });
+    worker_ = LeavableThread([this] { run(); });
 }
 
 bool TextSearch::extend(uint64_t newTotal) {

@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "io/leavable_thread.h"
 #include "viewers/text_source.h"
 
 // What the user searches a text file for.
@@ -159,7 +159,7 @@ private:
     mutable std::mutex mutex_;
     Progress published_;
     std::atomic<bool> cancel_{false};
-    std::thread worker_;
+    LeavableThread worker_;  // always joined: its work touches this object
 };
 
 // A match's byte range in the file.

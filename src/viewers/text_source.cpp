@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "explorer/file_system.h"
+#include "io/file_system.h"
 
 TextSource::TextSource(const std::string& path) {
     // Never waits in the open (a named pipe given a text name), and refuses what has no size

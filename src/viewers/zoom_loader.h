@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "explorer/leavable_thread.h"
+#include "io/leavable_thread.h"
 #include "viewers/image_decoder.h"
 #include "viewers/resample.h"
 

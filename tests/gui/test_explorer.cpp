@@ -13,8 +13,8 @@
 
 #include "app/platform_qt.h"
 #include "base/path_parts.h"
-#include "explorer/faulty_file_system.h"
 #include "explorer_fixture.h"
+#include "io/faulty_file_system.h"
 #include "text/text.h"
 
 TEST_F(ExplorerWindowTest, RightKeyOpensTheFolderBookmarkAndBookmarksItsFolders) {

@@ -7,8 +7,8 @@
 
 #include "../unit/thread_end.h"
 #include "browser/link_painter.h"
-#include "explorer/faulty_file_system.h"
 #include "explorer_fixture.h"
+#include "io/faulty_file_system.h"
 
 namespace {
 

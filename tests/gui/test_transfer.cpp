@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "browser_fixture.h"
-#include "explorer/file_job.h"
+#include "io/file_job.h"
 #include "transfer/bookmark_export.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "explorer/faulty_file_system.h"
 #include "explorer/file_operations.h"
 #include "file_bytes.h"
+#include "io/faulty_file_system.h"
 #include "temp_folder.h"
 
 namespace {

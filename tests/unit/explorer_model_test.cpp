@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "explorer/faulty_file_system.h"
+#include "io/faulty_file_system.h"
 #include "model_fixture.h"
 
 namespace {

@@ -21,10 +21,10 @@
 #include <sstream>
 #include <thread>
 
-#include "explorer/faulty_file_system.h"
 #include "explorer/size_text.h"
 #include "file_bytes.h"
 #include "gui_app.h"
+#include "io/faulty_file_system.h"
 #include "temp_tree.h"
 #include "tmpfs_mount.h"
 

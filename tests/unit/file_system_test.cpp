@@ -1,4 +1,4 @@
-#include "explorer/file_system.h"
+#include "io/file_system.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <map>
 
-#include "explorer/faulty_file_system.h"
+#include "io/faulty_file_system.h"
 #include "temp_tree.h"
 
 namespace {

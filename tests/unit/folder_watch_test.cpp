@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "explorer/own_temp_files.h"
 #include "gui_app.h"
+#include "io/own_temp_files.h"
 #include "temp_folder.h"
 
 namespace {

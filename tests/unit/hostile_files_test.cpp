@@ -22,12 +22,12 @@
 #include <thread>
 #include <vector>
 
-#include "explorer/faulty_file_system.h"
-#include "explorer/file_job.h"
 #include "explorer/file_operations.h"
 #include "explorer/folder_totals.h"
 #include "file_bytes.h"
 #include "gui_app.h"
+#include "io/faulty_file_system.h"
+#include "io/file_job.h"
 #include "temp_folder.h"
 #include "thread_end.h"
 #include "viewers/image_decoder.h"

@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "child_process.h"
-#include "explorer/own_temp_files.h"
 #include "image_fixture.h"
+#include "io/own_temp_files.h"
 #include "viewers/png_writer.h"
 
 namespace {

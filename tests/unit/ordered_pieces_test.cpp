@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,39 @@ TEST(OrderedPieces, TakesEachPieceOnceInOrderAndStopsWhereTold) {
         for (size_t k = 0; k < taken.size(); ++k) EXPECT_EQ(taken[k], k) << c.what;
         // No piece is made far past the last one wanted.
         EXPECT_LE(madeBy[0] + madeBy[1], c.taken + 5) << c.what;
+    }
+}
+
+// A throw from making a piece (on either thread) or from taking one reaches the caller, once
+// both threads have left: the other side is halted rather than left waiting for a piece.
+TEST(OrderedPieces, AThrowFromMakeOrTakeReachesTheCaller) {
+    for (const bool inMake : {true, false}) {
+        std::vector<size_t> taken;
+        try {
+            makePiecesInOrder<NumberedPiece>(
+                200,
+                [&](size_t k, NumberedPiece& p, int) {
+                    if (inMake && k == 5) throw std::runtime_error("no room for the piece");
+                    p.number = k;
+                    return true;
+                },
+                [&](size_t k, NumberedPiece&) {
+                    if (!inMake && k == 5) throw std::runtime_error("the disk went away");
+                    taken.push_back(k);
+                    return true;
+                },
+                [] { return false; });
+            ADD_FAILURE() << "no exception, " << (inMake ? "make" : "take");
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), inMake ? "no room for the piece" : "the disk went away");
+        }
+        // Taken in order up to the failed piece; a failed make may halt the taking earlier.
+        if (inMake) {
+            ASSERT_LE(taken.size(), 5u);
+            for (size_t k = 0; k < taken.size(); ++k) EXPECT_EQ(taken[k], k);
+        } else {
+            EXPECT_EQ(taken, (std::vector<size_t>{0, 1, 2, 3, 4}));
+        }
     }
 }
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <vector>
 
-#include "explorer/faulty_file_system.h"
+#include "io/faulty_file_system.h"
 #include "temp_tree.h"
 #include "tmpfs_mount.h"
 

@@ -10,9 +10,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "explorer/faulty_file_system.h"
 #include "explorer/file_operations.h"
 #include "explorer/undo_log.h"
+#include "io/faulty_file_system.h"
 #include "temp_tree.h"
 #include "tmpfs_mount.h"
 

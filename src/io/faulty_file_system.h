@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "explorer/file_system.h"
+#include "io/file_system.h"
 
 // The real disk with chosen calls made to fail, for tests: an unreadable folder, an entry
 // that vanished, a rename that loses a race, a delete that stops half way. Running as root

@@ -1,4 +1,4 @@
-#include "explorer/file_system.h"
+#include "io/file_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>

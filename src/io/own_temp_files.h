@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/own_temp_name.h"
-#include "explorer/file_system.h"
+#include "io/file_system.h"
 
 // A temporary file of ours (base/own_temp_name.h) left behind by a killed run is removed when
 // its folder is listed.

@@ -11,11 +11,15 @@
 // How long an owner going away waits for a cancelled worker before leaving it behind.
 inline constexpr std::chrono::milliseconds kWorkerMoment{250};
 
-// A worker thread its owner may leave behind. A cancelled worker normally ends at its next
-// step, but one held in a system call (a pipe nobody writes to, a network mount that went
-// away) would hold the window or the program's exit forever if it were joined. So the owner
-// waits a moment and then lets it go: the work must keep everything it touches alive itself
-// (shared state, never the owner's members).
+// The leavable worker, one of the three ways this program starts a thread (beside the job
+// runner of file_job.h and the split pass of two_parts.h): a worker that may be left in a
+// blocked call. A cancelled worker normally ends at its next step, but one held in a system
+// call (a pipe nobody writes to, a network mount that went away) would hold the window or the
+// program's exit forever if it were joined. So the owner waits a moment (kWorkerMoment) and
+// then lets it go: the work must keep everything it touches alive itself (shared state, never
+// the owner's members). An owner whose work does touch its members (the text viewer's line
+// index and search) joins instead, every time, before it goes; that wait is at most one read
+// after its cancel, and the program's exit bounds even that (main.cpp).
 class LeavableThread {
 public:
     LeavableThread() = default;

@@ -1,4 +1,4 @@
-#include "explorer/own_temp_files.h"
+#include "io/own_temp_files.h"
 
 #include <sys/stat.h>
 

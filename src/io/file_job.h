@@ -7,8 +7,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
-#include "explorer/leavable_thread.h"
+#include "io/leavable_thread.h"
 
 // What one long job (a digest, a tree delete, a copy across devices) shares with the window:
 // the worker counts its progress here, the window reads the counts for its progress line and
@@ -23,9 +24,11 @@ struct JobControl {
     void add(int64_t n) { done.fetch_add(n, std::memory_order_relaxed); }
 };
 
-// Where long work runs: a digest, a tree delete, a copy across devices, an image export.
-// finish always runs on the thread that called start, so it may touch the model and the
-// window.
+// The job with a finish, one of the three ways this program starts a thread (beside the
+// leavable worker of leavable_thread.h and the split pass of two_parts.h). Long work runs here:
+// a digest, a tree delete, a copy across devices, an image export, a bookmark import or
+// export. finish always runs on the thread that called start, so it may touch the model and
+// the window.
 //
 // The contract every job keeps: its work looks at its own cancel flag between two steps (a
 // block, an entry, a row), so a cancel takes effect within one step; its finish runs once,
@@ -35,6 +38,17 @@ class JobRunner {
 public:
     virtual ~JobRunner() = default;
     virtual void start(std::function<void()> work, std::function<void()> finish) = 0;
+    // The typed form: work returns its outcome and finish takes it, so no caller keeps a slot
+    // of its own for the worker to write into. The outcome is handed over only when finish
+    // runs; one left behind goes with its work.
+    template <class R>
+    void start(std::function<R()> work, std::function<void(R)> finish) {
+        auto outcome = std::make_shared<std::optional<R>>();
+        start(
+            std::function<void()>([outcome, work = std::move(work)] { outcome->emplace(work()); }),
+            std::function<void()>(
+                [outcome, finish = std::move(finish)] { finish(std::move(**outcome)); }));
+    }
     // Waits for the work under way and runs its finish now instead of from the event loop:
     // for a caller that must show the outcome at once (tests among them).
     virtual void finishNow() {}
@@ -50,6 +64,7 @@ public:
 // Runs work and finish at once in the caller: unit tests and the benchmark.
 class InlineJobRunner : public JobRunner {
 public:
+    using JobRunner::start;
     void start(std::function<void()> work, std::function<void()> finish) override {
         work();
         finish();
@@ -65,6 +80,7 @@ public:
 // is dropped with the object.
 class ThreadJobRunner : public QObject, public JobRunner {
 public:
+    using JobRunner::start;
     ~ThreadJobRunner() override {
         cut();
         worker_.leaveBy(std::chrono::steady_clock::now() + kWorkerMoment);
