@@ -249,6 +249,7 @@ std::string fillCode(const std::string& w, size_t from, Shell shell, const Entry
             case Ctx::Sub:
             case Ctx::Brace:
             case Ctx::Arith:
+                // One case per construct, so two that do the same stay two (NOLINTs below).
                 if (c == '\\') {
                     if (i + 1 < w.size()) take();
                 } else if (c == '\'') {
