@@ -5,7 +5,7 @@ JOBS := $(shell nproc)
 SANITIZED_TESTS := cmake --build $$dir -j$(JOBS) --target unit_tests gui_tests && \
 	cd $$dir && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS) -R '^(unit|gui)$$'
 
-.PHONY: deps build run test test-asan test-tsan bench format format-check clean
+.PHONY: deps build run test tidy-changed test-asan test-tsan bench format format-check clean
 
 deps:
 	@bash scripts/install-deps
@@ -18,9 +18,14 @@ run: build
 	@[ -e $(BUILD)/links.txt ] || cp dist/links.txt $(BUILD)/links.txt
 	./$(BUILD)/murrowen
 
-# Unformatted code fails the tests before anything is built.
-test: format-check build
+# Unformatted code fails the tests before anything is built; clang-tidy findings on the
+# changed lines fail them after the build.
+test: format-check build tidy-changed
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+
+# clang-tidy (.clang-tidy) on the lines changed against origin/main, or the last commit.
+tidy-changed: deps
+	bash scripts/tidy-changed
 
 # AddressSanitizer with LeakSanitizer, and UndefinedBehaviorSanitizer.
 test-asan: deps
@@ -48,4 +53,4 @@ format-check: deps
 	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan
+	rm -rf $(BUILD) build-asan build-tsan build-tidy

@@ -14,7 +14,8 @@ bool ExplorerPane::openWithOn() const {
 void ExplorerPane::OpenWith(int n) {
     if (isHidden()) return;
     const std::string key = openWithKey(n);
-    const std::string fkey = "F" + std::to_string(6 + n);
+    // Appended, not prefixed: GCC 12 takes an insert at the front for an overflow.
+    const std::string fkey = std::string("F").append(std::to_string(6 + n));
     const std::string tmpl = env_.links.valueOf(key);
     if (text::trimControl(tmpl).empty()) {
         notice(msg("open-with-none",

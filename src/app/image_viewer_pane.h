@@ -139,6 +139,9 @@ private:
     int64_t clockMs() const;
 
     struct Animation {
+        // Provided, not implicit: clang cannot make the implicit one for std::optional before
+        // the enclosing class ends, where the initializers below are read.
+        Animation() {}
         FramePlayer player;
         AnimationFrame frame;     // on show; null before the first decoded frame
         bool stepWanted = false;  // "." pressed before the next frame was decoded

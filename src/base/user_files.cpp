@@ -154,7 +154,10 @@ int entryOwner(const std::string& entry) {
     if (::lstat(entry.c_str(), &st) != 0) return errno == ENOENT ? 0 : -1;
     std::string content;
     if (!readAll(entry, content)) return -1;
-    return content.find(std::string("\n") + kMarker + "\n") != std::string::npos ? 1 : -1;
+    // Appended piece by piece: GCC 12 takes the joins of temporaries for an overflow.
+    std::string line = "\n";
+    line.append(kMarker).append("\n");
+    return content.find(line) != std::string::npos ? 1 : -1;
 }
 
 }  // namespace
@@ -213,7 +216,7 @@ MenuEntryResult installMenuEntry(const std::string& dataHome, const std::string&
         entry += '\n';
         at = end + 1;
     }
-    entry += std::string(kMarker) + "\n";
+    entry.append(kMarker).append("\n");
     if (!makeFolders(p.apps))
         return {false, msg("cannot-create", "Cannot create {path}: {reason}",
                            {{"path", p.apps}, {"reason", errnoText(errno)}})};

@@ -190,6 +190,7 @@ bool startsShellWord(const std::string& out, size_t from) {
 
 // One word of shell code with each placeholder's value quoted for where it stands. error
 // tells why a placeholder stands where no quoting is sure to hold.
+// NOLINTNEXTLINE(readability-function-size): one pass over the word, its state shared
 std::string fillCode(const std::string& w, size_t from, Shell shell, const Entry& e, bool& used,
                      std::string& error) {
     const bool posix = shell == Shell::Posix;
@@ -248,6 +249,7 @@ std::string fillCode(const std::string& w, size_t from, Shell shell, const Entry
             case Ctx::Sub:
             case Ctx::Brace:
             case Ctx::Arith:
+                // One case per construct, so two that do the same stay two (NOLINTs below).
                 if (c == '\\') {
                     if (i + 1 < w.size()) take();
                 } else if (c == '\'') {
@@ -271,11 +273,12 @@ std::string fillCode(const std::string& w, size_t from, Shell shell, const Entry
                     dollar = code;
                 } else if (c == '`' && posix) {
                     st.push_back({Ctx::Backtick});
-                } else if (c == '<' && next(i) == '<' && posix) {
+                } else if (c == '<' && next(i) == '<' && posix) {  // NOLINT(bugprone-branch-clone)
                     lost = true;
                 } else if (c == '(' && !posix && code) {
                     st.push_back({Ctx::Sub});  // fish's (command)
-                } else if (c == '(' && (ctx == Ctx::Sub || ctx == Ctx::Arith)) {
+                } else if (c == '(' && (ctx == Ctx::Sub ||
+                                        ctx == Ctx::Arith)) {  // NOLINT(bugprone-branch-clone)
                     ++st.back().depth;
                 } else if (c == ')' && (ctx == Ctx::Sub || ctx == Ctx::Arith)) {
                     if (st.back().depth > 0) {

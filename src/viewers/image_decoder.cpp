@@ -285,13 +285,15 @@ DecodeResult ImageDecoder::decodeFit(const std::string& path, QSize surface, QRg
     return failed(DecodeStatus::TooLarge, tooLarge(fit));
 }
 
+// The device is held through its base: Open is a member of a class with linkage, and a
+// member of this file's own FdDevice type would give it one it cannot have.
 struct FrameReader::Open {
-    Open(int fd, const std::atomic<bool>* cancel) : device(fd, cancel) {
-        device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        reader.setDevice(&device);
+    Open(int fd, const std::atomic<bool>* cancel) : device(std::make_unique<FdDevice>(fd, cancel)) {
+        device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        reader.setDevice(device.get());
         reader.setAutoTransform(true);
     }
-    FdDevice device;
+    std::unique_ptr<QIODevice> device;
     QImageReader reader;
 };
 
@@ -303,7 +305,7 @@ FrameReader::FrameReader(const std::string& path, const std::atomic<bool>* cance
         return;
     }
     open_ = std::make_unique<Open>(fd, cancel);
-    if (!readableAsNamed(open_->reader, open_->device, path)) {
+    if (!readableAsNamed(open_->reader, *open_->device, path)) {
         failure_ = cannotReadImage(open_->reader.errorString());
         open_.reset();
     } else if (const QSize raw = open_->reader.format() == "gif"

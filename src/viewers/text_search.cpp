@@ -648,8 +648,9 @@ std::vector<MatchFound> matchesInLine(const TextSource& source, const TextMatche
         const size_t lf = firstLf(bytes, e);
         const bool ended = lf != std::string::npos || short_;
         if (lf != std::string::npos) bytes.resize(lf);
+        // erase, not resize: it only shortens, where GCC 12 reads resize's growth as an overflow.
         if (ended && bytes.size() >= unit && unitAt2(bytes, bytes.size() - unit, e) == '\r')
-            bytes.resize(bytes.size() - unit);
+            bytes.erase(bytes.size() - unit);
         // Matches near the end of a piece are taken from the next one, which sees past them.
         const uint64_t acceptTo = ended ? to : std::min(to, p + bytes.size() - kContext);
         for (const auto& [a, b] : matcher.matches(bytes, e)) {

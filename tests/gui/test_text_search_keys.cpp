@@ -373,7 +373,8 @@ class WindowSearchKeysTest : public FormTest {
 protected:
     void SetUp() override {
         std::vector<std::string> lines = sampleLinks();
-        lines.push_back("yes^-settings-Enable-Text-Viewer-Keys");
+        // Made in place: GCC 12 misreads the move of a short string into the vector.
+        lines.emplace_back("yes^-settings-Enable-Text-Viewer-Keys");
         writeLinks(lines);
         start();
     }

@@ -148,6 +148,10 @@ std::string exportedBody(const std::string& html) {
 // one in a folder are written as they are read, the rest after placing them among the
 // folders: both ways give the bytes of the one-line-at-a-time export above, across many
 // pieces, and a long list counts as its lines do.
+// GCC 12 misreads the moves of short strings into these vectors.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
 TEST(BookmarkExport, ListsOfManyPiecesGiveTheBytesOfTheirLines) {
     const LocalZone utc("UTC0");
     std::vector<std::string> shapes;  // every shape whose Tag names no folder
@@ -209,6 +213,7 @@ TEST(BookmarkExport, FoldersFirstMetLatePlaceTheLinesAfterThem) {
     EXPECT_EQ(counts.exported, 20000);
     EXPECT_EQ(counts.skipped, 0);
 }
+#pragma GCC diagnostic pop
 
 // The texts that grow most when written: every byte of an address, title, tag and folder an
 // entity, every byte of a local path percent-encoded, deep in folders.

@@ -107,14 +107,24 @@ TEST_F(FolderWatchTest, ChangesWaitUntilTaken) {
 
 TEST_F(FolderWatchTest, ABurstIsOneReportAndTooManyNamesAreAll) {
     ASSERT_TRUE(w.watch(root));
+// GCC 12 takes a prefix put before a number for an overflow.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wrestrict"
     for (int i = 0; i < 20; ++i) touch("f" + std::to_string(i));
+#pragma GCC diagnostic pop
     w.readEvents();
     EXPECT_EQ(fire(), 1);
     EXPECT_EQ(w.takeChanges().names.size(), 20u);
 
     w.setMaxNames(100);
     const int many = 150;
+// GCC 12 takes a prefix put before a number for an overflow.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wrestrict"
     for (int i = 0; i < many; ++i) touch("g" + std::to_string(i));
+#pragma GCC diagnostic pop
     EXPECT_TRUE(w.readEvents());
     EXPECT_EQ(fire(), 1);
     const FolderChanges ch = w.takeChanges();

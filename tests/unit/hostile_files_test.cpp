@@ -205,12 +205,17 @@ TEST_F(HostileTest, ASwapperRacingTheDeleteNeverTouchesTheOutside) {
 
 TEST_F(HostileTest, LinksThatBranchAreWalkedOnce) {
     // 31 folders, each with two links to the next: 2^31 paths, 31 folders.
+// GCC 12 takes a prefix put before a number for an overflow.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wrestrict"
     for (int i = 0; i < 31; ++i) ASSERT_EQ(::mkdir(at("d" + std::to_string(i)).c_str(), 0755), 0);
     for (int i = 0; i + 1 < 31; ++i)
         for (const char* l : {"/a", "/b"})
             ASSERT_EQ(::symlink(at("d" + std::to_string(i + 1)).c_str(),
                                 at("d" + std::to_string(i) + l).c_str()),
                       0);
+#pragma GCC diagnostic pop
     writeFile(at("d30/end"), "12345");
     FaultyFileSystem fs;
     FolderTotalsJob job(fs);

@@ -184,7 +184,12 @@ TEST_F(LiveRefreshTest, TheSizeAndTimeOrdersStay) {
 
 TEST_F(LiveRefreshTest, AGroupTooLargeToSortKeepsItsOrderAndTakesNewOnesLast) {
     folder("dir");
+// GCC 12 takes a prefix put before a number for an overflow.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wrestrict"
     for (int i = 0; i < ExplorerModel::kSortedFiles; ++i) file("f" + std::to_string(i));
+#pragma GCC diagnostic pop
     m.loadFolder(root, "");
     const std::vector<Row> before = rows(m.files);
     ASSERT_EQ(before.front().path, at("dir"));
@@ -218,7 +223,12 @@ TEST_F(LiveRefreshTest, ManyChangesAreOneListing) {
 }
 
 TEST_F(LiveRefreshTest, TheViewStaysWhereTheUserLeftIt) {
+// GCC 12 takes a prefix put before a number for an overflow.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wrestrict"
     for (int i = 0; i < 100; ++i) file("f" + std::to_string(1000 + i));
+#pragma GCC diagnostic pop
     m.loadFolder(root, "");
     m.filesTop = 60;  // scrolled away from the selection by the wheel
     file("f1050-new");

@@ -152,6 +152,9 @@ TEST_F(EncodedFiles, UnitsSplitIntoLinesAndTheMarkIsNotShown) {
     }
 }
 
+// GCC 12 doubts the table's strings where it destroys them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 TEST_F(EncodedFiles, SearchFindsWordsInTheFilesOwnEncoding) {
     struct Case {
         const char* name;
@@ -218,6 +221,7 @@ TEST_F(EncodedFiles, SearchFindsWordsInTheFilesOwnEncoding) {
         EXPECT_FALSE(rows.front().text.contains(QChar(0xFFFD)));
     }
 }
+#pragma GCC diagnostic pop
 
 TEST_F(EncodedFiles, TheChoiceLooksAtTheFirstMegabyteOnly) {
     // A UTF-8 character cut by the end of the first megabyte, and a stray byte after it.
