@@ -324,7 +324,8 @@ std::string englishOnly(std::string_view, std::string_view english,
 }
 std::string keyInBrackets(std::string_view key, std::string_view,
                           std::initializer_list<MessageArg>) {
-    return "[" + std::string(key) + "]";
+    // Appended, not "[" + key: GCC 12 takes the prefix before a string for an overflow.
+    return std::string("[").append(key).append("]");
 }
 
 HelpSwitches allSwitches() { return {true, true, true, true}; }
