@@ -244,6 +244,25 @@ std::string fillCode(const std::string& w, size_t from, Shell shell, const Entry
         dollar = false;
         out += c;
         auto take = [&] { out += w[++i]; };
+        // $( $(( and ${ open their frames alike in code and between double quotes.
+        auto opensExpansion = [&] {
+            if (c == '$' && next(i) == '(') {
+                take();
+                if (posix && next(i) == '(') {
+                    take();
+                    st.push_back({Ctx::Arith});
+                } else {
+                    st.push_back({Ctx::Sub});
+                }
+                return true;
+            }
+            if (c == '$' && next(i) == '{' && posix) {
+                take();
+                st.push_back({Ctx::Brace});
+                return true;
+            }
+            return false;
+        };
         switch (ctx) {
             case Ctx::Plain:
             case Ctx::Sub:
@@ -258,17 +277,8 @@ std::string fillCode(const std::string& w, size_t from, Shell shell, const Entry
                     st.push_back({Ctx::Double});
                 } else if (c == '#' && code && wordStart) {
                     st.push_back({Ctx::Comment});
-                } else if (c == '$' && next(i) == '(') {
-                    take();
-                    if (posix && next(i) == '(') {
-                        take();
-                        st.push_back({Ctx::Arith});
-                    } else {
-                        st.push_back({Ctx::Sub});
-                    }
-                } else if (c == '$' && next(i) == '{' && posix) {
-                    take();
-                    st.push_back({Ctx::Brace});
+                } else if (opensExpansion()) {
+                    // its frame is on the stack
                 } else if (c == '$') {
                     dollar = code;
                 } else if (c == '`' && posix) {
@@ -316,17 +326,8 @@ std::string fillCode(const std::string& w, size_t from, Shell shell, const Entry
                     if (i + 1 < w.size()) take();
                 } else if (c == '"') {
                     st.pop_back();
-                } else if (c == '$' && next(i) == '(') {
-                    take();
-                    if (posix && next(i) == '(') {
-                        take();
-                        st.push_back({Ctx::Arith});
-                    } else {
-                        st.push_back({Ctx::Sub});
-                    }
-                } else if (c == '$' && next(i) == '{' && posix) {
-                    take();
-                    st.push_back({Ctx::Brace});
+                } else if (opensExpansion()) {
+                    // its frame is on the stack
                 } else if (c == '`' && posix) {
                     st.push_back({Ctx::Backtick});
                 }
