@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 // How long an owner going away waits for a cancelled worker before leaving it behind.
@@ -23,8 +24,11 @@ inline constexpr std::chrono::milliseconds kWorkerMoment{250};
 class LeavableThread {
 public:
     LeavableThread() = default;
+    // Not for a LeavableThread itself: the move constructor takes that.
     template <class Work>
-    explicit LeavableThread(Work&& work) : state_(std::make_shared<State>()) {
+    requires(!std::is_same_v<std::remove_cvref_t<Work>, LeavableThread>) explicit LeavableThread(
+        Work&& work)
+        : state_(std::make_shared<State>()) {
         thread_ = std::thread([state = state_, work = std::forward<Work>(work)]() mutable {
             work();
             std::lock_guard lock(state->m);
