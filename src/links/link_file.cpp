@@ -3,6 +3,8 @@
 #include "base/message.h"
 #include "base/no_replace.h"
 #include "base/own_temp_name.h"
+#include "io/file_system.h"
+#include "io/own_temp_files.h"
 #include "links/file_pieces.h"
 
 #include <dirent.h>
@@ -15,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -334,18 +337,16 @@ int removeStaleOwnTemps(const std::string& folder, int64_t nowSeconds) {
     const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     DIR* d = ::opendir(prefix.empty() ? "." : prefix.c_str());
     if (!d) return 0;
-    int removed = 0;
-    while (const dirent* e = ::readdir(d)) {
-        if (!isOwnTempName(e->d_name)) continue;
-        const std::string full = prefix + e->d_name;
-        struct stat st {};
-        // Never through a link, never another user's, never one written to a minute ago.
-        if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (st.st_uid != ::geteuid()) continue;
-        if (nowSeconds - st.st_ctim.tv_sec <= kStaleTempSeconds) continue;
-        if (::unlink(full.c_str()) == 0) ++removed;
-    }
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(d))
+        if (isOwnTempName(e->d_name)) names.emplace_back(e->d_name);
     ::closedir(d);
+    // The explorer's own sweep: never through a link, never another user's, never one
+    // written to within the minute.
+    PosixFileSystem fs;
+    int removed = 0;
+    for (const std::string& name : names)
+        removed += removeIfStaleTemp(fs, prefix, name, nowSeconds, ::geteuid()) ? 1 : 0;
     return removed;
 }
 
