@@ -34,11 +34,8 @@ TEST(Contrast, TheFormulaGivesTheKnownRatios) {
 
 // Every text the delivered colours draw reaches WCAG AA (4.5:1) on every colour it is drawn on.
 TEST(Contrast, EveryDeliveredTextColourIsReadableOnItsBackgrounds) {
-    QFile f(SOURCE_DIR "/dist/links.txt");
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    std::vector<std::string> lines;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (!l.isEmpty()) lines.push_back(l.toStdString());
+    const std::vector<std::string> lines = deliveredLines();
+    ASSERT_FALSE(lines.empty());
     const Settings s = readSettings(listOf(lines), {});
 
     struct Colour {

@@ -5,10 +5,13 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+
 #include <algorithm>
+#include "link_list_of.h"
 
 #include "gif_fixture.h"
 #include "image_fixture.h"
+#include "link_list_of.h"
 #include "links/link_list.h"
 #include "settings/settings.h"
 #include "temp_folder.h"
@@ -59,14 +62,9 @@ TEST(ImageExtensions, TheTableInUseDecidesWhatIsAPicture) {
 }
 
 LinkList deliveredLinks() {
-    QFile f(SOURCE_DIR "/dist/links.txt");
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    LinkList links;
-    std::vector<std::string> lines;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (!l.isEmpty()) lines.push_back(l.toStdString());
-    links.assign(lines);
-    return links;
+    const std::vector<std::string> lines = deliveredLines();
+    EXPECT_FALSE(lines.empty());
+    return listOf(lines);
 }
 
 // The delivered line keeps every built-in entry and adds only kinds an installed plugin reads.

@@ -154,11 +154,8 @@ TEST(ReadSettings, ColourLinesOverrideTheDeliveredPalette) {
 
 // The delivered links.txt and the built-in palette must not drift apart.
 TEST(ReadSettings, DeliveredFileHoldsTheBuiltInPalette) {
-    QFile f(SOURCE_DIR "/dist/links.txt");
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    std::vector<std::string> lines;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (!l.isEmpty()) lines.push_back(l.toStdString());
+    const std::vector<std::string> lines = deliveredLines();
+    ASSERT_FALSE(lines.empty());
     const LinkList delivered = listOf(lines);
     const LinkList none;
     for (const char* key :
@@ -248,11 +245,8 @@ TEST(Redirect, SplitAtOneStar) {
 
 // The delivered file moves deletes to the trash; a file without the line deletes as before.
 TEST(ReadSettings, DeleteToTrashIsOnInTheDeliveredFileOnly) {
-    QFile f(SOURCE_DIR "/dist/links.txt");
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    std::vector<std::string> lines;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (!l.isEmpty()) lines.push_back(l.toStdString());
+    const std::vector<std::string> lines = deliveredLines();
+    ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(readSettings(listOf(lines), kFonts).deleteToTrashOn());
     EXPECT_FALSE(readSettings(listOf({}), kFonts).deleteToTrashOn());
     EXPECT_FALSE(readSettings(listOf({"no^-settings-Delete-To-Trash"}), kFonts).deleteToTrashOn());
@@ -260,11 +254,8 @@ TEST(ReadSettings, DeleteToTrashIsOnInTheDeliveredFileOnly) {
 
 // The delivered file keeps the listed folder current; a file without the line does not.
 TEST(ReadSettings, LiveFoldersAreOnInTheDeliveredFileOnly) {
-    QFile f(SOURCE_DIR "/dist/links.txt");
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    std::vector<std::string> lines;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (!l.isEmpty()) lines.push_back(l.toStdString());
+    const std::vector<std::string> lines = deliveredLines();
+    ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(readSettings(listOf(lines), kFonts).liveFoldersOn());
     EXPECT_FALSE(readSettings(listOf({}), kFonts).liveFoldersOn());
     EXPECT_FALSE(readSettings(listOf({"no^-settings-Live-Folders"}), kFonts).liveFoldersOn());
@@ -275,11 +266,8 @@ TEST(ReadSettings, LiveFoldersAreOnInTheDeliveredFileOnly) {
 // notices and capture of every copy. A file without those lines (or with "no" or "Yes") keeps
 // the window as it was.
 TEST(ReadSettings, NewSwitchesAreOnInTheDeliveredFileOnly) {
-    QFile f(SOURCE_DIR "/dist/links.txt");
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    std::vector<std::string> lines;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (!l.isEmpty()) lines.push_back(l.toStdString());
+    const std::vector<std::string> lines = deliveredLines();
+    ASSERT_FALSE(lines.empty());
     const struct {
         const char* key;
         bool (Settings::*on)() const;
