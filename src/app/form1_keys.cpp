@@ -224,6 +224,8 @@ void TForm1::CloseTopPopup() {
         case Popup::None:
             model.searchLinks("");
             syncFromModel();
+            // "Esc = start searching": a Tab may have left the keyboard on a button.
+            if (model.settings.tabStopsOn()) MemoSearch->setFocus();
             return;
     }
 }

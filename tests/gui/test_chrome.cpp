@@ -260,6 +260,19 @@ protected:
     }
 };
 
+// Esc with nothing open gives the keyboard back to the search box, so the next letters search
+// again after Tab left it on a button.
+TEST_F(TabStopTest, EscFromAButtonTakesTheKeyboardBackToTheSearch) {
+    startWithTabStops();
+    form->MemoSearch->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->MemoSearch, Qt::Key_Tab);
+    ASSERT_EQ(focused(), "PanelCompareFavPath");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(focused(), "MemoSearch");
+    QTest::keyClicks(QApplication::focusWidget(), "gam");
+    EXPECT_EQ(form->MemoSearch->text(), "gam");
+}
+
 TEST_F(TabStopTest, TabReachesEveryButtonInTheOrderDrawnAndShowsTheFocus) {
     startWithTabStops();
     const QString before = form->MemoSearch->text();
